@@ -1,0 +1,70 @@
+#pragma once
+
+// The module's single factory and its registry of creatable classes.
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "IMpFactory.h"
+#include "ReferenceCounting.h"
+
+namespace gmpi_sdk
+{
+// Builds one object of a registered class and answers its primary pointer
+// holding one reference.
+using CreateFunction = gmpi::IMpUnknown* (*)();
+} // namespace gmpi_sdk
+
+class MpFactoryTables : public gmpi::IMpFactory2
+{
+public:
+    virtual ~MpFactoryTables() = default;
+};
+
+class MpFactory final : public gmpi_sdk::Uncounted<MpFactoryTables>
+{
+public:
+    static constexpr int32_t interfaceVersion = 30800;
+    static constexpr int32_t compilerVersion = 1929;
+
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
+    int32_t MP_STDCALL createInstance(const char16_t* uniqueId, int32_t subType, gmpi::IMpUnknown* host,
+                                      void** returnInterface) override;
+    int32_t MP_STDCALL getSdkInfo(int32_t* returnSdkVersion, int32_t maxChars,
+                                  char16_t* returnCompilerInformation) override;
+    int32_t MP_STDCALL createInstance2(const char16_t* uniqueId, int32_t subType, void** returnInterface) override;
+
+    // Adds a class; the first registration of a key stays in force.
+    void registerClass(int32_t subType, const char16_t* uniqueId, gmpi_sdk::CreateFunction create);
+
+    // "MS Compiler V1929 (Release)"
+    static std::u16string buildText();
+
+private:
+    // Ordered by sub-type (signed), then by identifier unit by unit as
+    // unsigned 16-bit numbers, a proper prefix first. Lookups are exact.
+    using Key = std::pair<int32_t, std::u16string>;
+    std::map<Key, gmpi_sdk::CreateFunction> registry;
+
+    gmpi_sdk::CreateFunction find(const char16_t* uniqueId, int32_t subType) const;
+};
+
+namespace gmpi_sdk
+{
+// The one factory of the module, created with an empty registry on first use
+// (during library load) and destroyed at unload.
+MpFactory& getFactory();
+
+void registerClass(int32_t subType, const char16_t* uniqueId, CreateFunction create);
+
+// Registers a class while the library loads:
+//   static gmpi_sdk::ClassRegistration reg{2, u"Orvik-Text File", &createTextFileGui};
+struct ClassRegistration
+{
+    ClassRegistration(int32_t subType, const char16_t* uniqueId, CreateFunction create)
+    {
+        registerClass(subType, uniqueId, create);
+    }
+};
+} // namespace gmpi_sdk

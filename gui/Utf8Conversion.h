@@ -1,0 +1,32 @@
+#pragma once
+
+// Conversions between UTF-8 byte strings and wide text (16-bit units).
+//
+// utf8ToWide decodes strictly: a stray continuation byte, a truncated or
+// overlong sequence, a lead byte 0xF8..0xFF or a value above 0x10FFFF raises
+// std::range_error("bad conversion") and produces nothing. Four-byte sequences
+// become surrogate pairs. Three-byte sequences for surrogate values are
+// accepted, so every sequence of units written by wideToUtf8 reads back
+// unchanged. A byte-order mark is ordinary text (U+FEFF).
+//
+// wideToUtf8 never fails: a valid surrogate pair becomes one four-byte
+// sequence, any other unit (a lone surrogate included) its own 1..3 bytes.
+
+#include <string>
+#include <string_view>
+
+namespace gmpi_sdk
+{
+std::u16string utf8ToWide(const char* begin, const char* end);
+std::string wideToUtf8(const char16_t* begin, const char16_t* end);
+
+inline std::u16string utf8ToWide(std::string_view text)
+{
+    return utf8ToWide(text.data(), text.data() + text.size());
+}
+
+inline std::string wideToUtf8(std::u16string_view text)
+{
+    return wideToUtf8(text.data(), text.data() + text.size());
+}
+} // namespace gmpi_sdk
