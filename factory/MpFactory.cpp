@@ -18,7 +18,10 @@ MpFactory& getFactory()
 
 void registerClass(int32_t subType, const char16_t* uniqueId, CreateFunction create)
 {
-    getFactory().registerClass(subType, uniqueId, create);
+    // Runs from static initialisation while the library loads, where an
+    // exception would end the host's process. A registration that cannot be
+    // stored (out of memory) is dropped: the class then answers as unknown.
+    guardHostCallNoResult([&] { getFactory().registerClass(subType, uniqueId, create); });
 }
 } // namespace gmpi_sdk
 
@@ -51,12 +54,24 @@ int32_t MP_STDCALL MpFactory::createInstance(const char16_t* uniqueId, int32_t s
             return gmpi::MpResultUnsupported;
 
         gmpi::IMpUnknown* object = create();
-        // A first-generation object takes its host now. Its attachHost
-        // contains any failure and answers MpResultFail; the host, told of a
-        // failure, would never release the object, so it is released here.
+        // A first-generation object takes its host now (the test is on its
+        // dynamic type, not a query). When the hand-over fails - attachHost
+        // answers MpResultFail, or lets an exception out - the host, told of a
+        // failure, would never release the object, so it is released here and
+        // out stays null.
         if (auto* legacy = dynamic_cast<gmpi::IMpLegacyInitialization*>(object))
         {
-            if (legacy->attachHost(host) == gmpi::MpResultFail)
+            int32_t attached;
+            try
+            {
+                attached = legacy->attachHost(host);
+            }
+            catch (...)
+            {
+                object->release();
+                throw;
+            }
+            if (attached == gmpi::MpResultFail)
             {
                 object->release();
                 return gmpi::MpResultFail;

@@ -41,11 +41,16 @@ public:
     // "MS Compiler V1929 (Release)"
     static std::u16string buildText();
 
-private:
     // Ordered by sub-type (signed), then by identifier unit by unit as
     // unsigned 16-bit numbers, a proper prefix first. Lookups are exact.
     using Key = std::pair<int32_t, std::u16string>;
-    std::map<Key, gmpi_sdk::CreateFunction> registry;
+    using Registry = std::map<Key, gmpi_sdk::CreateFunction>;
+
+    // The registered classes in key order (read-only; for inspection).
+    const Registry& registeredClasses() const { return registry; }
+
+private:
+    Registry registry;
 
     gmpi_sdk::CreateFunction find(const char16_t* uniqueId, int32_t subType) const;
 };
