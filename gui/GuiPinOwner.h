@@ -1,0 +1,45 @@
+#pragma once
+
+// The pin table shared by both generations of GUI base classes, and the
+// routing of the host's pin traffic to the pins by index.
+
+#include <cstdint>
+#include <map>
+
+#include "factory/CallConvention.h"
+
+class MpGuiPinBase;
+
+class GuiPinOwner
+{
+public:
+    // Passes a pin's raw value on to the host; implemented by the GUI bases.
+    // The pins call it with the trailing integer 0.
+    virtual int32_t MP_STDCALL sendPinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) = 0;
+
+    // Pin index -> pin, ascending by signed index. The table refers to pins
+    // that the concrete GUI class holds as members; it owns none of them.
+    std::map<int32_t, MpGuiPinBase*> pins;
+
+    // 0 for an empty table, otherwise the highest index plus 1. When the
+    // highest index is already the largest 32-bit value it answers that value
+    // again (a registration there then keeps the pin already entered).
+    int32_t nextPinIndex() const;
+
+protected:
+    GuiPinOwner() = default;
+    GuiPinOwner(const GuiPinOwner&) = delete;
+    GuiPinOwner& operator=(const GuiPinOwner&) = delete;
+
+    // Not virtual: a GUI object is destroyed through its own class. Empties
+    // the table and touches no pin.
+    ~GuiPinOwner();
+
+    // The host delivered a raw value for a pin: MpResultFail when no pin has
+    // the index, else MpResultOk whether the value changed or not.
+    int32_t deliverPinValue(int32_t pinIndex, int32_t tag, int32_t size, const void* data);
+
+    // The host announced an update of a pin: runs the pin's callback, if it
+    // has one, on every call. MpResultFail when no pin has the index.
+    int32_t announcePinUpdate(int32_t pinIndex, int32_t tag);
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+// The raw form in which each kind of pin value travels between host and
+// module, and how a delivery in that form is stored into a value.
+//
+//   bool  kind 4: one byte, 0 or 1.
+//   int   kind 8: four bytes, least significant first.
+//   text  kind 1: the 16-bit units, each least significant byte first, no
+//                 terminator (2 bytes per unit; empty text is 0 bytes).
+//
+// store() is only given a byte count >= 0, and readable bytes whenever the
+// count is above 0. It reads no byte beyond the count, writes nothing beyond
+// the value, and answers true when the delivery counts as a change.
+
+#include <cstdint>
+#include <string>
+
+template <class T>
+struct PinRawForm;
+
+template <>
+struct PinRawForm<bool>
+{
+    static constexpr int32_t kindCode = 4;
+    static int32_t byteCount(const bool&) { return 1; }
+    static const void* bytes(const bool& value);
+    static bool store(bool& value, int32_t size, const unsigned char* data);
+};
+
+template <>
+struct PinRawForm<int>
+{
+    static constexpr int32_t kindCode = 8;
+    static int32_t byteCount(const int&) { return 4; }
+    static const void* bytes(const int& value);
+    static bool store(int& value, int32_t size, const unsigned char* data);
+};
+
+template <>
+struct PinRawForm<std::u16string>
+{
+    static constexpr int32_t kindCode = 1;
+    static int32_t byteCount(const std::u16string& value);
+    static const void* bytes(const std::u16string& value);
+    static bool store(std::u16string& value, int32_t size, const unsigned char* data);
+};
