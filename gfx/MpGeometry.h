@@ -1,0 +1,34 @@
+#pragma once
+
+// The plain geometry the drawing bases exchange with the host: sizes, the
+// object's rectangle and mouse positions, all in signed 32-bit pixels.
+
+#include <cstdint>
+
+struct MpSize
+{
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The field order is the order in which the host lays out the rectangle.
+struct MpRect
+{
+    int32_t top = 0;
+    int32_t bottom = 0;
+    int32_t left = 0;
+    int32_t right = 0;
+
+    int32_t width() const { return right - left; }
+    int32_t height() const { return bottom - top; }
+};
+
+struct MpPoint
+{
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// The size a drawing object asks for, given the host's suggestion: each side
+// is kept within 15 to 100 pixels.
+MpSize clampDesiredSize(MpSize suggested);

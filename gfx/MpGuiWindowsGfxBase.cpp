@@ -1,0 +1,244 @@
+#include "MpGuiWindowsGfxBase.h"
+
+#include "ModuleInstance.h"
+#include "RequiredHostInterface.h"
+#include "factory/HostCallGuard.h"
+#include "factory/InterfaceQuery.h"
+
+namespace
+{
+// A mouse message's position: the low 16 bits of LPARAM are x, the next 16
+// bits y, each a signed 16-bit number (positions left of or above the window
+// are negative while the mouse is captured).
+MpPoint mousePosition(LPARAM lParam)
+{
+    const auto bits = static_cast<uint32_t>(static_cast<uintptr_t>(lParam));
+    return {static_cast<int16_t>(static_cast<uint16_t>(bits & 0xFFFFu)),
+            static_cast<int16_t>(static_cast<uint16_t>(bits >> 16))};
+}
+
+uint32_t mouseFlags(WPARAM wParam)
+{
+    return static_cast<uint32_t>(wParam);
+}
+
+// BeginPaint and EndPaint in pairs, also when the paint handler throws.
+class PaintScope
+{
+public:
+    explicit PaintScope(HWND paintedWindow) : window(paintedWindow) { BeginPaint(window, &paint); }
+    ~PaintScope() { EndPaint(window, &paint); }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+    HDC deviceContext() const { return paint.hdc; }
+
+private:
+    HWND window;
+    PAINTSTRUCT paint{};
+};
+} // namespace
+
+MpGuiWindowsGfxBase::~MpGuiWindowsGfxBase()
+{
+    closeWindow();
+}
+
+int32_t MP_STDCALL MpGuiWindowsGfxBase::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
+{
+    using namespace gmpi_sdk;
+    if (returnInterface != nullptr &&
+        answerQuery<Answers<gmpi::MP_IID_GRAPHICS_WIN_GDI, IMpGraphicsWinGdi>>(this, iid, returnInterface) ==
+            gmpi::MpResultOk)
+        return gmpi::MpResultOk;
+    return MpGuiBase::queryInterface(iid, returnInterface);
+}
+
+int32_t MpGuiWindowsGfxBase::connectHost(gmpi::IMpUnknown* hostObject)
+{
+    MpGuiBase::connectHost(hostObject);
+    return gmpi_sdk::queryRequiredHostInterface(hostObject, gmpi::MP_IID_WINDOW_GFX_HOST, windowHost);
+}
+
+int32_t MP_STDCALL MpGuiWindowsGfxBase::desiredSize(MpSize suggested, MpSize* returnSize)
+{
+    if (returnSize == nullptr)
+        return gmpi::MpResultFail;
+    *returnSize = clampDesiredSize(suggested);
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL MpGuiWindowsGfxBase::setBounds(MpRect newBounds)
+{
+    bounds = newBounds;
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL MpGuiWindowsGfxBase::createChildWindow(HWND parentWindow, HWND* returnWindow)
+{
+    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+        if (openWindowCount++ == 0)
+            registerWindowClass();
+
+        if (returnWindow != nullptr)
+            *returnWindow = nullptr;
+
+        uint32_t style = 0;
+        uint32_t extendedStyle = 0;
+        windowStyles(style, extendedStyle);
+
+        windowHandle = CreateWindowExW(extendedStyle, win32Text(windowClassName), nullptr, style, bounds.left,
+                                       bounds.top, bounds.width(), bounds.height(), parentWindow, nullptr,
+                                       gmpi_sdk::moduleInstanceHandle(), nullptr);
+        if (returnWindow != nullptr)
+            *returnWindow = windowHandle;
+        SetWindowLongPtrW(windowHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        return gmpi::MpResultOk;
+    });
+}
+
+int32_t MP_STDCALL MpGuiWindowsGfxBase::destroyChildWindow()
+{
+    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+        closeWindow();
+        return gmpi::MpResultOk;
+    });
+}
+
+void MpGuiWindowsGfxBase::closeWindow()
+{
+    if (windowHandle == nullptr)
+        return;
+    const HWND window = windowHandle;
+    windowHandle = nullptr;
+    // From here on the window's messages go to the default procedure.
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    DestroyWindow(window);
+    if (--openWindowCount == 0)
+        unregisterWindowClass();
+}
+
+int32_t MpGuiWindowsGfxBase::registerWindowClass()
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(WNDCLASSEXW);
+    describeWindowClass(windowClass);
+    RegisterClassExW(&windowClass);
+    return 0;
+}
+
+int32_t MpGuiWindowsGfxBase::unregisterWindowClass()
+{
+    UnregisterClassW(win32Text(windowClassName), gmpi_sdk::moduleInstanceHandle());
+    return 0;
+}
+
+int32_t MpGuiWindowsGfxBase::describeWindowClass(WNDCLASSEXW& windowClass)
+{
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = &MpGuiWindowsGfxBase::windowProcedure;
+    windowClass.hInstance = gmpi_sdk::moduleInstanceHandle();
+    windowClass.hCursor = LoadCursorW(nullptr, systemArrowCursorName());
+    windowClass.lpszClassName = win32Text(windowClassName);
+    return 0;
+}
+
+void MpGuiWindowsGfxBase::windowStyles(uint32_t& style, uint32_t& /*extendedStyle*/)
+{
+    style = WS_CHILD | WS_VISIBLE;
+}
+
+LRESULT CALLBACK MpGuiWindowsGfxBase::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* object = reinterpret_cast<MpGuiWindowsGfxBase*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (object == nullptr)
+        return DefWindowProcW(window, message, wParam, lParam);
+    // The system called us: nothing may be thrown back into it.
+    try
+    {
+        return object->handleWindowMessage(window, message, wParam, lParam);
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+LRESULT MpGuiWindowsGfxBase::handleWindowMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_DESTROY:
+        if (GetParent(window) == nullptr)
+            PostQuitMessage(0);
+        return 1;
+    case WM_PAINT:
+    {
+        PaintScope paint(window);
+        onPaint(paint.deviceContext());
+        return 1;
+    }
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 1;
+    case WM_TIMER:
+        onTimer();
+        return 1;
+    case WM_MOUSEMOVE:
+        onMouseMove(mouseFlags(wParam), mousePosition(lParam));
+        return 1;
+    case WM_LBUTTONDOWN:
+        onLeftButtonDown(mouseFlags(wParam), mousePosition(lParam));
+        return 1;
+    case WM_LBUTTONUP:
+        onLeftButtonUp(mouseFlags(wParam), mousePosition(lParam));
+        return 1;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+int32_t MpGuiWindowsGfxBase::onPaint(HDC /*deviceContext*/)
+{
+    return 0;
+}
+
+int32_t MpGuiWindowsGfxBase::onLeftButtonDown(uint32_t /*flags*/, MpPoint /*point*/)
+{
+    return 0;
+}
+
+int32_t MpGuiWindowsGfxBase::onLeftButtonUp(uint32_t /*flags*/, MpPoint /*point*/)
+{
+    return 0;
+}
+
+int32_t MpGuiWindowsGfxBase::onMouseMove(uint32_t /*flags*/, MpPoint /*point*/)
+{
+    return 0;
+}
+
+int32_t MpGuiWindowsGfxBase::onTimer()
+{
+    return 0;
+}
+
+void MpGuiWindowsGfxBase::invalidate(const RECT* rect, bool erase)
+{
+    if (windowHandle != nullptr)
+        InvalidateRect(windowHandle, rect, erase ? 1 : 0);
+}
+
+bool MpGuiWindowsGfxBase::hasMouseCapture() const
+{
+    return GetCapture() == windowHandle;
+}
+
+void MpGuiWindowsGfxBase::captureMouse()
+{
+    SetCapture(windowHandle);
+}
+
+void MpGuiWindowsGfxBase::releaseMouseCapture()
+{
+    ReleaseCapture();
+}

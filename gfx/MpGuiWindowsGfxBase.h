@@ -1,0 +1,89 @@
+#pragma once
+
+// First-generation GUI base for objects that draw into a child window of
+// their own. The host asks the object for its preferred size, gives it its
+// rectangle, and has it open and close a child window of class
+// "DefaultMpWClass" inside a parent window of the host's. The window's
+// messages reach the handlers below, which derived classes override.
+//
+// The class is registered by the object that opens the first window in the
+// process (so that object's describeWindowClass decides it for all) and
+// unregistered by the object that closes the last one.
+
+#include <cstdint>
+
+#include "GfxHostInterfaces.h"
+#include "IMpGraphicsWinGdi.h"
+#include "MpGeometry.h"
+#include "gui/MpGuiBase.h"
+#include "platform/Win32Api.h"
+
+class MpGuiWindowsGfxBase : public MpGuiBase, public IMpGraphicsWinGdi
+{
+public:
+    // The window class that every child window of these bases belongs to.
+    static constexpr char16_t windowClassName[] = u"DefaultMpWClass";
+
+    MpGuiWindowsGfxBase() = default;
+    // A window still open is closed first, so that no message can reach a
+    // deleted object.
+    ~MpGuiWindowsGfxBase() override;
+
+    // IMpGraphicsWinGdi is answered with that base part; every other
+    // identifier as MpGuiBase answers it.
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
+    // One count for every interface of the object: the base's.
+    int32_t MP_STDCALL addRef() override { return MpGuiBase::addRef(); }
+    int32_t MP_STDCALL release() override { return MpGuiBase::release(); }
+
+    // IMpGraphicsWinGdi
+    int32_t MP_STDCALL desiredSize(MpSize suggested, MpSize* returnSize) override;
+    int32_t MP_STDCALL setBounds(MpRect newBounds) override;
+    int32_t MP_STDCALL createChildWindow(HWND parentWindow, HWND* returnWindow) override;
+    int32_t MP_STDCALL destroyChildWindow() override;
+
+    // Child windows open across all objects of the windowed bases.
+    static int32_t openWindows() { return openWindowCount; }
+
+protected:
+    // Routes a message of the object's window to the handlers below.
+    virtual LRESULT handleWindowMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+    // Describes "DefaultMpWClass": redraw on resize, the module's window
+    // procedure and instance, the arrow cursor; nothing else.
+    virtual int32_t describeWindowClass(WNDCLASSEXW& windowClass);
+    // A visible child window; the extended style is left as given.
+    virtual void windowStyles(uint32_t& style, uint32_t& extendedStyle);
+    virtual int32_t registerWindowClass();
+    virtual int32_t unregisterWindowClass();
+
+    // Handlers for derived classes; the base's do nothing and answer 0.
+    virtual int32_t onPaint(HDC deviceContext);
+    virtual int32_t onLeftButtonDown(uint32_t flags, MpPoint point);
+    virtual int32_t onLeftButtonUp(uint32_t flags, MpPoint point);
+    virtual int32_t onMouseMove(uint32_t flags, MpPoint point);
+    virtual int32_t onTimer();
+
+    // Takes IMpUiHost, then IMpWindowGfxHost; a missing one raises
+    // "host Interfaces not supported". Answers the last query's result code.
+    int32_t connectHost(gmpi::IMpUnknown* hostObject) override;
+
+    // Has the open window redrawn (the whole window when rect is null);
+    // nothing when no window is open.
+    void invalidate(const RECT* rect = nullptr, bool erase = true);
+    bool hasMouseCapture() const;
+    void captureMouse();
+    void releaseMouseCapture();
+
+    HWND windowHandle = nullptr;
+    IMpWindowGfxHost* windowHost = nullptr;
+    MpRect bounds;
+
+private:
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Destroys the open window and, when it was the last, has this object
+    // unregister the class.
+    void closeWindow();
+
+    static inline int32_t openWindowCount = 0;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+// Takes one interface that a drawing base cannot work without from the host
+// object, during the host hand-over.
+
+#include "factory/IMpUnknown.h"
+
+namespace gmpi_sdk
+{
+// Asks the host object for the interface into stored (borrowed, never
+// released) and answers the query's result code. When the host yields none,
+// raises the character string "host Interfaces not supported", the failure
+// the GUI base's hand-over reports; stored keeps what the query left (null).
+template <class Interface>
+int32_t queryRequiredHostInterface(gmpi::IMpUnknown* hostObject, const gmpi::MpGuid& iid, Interface*& stored)
+{
+    void* asked = nullptr;
+    const int32_t result = hostObject->queryInterface(iid, &asked);
+    stored = static_cast<Interface*>(asked);
+    if (stored == nullptr)
+        throw "host Interfaces not supported";
+    return result;
+}
+} // namespace gmpi_sdk

@@ -1,0 +1,49 @@
+#pragma once
+
+// First-generation GUI base for objects that draw into a surface the host
+// composites. The host asks the object for its preferred size and gives it
+// its rectangle through ISeGraphicsComposited; the object reaches back to
+// the host through IMpCompositedGfxHost.
+
+#include <cstdint>
+
+#include "GfxHostInterfaces.h"
+#include "ISeGraphicsComposited.h"
+#include "MpGeometry.h"
+#include "gui/MpGuiBase.h"
+
+class SeGuiCompositedGfxBase : public MpGuiBase, public ISeGraphicsComposited
+{
+public:
+    // ISeGraphicsComposited is answered with that base part; every other
+    // identifier as MpGuiBase answers it.
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
+    // One count for every interface of the object: the base's.
+    int32_t MP_STDCALL addRef() override { return MpGuiBase::addRef(); }
+    int32_t MP_STDCALL release() override { return MpGuiBase::release(); }
+
+    // ISeGraphicsComposited; the entry points do nothing and answer 0.
+    int32_t MP_STDCALL entryPoint3() override { return 0; }
+    int32_t MP_STDCALL desiredSize(MpSize suggested, MpSize* returnSize) override;
+    int32_t MP_STDCALL setBounds(MpRect newBounds) override;
+    int32_t MP_STDCALL entryPoint6() override { return 0; }
+    int32_t MP_STDCALL entryPoint7() override { return 0; }
+    int32_t MP_STDCALL entryPoint8() override { return 0; }
+    int32_t MP_STDCALL entryPoint9() override { return 0; }
+    int32_t MP_STDCALL entryPoint10() override { return 0; }
+
+protected:
+    // Takes IMpUiHost, then IMpCompositedGfxHost; a missing one raises
+    // "host Interfaces not supported". Answers the last query's result code.
+    int32_t connectHost(gmpi::IMpUnknown* hostObject) override;
+
+    // Requests to the composited host, for use after a successful hand-over.
+    // invalidate passes the rectangle on unchanged (null: the whole surface).
+    int32_t invalidate(const MpRect* rect = nullptr);
+    bool hasMouseCapture();
+    int32_t captureMouse();
+    int32_t releaseMouseCapture();
+
+    IMpCompositedGfxHost* compositedHost = nullptr;
+    MpRect bounds;
+};

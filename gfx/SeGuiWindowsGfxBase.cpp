@@ -1,0 +1,9 @@
+#include "SeGuiWindowsGfxBase.h"
+
+#include "RequiredHostInterface.h"
+
+int32_t SeGuiWindowsGfxBase::connectHost(gmpi::IMpUnknown* hostObject)
+{
+    MpGuiWindowsGfxBase::connectHost(hostObject);
+    return gmpi_sdk::queryRequiredHostInterface(hostObject, gmpi::MP_IID_WINDOW_GFX_HOST2, windowHost2);
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The Windows suite: cross-build the module and every test program with
+# mingw-w64 into build/windows, check the DLL's exports and imports, and run
+# every test program under Wine inside a virtual X display (the windowed
+# drawing tests open real windows).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=build/windows
+started=$(date +%s)
+
+scripts/install-deps.sh cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64 xvfb xauth
+
+# Debian keeps the 64-bit loader and server outside PATH.
+wine64=$(command -v wine64 || true)
+[ -n "$wine64" ] || wine64=/usr/lib/wine/wine64
+wineserver=$(command -v wineserver64 || command -v wineserver || true)
+[ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver64
+for tool in "$wine64" "$wineserver"; do
+  [ -x "$tool" ] || { echo "missing Wine program: $tool"; exit 1; }
+done
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$wine64" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+objdump=x86_64-w64-mingw32-objdump
+dll="$build/bin/textfile.dll"
+# Only MP_GetFactory may be exported.
+exports=$("$objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/\[/ && NR > 1 {print $3}')
+if [ "$exports" != "MP_GetFactory" ]; then
+  echo "textfile.dll exports more than MP_GetFactory:"; echo "$exports"; exit 1
+fi
+# The runtimes are linked in: the DLL imports nothing but system libraries.
+imports=$("$objdump" -p "$dll" | awk '/DLL Name:/ {print $3}')
+for name in $imports; do
+  case "${name,,}" in
+    kernel32.dll|user32.dll|gdi32.dll|msvcrt.dll|ucrtbase.dll|api-ms-win-*) ;;
+    *) echo "textfile.dll depends on $name, which is not a system library"; exit 1 ;;
+  esac
+done
+
+# A private Wine prefix under the build folder, quiet, and without the
+# Mono/Gecko installers or the crash dialog, which would wait for a person.
+export WINEPREFIX="$root/$build/wineprefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINE64="$wine64" WINESERVER="$wineserver" BUILD="$build"
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  set -uo pipefail
+  "$WINESERVER" -p                       # one server for all runs: faster starts
+  "$WINE64" wineboot -i >/dev/null 2>&1
+  "$WINE64" reg add "HKCU\\Software\\Wine\\WineDbg" /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  (cd "$BUILD" && ctest --output-on-failure --timeout 300 -j2)
+  status=$?
+  "$WINESERVER" -k >/dev/null 2>&1
+  exit $status
+'
+echo "Windows suite finished in $(( $(date +%s) - started )) s"
