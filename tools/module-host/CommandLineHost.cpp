@@ -1,0 +1,121 @@
+#include "CommandLineHost.h"
+
+#include "PinRecorder.h"
+#include "PinWireForm.h"
+#include "ResourceFolder.h"
+#include "Trace.h"
+#include "factory/HostCallGuard.h"
+
+namespace module_host
+{
+CommandLineHost::CommandLineHost(PinRecorder& pins, FileChooser& chooser, const ResourceFolder& resources,
+                                 Trace& trace)
+    : pins(pins), chooser(chooser), resources(resources), trace(trace)
+{
+}
+
+CommandLineHost::~CommandLineHost() = default;
+
+int32_t MP_STDCALL CommandLineHost::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
+{
+    if (!returnInterface)
+        return gmpi::MpResultFail;
+    *returnInterface = nullptr;
+    if (iid == gmpi::MP_IID_UNKNOWN || iid == gmpi::MP_IID_UI_HOST2)
+        *returnInterface = static_cast<IMpUiHost2*>(this);
+    else if (iid == gmpi::MP_IID_DIALOG_PROVIDER)
+        *returnInterface = static_cast<IMpDialogProvider*>(this);
+    else
+        return gmpi::MpResultUnsupported;
+    addRef();
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL CommandLineHost::addRef()
+{
+    return ++referenceCount;
+}
+
+int32_t MP_STDCALL CommandLineHost::release()
+{
+    return --referenceCount;
+}
+
+int32_t MP_STDCALL CommandLineHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t)
+{
+    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+        pins.record(pinIndex, size, data);
+        return gmpi::MpResultOk;
+    });
+}
+
+// Host operations this host does not carry out.
+int32_t MP_STDCALL CommandLineHost::hostOperation4()
+{
+    return gmpi::MpResultFail;
+}
+int32_t MP_STDCALL CommandLineHost::hostOperation5()
+{
+    return gmpi::MpResultFail;
+}
+int32_t MP_STDCALL CommandLineHost::hostOperation6()
+{
+    return gmpi::MpResultFail;
+}
+int32_t MP_STDCALL CommandLineHost::hostOperation7()
+{
+    return gmpi::MpResultFail;
+}
+int32_t MP_STDCALL CommandLineHost::hostOperation8()
+{
+    return gmpi::MpResultFail;
+}
+int32_t MP_STDCALL CommandLineHost::hostOperation9()
+{
+    return gmpi::MpResultFail;
+}
+
+int32_t MP_STDCALL CommandLineHost::resolveResourcePath(const char* fileName, const char* resourceType,
+                                                        gmpi::IString* returnFullPath)
+{
+    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+        if (!fileName || !resourceType || !returnFullPath)
+            return gmpi::MpResultFail;
+        const std::optional<std::string> full = resources.resolve(fileName, resourceType);
+        trace.line("host: resolveResourcePath(" + quotedText(fileName) + ", " + quotedText(resourceType) +
+                   ") -> " + (full ? quotedText(*full) : std::string("nothing")));
+        if (!full)
+            return gmpi::MpResultFail;
+        returnFullPath->setBytes(full->data(), static_cast<int32_t>(full->size()));
+        return gmpi::MpResultOk;
+    });
+}
+
+int32_t MP_STDCALL CommandLineHost::newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog)
+{
+    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+        if (!returnFileDialog)
+            return gmpi::MpResultFail;
+        *returnFileDialog = nullptr;
+        if (dialogType != MP_FILE_DIALOG_OPEN && dialogType != MP_FILE_DIALOG_SAVE)
+        {
+            trace.line("host: newFileDialog(" + std::to_string(dialogType) + "): no such dialog kind");
+            return gmpi::MpResultUnsupported;
+        }
+        dialogs.push_back(std::make_unique<HostFilePicker>(dialogType, chooser, trace));
+        *returnFileDialog = dialogs.back().get();
+        trace.line(std::string("host: newFileDialog(") + dialogs.back()->kindName() + ")");
+        return gmpi::MpResultOk;
+    });
+}
+
+std::vector<std::string> CommandLineHost::unreleasedDialogs() const
+{
+    std::vector<std::string> lines;
+    for (const auto& dialog : dialogs)
+        if (dialog->references() != 0)
+            lines.push_back(std::string("the ") + dialog->kindName() + " dialog ended with " +
+                            std::to_string(dialog->references()) + " references instead of 0");
+    return lines;
+}
+} // namespace module_host

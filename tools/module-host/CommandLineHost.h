@@ -1,0 +1,65 @@
+#pragma once
+
+// The host object handed to the module's attachHost: the second-generation
+// host interface (pin values from the module, resource lookup) and the dialog
+// provider that makes file dialogs. It lives for the whole run; the module
+// borrows it, so its count is kept but never ends its life.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostFilePicker.h"
+#include "factory/HostInterfaces.h"
+
+namespace module_host
+{
+class FileChooser;
+class PinRecorder;
+class ResourceFolder;
+class Trace;
+
+class CommandLineHost final : public IMpUiHost2, public IMpDialogProvider
+{
+public:
+    CommandLineHost(PinRecorder& pins, FileChooser& chooser, const ResourceFolder& resources, Trace& trace);
+    ~CommandLineHost();
+    CommandLineHost(const CommandLineHost&) = delete;
+    CommandLineHost& operator=(const CommandLineHost&) = delete;
+
+    // The host object as attachHost and createInstance take it.
+    gmpi::IMpUnknown* asUnknown() { return static_cast<IMpUiHost2*>(this); }
+
+    // Shared by both interfaces: one identity, one count.
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
+    int32_t MP_STDCALL addRef() override;
+    int32_t MP_STDCALL release() override;
+
+    // IMpUiHost2
+    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) override;
+    int32_t MP_STDCALL hostOperation4() override;
+    int32_t MP_STDCALL hostOperation5() override;
+    int32_t MP_STDCALL hostOperation6() override;
+    int32_t MP_STDCALL hostOperation7() override;
+    int32_t MP_STDCALL hostOperation8() override;
+    int32_t MP_STDCALL hostOperation9() override;
+    int32_t MP_STDCALL resolveResourcePath(const char* fileName, const char* resourceType,
+                                           gmpi::IString* returnFullPath) override;
+
+    // IMpDialogProvider
+    int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) override;
+
+    // After the module's objects are gone: every dialog the module did not
+    // give back, as one line each; empty when all came back to 0.
+    std::vector<std::string> unreleasedDialogs() const;
+
+private:
+    PinRecorder& pins;
+    FileChooser& chooser;
+    const ResourceFolder& resources;
+    Trace& trace;
+    int32_t referenceCount = 1;
+    std::vector<std::unique_ptr<HostFilePicker>> dialogs;
+};
+} // namespace module_host

@@ -1,0 +1,47 @@
+#pragma once
+
+// Answers the module's file dialogs the way the command line asks: with the
+// FILE given, by asking a person at the terminal, or by cancelling when there
+// is neither.
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace module_host
+{
+class FileChooser
+{
+public:
+    enum class Mode
+    {
+        GivenFile, // answer with the FILE from the command line
+        Ask,       // ask at the terminal
+        Cancel,    // no FILE and no terminal
+    };
+
+    FileChooser(Mode mode, std::string givenFile, std::ostream& prompts)
+        : mode(mode), givenFile(std::move(givenFile)), prompts(prompts)
+    {
+    }
+
+    // The full path the user chose in a dialog of this kind (0 open, 1 save),
+    // or nothing when the dialog is cancelled.
+    std::optional<std::string> choose(int32_t dialogKind);
+
+    // How many dialogs were answered, and the last answer.
+    int dialogsShown() const { return shown; }
+    const std::optional<std::string>& lastChoice() const { return last; }
+    Mode answering() const { return mode; }
+
+private:
+    std::optional<std::string> ask(int32_t dialogKind);
+
+    Mode mode;
+    std::string givenFile;
+    std::ostream& prompts;
+    int shown = 0;
+    std::optional<std::string> last;
+};
+} // namespace module_host

@@ -1,0 +1,68 @@
+#include "GuiObject.h"
+
+#include <string>
+
+#include "HostError.h"
+#include "PinWireForm.h"
+#include "ResultText.h"
+#include "factory/IMpUserInterface.h"
+
+namespace module_host
+{
+GuiObject::GuiObject(gmpi::IMpUnknown* created) : created(created)
+{
+    void* pointer = nullptr;
+    if (created->queryInterface(gmpi::MP_IID_GUI_PLUGIN2B, &pointer) != gmpi::MpResultOk || !pointer)
+    {
+        created->release();
+        throw HostError("the created object does not answer IMpUserInterface2B");
+    }
+    gui = static_cast<gmpi::IMpUserInterface2B*>(pointer);
+}
+
+GuiObject::~GuiObject()
+{
+    releaseAll();
+}
+
+void GuiObject::attach(gmpi::IMpUnknown* hostObject)
+{
+    const int32_t answer = gui->attachHost(hostObject);
+    if (answer != gmpi::MpResultOk)
+        throw HostError("the object refused the host: attachHost answered " + resultText(answer));
+}
+
+void GuiObject::deliver(int32_t pinIndex, std::string_view rawValue)
+{
+    const int32_t stored = gui->receivePinValue(pinIndex, 0, static_cast<int32_t>(rawValue.size()), rawValue.data());
+    if (stored != gmpi::MpResultOk)
+        throw HostError("the object refused a value for pin " + std::to_string(pinIndex) +
+                        ": receivePinValue answered " + resultText(stored));
+    const int32_t updated = gui->onPinUpdate(pinIndex, 0);
+    if (updated != gmpi::MpResultOk)
+        throw HostError("the object failed the update of pin " + std::to_string(pinIndex) +
+                        ": onPinUpdate answered " + resultText(updated));
+}
+
+void GuiObject::pressAndRelease(int32_t pinIndex)
+{
+    deliver(pinIndex, boolWireForm(true));
+    deliver(pinIndex, boolWireForm(false));
+}
+
+int32_t GuiObject::releaseAll()
+{
+    int32_t remaining = 0;
+    if (gui)
+    {
+        remaining = gui->release();
+        gui = nullptr;
+    }
+    if (created)
+    {
+        remaining = created->release();
+        created = nullptr;
+    }
+    return remaining;
+}
+} // namespace module_host

@@ -1,0 +1,230 @@
+#include "HostCommands.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "CommandLineHost.h"
+#include "HostError.h"
+#include "HostPlatform.h"
+#include "HostSession.h"
+#include "KnownInterfaces.h"
+#include "ModuleFactory.h"
+#include "ModuleLibrary.h"
+#include "PinRecorder.h"
+#include "PinWireForm.h"
+#include "ResourceFolder.h"
+#include "TextEncoding.h"
+#include "TextFilePins.h"
+#include "Trace.h"
+#include "Utf8Paths.h"
+#include "factory/IMpUnknown.h"
+
+namespace module_host
+{
+namespace
+{
+std::string invalidUtf8Message(const std::string& what, const std::string& text, size_t offset)
+{
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[offset]));
+    return what + " is not UTF-8 text: invalid byte " + byte + " at offset " + std::to_string(offset);
+}
+
+std::string readStandardInput()
+{
+    std::string text;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+        text.append(buffer, got);
+    if (std::ferror(stdin))
+        throw HostError("cannot read standard input");
+    return text;
+}
+
+std::string cancelledMessage(const char* dialog, FileChooser::Mode mode)
+{
+    if (mode == FileChooser::Mode::Cancel)
+        return std::string(dialog) + " dialog cancelled: no FILE given and no terminal to ask at";
+    return std::string(dialog) + " dialog cancelled: no file chosen";
+}
+} // namespace
+
+int HostCommands::run()
+{
+    switch (line.command)
+    {
+    case Command::Info:
+        return info();
+    case Command::Open:
+        return open();
+    case Command::Load:
+        return load();
+    case Command::Save:
+        return save();
+    case Command::Help:
+        break;
+    }
+    out << helpText();
+    return 0;
+}
+
+int HostCommands::info()
+{
+    ModuleLibrary library(line.module);
+    ModuleFactory factory(library.factoryEntry());
+    const ModuleFactory::SdkInfo sdk = factory.sdkInfo();
+
+    out << "module:            " << library.path() << '\n'
+        << "interface version: " << sdk.version << '\n'
+        << "build:             " << sdk.buildText << '\n'
+        << "factory answers:  ";
+    for (const KnownInterface& known : interfacesAnsweredBy(factory.entryObject()))
+        out << ' ' << known.name;
+    out << '\n';
+
+    Trace trace(diagnostics, line.trace);
+    PinRecorder pins(trace);
+    FileChooser chooser(FileChooser::Mode::Cancel, {}, diagnostics);
+    ResourceFolder resources(line.resources);
+    CommandLineHost host(pins, chooser, resources, trace);
+
+    const std::string className = utf8FromUtf16(text_file_pins::classId);
+    gmpi::IMpUnknown* object = nullptr;
+    try
+    {
+        object = factory.create(text_file_pins::classId, text_file_pins::classSubType, host.asUnknown());
+    }
+    catch (const HostError&)
+    {
+        out << '"' << className << "\": cannot be created\n" << std::flush;
+        throw;
+    }
+    out << '"' << className << "\": can be created (sub-type " << text_file_pins::classSubType << ")\n";
+
+    const char* label = "object answers:   ";
+    for (const KnownInterface& known : interfacesAnsweredBy(object))
+    {
+        out << label << ' ' << registryForm(*known.id) << ' ' << known.name << '\n';
+        label = "                  ";
+    }
+    const int32_t remaining = object->release();
+    if (remaining != 0)
+        trace.line("host: leak: the object still counts " + std::to_string(remaining) +
+                   " references after the host gave back its own");
+    return 0;
+}
+
+int HostCommands::open()
+{
+    if (line.file)
+        checkFile(true);
+    FileChooser chooser(dialogMode(), line.file.value_or(std::string()), diagnostics);
+    HostSession session(line, chooser, diagnostics);
+    session.object().pressAndRelease(text_file_pins::openButton);
+    session.finish();
+
+    if (chooser.dialogsShown() == 0)
+        throw HostError("the module showed no open dialog");
+    if (!chooser.lastChoice())
+        throw HostError(cancelledMessage("open", chooser.answering()));
+    return printText(session, *chooser.lastChoice());
+}
+
+int HostCommands::load()
+{
+    checkFile(true);
+    FileChooser chooser(FileChooser::Mode::Cancel, {}, diagnostics);
+    HostSession session(line, chooser, diagnostics);
+    session.object().deliver(text_file_pins::fileName, textWireForm(utf16FromUtf8(*line.file)));
+    session.object().deliver(text_file_pins::loadTrigger, intWireForm(1));
+    session.finish();
+    return printText(session, *line.file);
+}
+
+int HostCommands::save()
+{
+    // Bad input is refused before the module is touched.
+    const std::string text = textToSave();
+    if (line.file)
+        checkFile(false);
+    FileChooser chooser(dialogMode(), line.file.value_or(std::string()), diagnostics);
+    HostSession session(line, chooser, diagnostics);
+    session.object().deliver(text_file_pins::text, textWireForm(utf16FromUtf8(text)));
+    session.object().pressAndRelease(text_file_pins::saveButton);
+    session.finish();
+
+    if (chooser.dialogsShown() == 0)
+        throw HostError("the module showed no save dialog: no file was written");
+    if (!chooser.lastChoice())
+        throw HostError(cancelledMessage("save", chooser.answering()) + ", nothing was written");
+    if (!session.pins().saveDonePulsed())
+        throw HostError("'" + line.file.value_or(*chooser.lastChoice()) +
+                        "' was not written: the module sent no save-done pulse");
+    return 0;
+}
+
+FileChooser::Mode HostCommands::dialogMode() const
+{
+    if (line.file)
+        return FileChooser::Mode::GivenFile;
+    return platform::standardInputIsTerminal() ? FileChooser::Mode::Ask : FileChooser::Mode::Cancel;
+}
+
+void HostCommands::checkFile(bool forReading) const
+{
+    const std::string& file = *line.file;
+    if (const auto offset = firstInvalidUtf8(file))
+        throw HostError(invalidUtf8Message("the file name", file, *offset));
+    if (forReading)
+    {
+        const std::string problem = whyUnreadable(file);
+        if (!problem.empty())
+            throw HostError("cannot read '" + file + "': " + problem);
+    }
+}
+
+int HostCommands::printText(const HostSession& session, const std::string& fileName) const
+{
+    if (const auto text = session.pins().lastText(text_file_pins::text))
+    {
+        out << *text << std::flush;
+        return 0;
+    }
+
+    // Nothing came: right for an empty file, a failure otherwise.
+    const std::filesystem::path path = pathFromUtf8(fileName);
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) == 0 && !error)
+        return 0;
+    std::ifstream stream(path, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (firstInvalidUtf8(content))
+        throw HostError("the module sent no text for '" + fileName + "': the file is not UTF-8 text");
+
+    const auto storedName = session.pins().lastText(text_file_pins::fileName);
+    if (storedName && *storedName != fullPathOf(fileName) && *storedName != fileName)
+        throw HostError("the module sent no text: it keeps the short name '" + *storedName +
+                        "' and found no such file in the current folder");
+    throw HostError("the module sent no text for '" + fileName + "'");
+}
+
+std::string HostCommands::textToSave() const
+{
+    if (line.text)
+    {
+        if (const auto offset = firstInvalidUtf8(*line.text))
+            throw HostError(invalidUtf8Message("the --text value", *line.text, *offset));
+        return *line.text;
+    }
+    if (platform::standardInputIsTerminal())
+        diagnostics << "Type the text to save, then " << platform::endOfInputKeys() << ":\n" << std::flush;
+    const std::string text = readStandardInput();
+    if (const auto offset = firstInvalidUtf8(text))
+        throw HostError(invalidUtf8Message("standard input", text, *offset));
+    return text;
+}
+} // namespace module_host

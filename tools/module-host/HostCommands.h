@@ -1,0 +1,45 @@
+#pragma once
+
+// The four commands of module-host. Each answers the exit status; failures
+// the user must hear about are thrown as HostError.
+
+#include <ostream>
+#include <string>
+
+#include "CommandLine.h"
+#include "FileChooser.h"
+
+namespace module_host
+{
+class HostSession;
+
+class HostCommands
+{
+public:
+    HostCommands(const CommandLine& line, std::ostream& out, std::ostream& diagnostics)
+        : line(line), out(out), diagnostics(diagnostics)
+    {
+    }
+
+    int run();
+
+private:
+    int info();
+    int open();
+    int load();
+    int save();
+
+    // How the dialogs will be answered: FILE, a prompt, or cancel.
+    FileChooser::Mode dialogMode() const;
+    // Throws HostError when FILE is not UTF-8 or, for reading, cannot be read.
+    void checkFile(bool forReading) const;
+    // Prints the text the module sent on its text pin after reading fileName.
+    int printText(const HostSession& session, const std::string& fileName) const;
+    // The text to save, from --text or standard input; checked to be UTF-8.
+    std::string textToSave() const;
+
+    const CommandLine& line;
+    std::ostream& out;
+    std::ostream& diagnostics;
+};
+} // namespace module_host

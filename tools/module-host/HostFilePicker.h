@@ -1,0 +1,48 @@
+#pragma once
+
+// The host's file dialog object, made for the module by newFileDialog with one
+// reference that the module gives back when the dialog is done.
+//
+// The host keeps the object's memory until the end of the run, so the count is
+// pure bookkeeping: a count that does not come back to 0, goes below 0, or a
+// call after the last release is reported in the trace instead of touching
+// freed memory.
+
+#include <cstdint>
+#include <string>
+
+#include "factory/HostInterfaces.h"
+
+namespace module_host
+{
+class FileChooser;
+class Trace;
+
+class HostFilePicker final : public IMpFilePicker
+{
+public:
+    HostFilePicker(int32_t dialogKind, FileChooser& chooser, Trace& trace);
+
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
+    int32_t MP_STDCALL addRef() override;
+    int32_t MP_STDCALL release() override;
+
+    int32_t MP_STDCALL addFileType(const char* extension, const char* description) override;
+    int32_t MP_STDCALL presetFileName(const char* fileName) override;
+    int32_t MP_STDCALL presetFolder(const char* folder) override;
+    int32_t MP_STDCALL showDialog(gmpi_gui::ICompletionCallback* completion) override;
+    int32_t MP_STDCALL getChosenPath(gmpi::IString* returnPath) override;
+
+    int32_t references() const { return referenceCount; }
+    const char* kindName() const;
+
+private:
+    void noteUseAfterRelease(const char* operation);
+
+    int32_t dialogKind;
+    FileChooser& chooser;
+    Trace& trace;
+    int32_t referenceCount = 1;
+    std::string chosenPath;
+};
+} // namespace module_host

@@ -1,0 +1,62 @@
+#include "ModuleFactory.h"
+
+#include "HostError.h"
+#include "ResultText.h"
+#include "TextEncoding.h"
+#include "factory/IMpFactory.h"
+
+namespace module_host
+{
+ModuleFactory::ModuleFactory(gmpi::IMpUnknown* entry) : entry(entry)
+{
+    void* pointer = nullptr;
+    if (entry->queryInterface(gmpi::MP_IID_FACTORY2, &pointer) == gmpi::MpResultOk && pointer)
+        factory2 = static_cast<gmpi::IMpFactory2*>(pointer);
+    pointer = nullptr;
+    if (entry->queryInterface(gmpi::MP_IID_FACTORY, &pointer) == gmpi::MpResultOk && pointer)
+        factory = static_cast<gmpi::IMpFactory*>(pointer);
+    if (!factory && !factory2)
+    {
+        entry->release();
+        throw HostError("the object from MP_GetFactory answers neither IMpFactory nor IMpFactory2");
+    }
+}
+
+ModuleFactory::~ModuleFactory()
+{
+    if (factory2)
+        factory2->release();
+    if (factory)
+        factory->release();
+    entry->release();
+}
+
+ModuleFactory::SdkInfo ModuleFactory::sdkInfo()
+{
+    gmpi::IMpFactory* info = factory ? factory : factory2;
+    char16_t text[256] = {};
+    SdkInfo result;
+    const int32_t answer = info->getSdkInfo(&result.version, 256, text);
+    if (answer != gmpi::MpResultOk)
+        throw HostError("getSdkInfo answered " + resultText(answer));
+    text[255] = 0; // never read past the buffer, whatever the module wrote
+    result.buildText = utf8FromUtf16(text);
+    return result;
+}
+
+gmpi::IMpUnknown* ModuleFactory::create(const char16_t* classId, int32_t subType, gmpi::IMpUnknown* hostObject)
+{
+    void* object = nullptr;
+    const int32_t answer = factory2 ? factory2->createInstance2(classId, subType, &object)
+                                    : factory->createInstance(classId, subType, hostObject, &object);
+    if (answer != gmpi::MpResultOk || !object)
+    {
+        if (object)
+            static_cast<gmpi::IMpUnknown*>(object)->release();
+        throw HostError("the module cannot create \"" + utf8FromUtf16(classId) + "\" (sub-type " +
+                        std::to_string(subType) + "): " + (factory2 ? "createInstance2" : "createInstance") +
+                        " answered " + resultText(answer) + (object ? "" : " and no object"));
+    }
+    return static_cast<gmpi::IMpUnknown*>(object);
+}
+} // namespace module_host

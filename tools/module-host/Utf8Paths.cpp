@@ -1,0 +1,48 @@
+#include "Utf8Paths.h"
+
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+namespace module_host
+{
+std::filesystem::path pathFromUtf8(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8FromPath(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string fullPathOf(const std::string& utf8)
+{
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(pathFromUtf8(utf8), error);
+    if (error)
+        full = pathFromUtf8(utf8);
+    return utf8FromPath(full.lexically_normal());
+}
+
+std::string whyUnreadable(const std::string& utf8)
+{
+    const std::filesystem::path path = pathFromUtf8(utf8);
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status))
+        return "no such file";
+    if (std::filesystem::is_directory(status))
+        return "it is a folder";
+    errno = 0;
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream)
+        return errno != 0 ? std::generic_category().message(errno) : "it cannot be opened for reading";
+    char probe = 0;
+    stream.read(&probe, 1);
+    if (stream.bad())
+        return "reading it fails";
+    return {};
+}
+} // namespace module_host

@@ -1,0 +1,20 @@
+#pragma once
+
+// File system paths to and from UTF-8, the form paths take on the command line
+// and across the module's interface.
+
+#include <filesystem>
+#include <string>
+
+namespace module_host
+{
+std::filesystem::path pathFromUtf8(const std::string& utf8);
+std::string utf8FromPath(const std::filesystem::path& path);
+
+// The absolute, lexically normal form a file dialog hands back. The same form
+// is used for resolved resources, so the two compare equal byte for byte.
+std::string fullPathOf(const std::string& utf8);
+
+// Why the file cannot be read, or an empty text when it can.
+std::string whyUnreadable(const std::string& utf8);
+} // namespace module_host

@@ -1,0 +1,51 @@
+// module-host: loads a module library by path and drives its
+// "Orvik-Text File" class through the binary interface, as a host would.
+
+#include <exception>
+#include <iostream>
+
+#include "CommandLine.h"
+#include "HostCommands.h"
+#include "HostError.h"
+#include "HostPlatform.h"
+
+using namespace module_host;
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        platform::prepareStandardStreams();
+        CommandLine line;
+        try
+        {
+            line = CommandLine::parse(platform::commandLineArguments(argc, argv));
+        }
+        catch (const UsageError& error)
+        {
+            std::cerr << programName << ": " << error.what() << '\n'
+                      << usageLine() << '\n'
+                      << "Try '" << programName << " --help' for more information.\n";
+            return 2;
+        }
+        if (line.command == Command::Help)
+        {
+            std::cout << helpText();
+            return 0;
+        }
+        return HostCommands(line, std::cout, std::cerr).run();
+    }
+    catch (const HostError& error)
+    {
+        std::cerr << programName << ": " << error.what() << '\n';
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << programName << ": unexpected failure: " << error.what() << '\n';
+    }
+    catch (...)
+    {
+        std::cerr << programName << ": unexpected failure\n";
+    }
+    return 1;
+}
