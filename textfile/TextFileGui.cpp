@@ -1,0 +1,158 @@
+#include "TextFileGui.h"
+
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "factory/MpFactory.h"
+#include "gui/MpString.h"
+#include "textfile/PathNames.h"
+#include "textfile/TextFileAccess.h"
+
+namespace
+{
+const gmpi_sdk::ClassRegistration registration{2, u"Orvik-Text File", &createTextFileGui};
+} // namespace
+
+gmpi::IMpUnknown* createTextFileGui()
+{
+    return static_cast<gmpi::IMpUserInterface2B*>(new TextFileGui());
+}
+
+TextFileGui::TextFileGui()
+{
+    // Registered in index order, each at the next free index: 0 to 5.
+    registerPin(pinText, &TextFileGui::onSetText);
+    registerPin(pinFileName);
+    registerPin(pinOpenButton, &TextFileGui::onOpenButton);
+    registerPin(pinSaveButton, &TextFileGui::onSaveButton);
+    registerPin(pinSaveDone);
+    registerPin(pinLoadTrigger, &TextFileGui::onLoadTrigger);
+}
+
+void TextFileGui::onSetText()
+{
+    textUtf8 = pinText.getUtf8();
+}
+
+void TextFileGui::onLoadTrigger()
+{
+    const int32_t trigger = pinLoadTrigger.value;
+    const bool changed = trigger != lastTrigger;
+    lastTrigger = trigger;
+    if (changed)
+        loadFile();
+}
+
+void TextFileGui::onOpenButton()
+{
+    if (!pinOpenButton.value && prevOpenButton)
+        startFileDialog(MP_FILE_DIALOG_OPEN);
+    prevOpenButton = pinOpenButton.value;
+}
+
+void TextFileGui::onSaveButton()
+{
+    if (!pinSaveButton.value && prevSaveButton)
+    {
+        startFileDialog(MP_FILE_DIALOG_SAVE);
+        // A dialog that completed inside the show has saved by now. The host
+        // sees true then false, or only false when the pin already held true.
+        if (saveDone)
+        {
+            pinSaveDone.assign(true);
+            pinSaveDone.assign(false);
+        }
+        prevSaveButton = pinSaveButton.value;
+        saveDone = false;
+        return;
+    }
+    prevSaveButton = pinSaveButton.value;
+}
+
+void TextFileGui::startFileDialog(int32_t dialogType)
+{
+    if (!host)
+        return;
+    // Borrowed from the host for this call only; never released.
+    void* provided = nullptr;
+    host->queryInterface(gmpi::MP_IID_DIALOG_PROVIDER, &provided);
+    auto* provider = static_cast<IMpDialogProvider*>(provided);
+    if (!provider)
+        return;
+
+    if (!filePicker.create(*provider, dialogType))
+        return;
+    filePicker.offerExtensions(u"txt");
+    filePicker.presetPath(pinFileName.getUtf8());
+    filePicker.launch([this](int32_t result) { onFileDialogComplete(result); });
+}
+
+void TextFileGui::onFileDialogComplete(int32_t result)
+{
+    // The dialog leaves the picker now and is released when this completion
+    // ends, however it ends. Reading or writing below may let the host start
+    // another dialog; that one is then held on its own.
+    const FilePicker::DialogReference finished = filePicker.takeDialog();
+    if (!finished || result != 0)
+        return;
+
+    std::string name = FilePicker::chosenPathOf(*finished);
+
+    // Prefer the short name when the host finds the file under it as a text
+    // resource at exactly the chosen path.
+    if (extensionOf(name) == "txt" && host)
+    {
+        std::string shortName = fileNameOf(name);
+        gmpi_sdk::MpString resolved;
+        host->resolveResourcePath(shortName.c_str(), "Text", &resolved);
+        if (resolved.str() == name)
+            name = std::move(shortName);
+    }
+
+    try
+    {
+        pinFileName.assignUtf8(name);
+    }
+    catch (const std::range_error&)
+    {
+        // The host chose a name that is not UTF-8: it names no file we can
+        // store or open. Nothing changes; the dialog is still released.
+        return;
+    }
+
+    if (prevOpenButton)
+        loadFile();
+    if (prevSaveButton && saveFile())
+        saveDone = true;
+}
+
+void TextFileGui::loadFile()
+{
+    try
+    {
+        std::optional<std::string> bytes = readTextFile(pinFileName.getUtf8());
+        if (!bytes)
+            return;
+        // Converted first: bytes that are not UTF-8 change neither the pin
+        // nor textUtf8. The pin takes the converted text by move.
+        pinText.assignUtf8(*bytes);
+        textUtf8 = std::move(*bytes);
+    }
+    catch (const std::exception&)
+    {
+        // Not UTF-8, or too large for memory: the file is left unread.
+    }
+}
+
+bool TextFileGui::saveFile()
+{
+    try
+    {
+        return writeTextFile(pinFileName.getUtf8(), textUtf8);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}

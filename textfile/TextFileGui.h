@@ -1,0 +1,72 @@
+#pragma once
+
+// TextFileGui moves text between a pin and a plain UTF-8 text file. It draws
+// nothing; the host drives it through six pins:
+//
+//   0 pinText         the text (wide); kept as UTF-8 in textUtf8
+//   1 pinFileName     the file's path, or its short name
+//   2 pinOpenButton   released (true -> false): open dialog, then read
+//   3 pinSaveButton   released (true -> false): save dialog, then write
+//   4 pinSaveDone     pulsed true, false after a save that succeeded
+//   5 pinLoadTrigger  any change of value reads the named file again
+//
+// Registered with the factory at load under sub-type 2, u"Orvik-Text File".
+
+#include <cstdint>
+#include <string>
+
+#include "factory/IMpUnknown.h"
+#include "factory/ReferenceCounting.h"
+#include "gui/MpGuiPin.h"
+#include "gui/SeGuiInvisibleBase.h"
+#include "gui/StringGuiPin.h"
+#include "textfile/FilePicker.h"
+
+class TextFileGui final : public gmpi_sdk::Counted<SeGuiInvisibleBase>
+{
+public:
+    TextFileGui();
+    ~TextFileGui() override = default;
+
+private:
+    // Pin callbacks: each runs on every update of its pin, changed or not.
+    void onSetText();
+    void onOpenButton();
+    void onSaveButton();
+    void onLoadTrigger();
+
+    // Asks the host for a file dialog of the type (0 open, 1 save), offers
+    // "txt", presets it from the file-name pin and shows it.
+    void startFileDialog(int32_t dialogType);
+    // The dialog's completion, 0 when the user confirmed a file.
+    void onFileDialogComplete(int32_t result);
+
+    // Reads the named file into textUtf8 and pinText, all or nothing.
+    void loadFile();
+    // Writes textUtf8 to the named file; true when every step succeeded.
+    bool saveFile();
+
+    StringGuiPin pinText;
+    StringGuiPin pinFileName;
+    MpGuiPin<bool> pinOpenButton;
+    MpGuiPin<bool> pinSaveButton;
+    MpGuiPin<bool> pinSaveDone;
+    MpGuiPin<int> pinLoadTrigger;
+
+    // The text as UTF-8: the last text the host delivered on pinText or the
+    // last text read from a file, whichever came later. What a save writes.
+    std::string textUtf8;
+    // Button values at the end of their previous callbacks. Written only after
+    // a dialog started by the callback has been shown, so a completion that
+    // runs inside the show still sees the released button as true: that is
+    // how it tells an open from a save.
+    bool prevOpenButton = false;
+    bool prevSaveButton = false;
+    // Set by a save dialog's completion when the file was written in full.
+    bool saveDone = false;
+    FilePicker filePicker;
+    int32_t lastTrigger = 0;
+};
+
+// The registered creation function: a new TextFileGui holding one reference.
+gmpi::IMpUnknown* createTextFileGui();
