@@ -1,0 +1,419 @@
+// TextFileGui driven the way a host drives it: the built module loaded by
+// path, the object created through MP_GetFactory and the factory, pins fed
+// through receivePinValue/onPinUpdate (by table position), and dialogs,
+// resource lookups and pin writes answered by a scripted host.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "factory/IMpFactory.h"
+#include "factory/IMpUserInterface.h"
+#include "factory/InterfaceIds.h"
+#include "support/ModuleLoader.h"
+#include "support/ScriptedHost.h"
+#include "support/TableCall.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+using namespace std::string_literals;
+using testing_host::callAt;
+using testing_host::DialogScript;
+using testing_host::rawBool;
+using testing_host::rawInt;
+using testing_host::rawText;
+using testing_host::readBytes;
+using testing_host::ScriptedFilePicker;
+using testing_host::utf8Of;
+using testing_host::writeBytes;
+
+// Positions in the table of gmpi::IMpUserInterface2B.
+constexpr int releaseAt = 2;
+constexpr int attachHostAt = 3;
+constexpr int receivePinValueAt = 5;
+constexpr int onPinUpdateAt = 10;
+
+// The pins of TextFileGui.
+constexpr int32_t textPin = 0;
+constexpr int32_t fileNamePin = 1;
+constexpr int32_t openButtonPin = 2;
+constexpr int32_t saveButtonPin = 3;
+constexpr int32_t saveDonePin = 4;
+constexpr int32_t loadTriggerPin = 5;
+
+class TextFileHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(module.loaded()) << module.error();
+        void* factoryObject = nullptr;
+        ASSERT_EQ(module.getFactory()(&factoryObject), gmpi::MpResultOk);
+        void* asked = nullptr;
+        ASSERT_EQ(static_cast<gmpi::IMpUnknown*>(factoryObject)->queryInterface(gmpi::MP_IID_FACTORY2, &asked),
+                  gmpi::MpResultOk);
+        auto* factory = static_cast<gmpi::IMpFactory2*>(asked);
+
+        void* created = nullptr;
+        ASSERT_EQ(factory->createInstance2(u"Orvik-Text File", 2, &created), gmpi::MpResultOk);
+        auto* object = static_cast<gmpi::IMpUnknown*>(created);
+        ASSERT_EQ(object->queryInterface(gmpi::MP_IID_GUI_PLUGIN2B, &asked), gmpi::MpResultOk);
+        EXPECT_EQ(object->release(), 1); // the query's reference remains
+        ui = asked;
+        ASSERT_EQ(callAt<int32_t>(ui, attachHostAt, static_cast<gmpi::IMpUnknown*>(&host)), gmpi::MpResultOk);
+    }
+
+    void TearDown() override
+    {
+        destroyObject();
+        // Every dialog the module was given has been released exactly once,
+        // and none was touched after its release.
+        for (const auto& picker : host.dialogs.pickers)
+        {
+            EXPECT_EQ(picker->referenceCount, 0);
+            EXPECT_EQ(picker->releaseCalls, 1);
+            EXPECT_FALSE(picker->usedAfterRelease);
+        }
+    }
+
+    void destroyObject()
+    {
+        if (ui)
+        {
+            EXPECT_EQ(callAt<int32_t>(ui, releaseAt), 0);
+        }
+        ui = nullptr;
+    }
+
+    // A value arrives, then its update is announced, as a host sends them.
+    void deliver(int32_t pin, const std::vector<uint8_t>& bytes)
+    {
+        ASSERT_EQ(callAt<int32_t>(ui, receivePinValueAt, pin, int32_t{0}, static_cast<int32_t>(bytes.size()),
+                                  static_cast<const void*>(bytes.data())),
+                  gmpi::MpResultOk);
+        ASSERT_EQ(callAt<int32_t>(ui, onPinUpdateAt, pin, int32_t{0}), gmpi::MpResultOk);
+    }
+
+    void setText(std::u16string_view text) { deliver(textPin, rawText(text)); }
+    void setFileName(const std::filesystem::path& path) { deliver(fileNamePin, rawText(path.u16string())); }
+    void trigger(int32_t value) { deliver(loadTriggerPin, rawInt(value)); }
+    void pressAndRelease(int32_t buttonPin)
+    {
+        deliver(buttonPin, rawBool(true));
+        deliver(buttonPin, rawBool(false));
+    }
+
+    // Shows a dialog by the button, scripted as given.
+    ScriptedFilePicker& useDialog(int32_t buttonPin, DialogScript script)
+    {
+        host.dialogs.script(std::move(script));
+        const size_t before = host.dialogs.pickers.size();
+        pressAndRelease(buttonPin);
+        EXPECT_EQ(host.dialogs.pickers.size(), before + 1);
+        return host.dialogs.lastPicker();
+    }
+
+    std::vector<std::u16string> textsSent(int32_t pin) const
+    {
+        std::vector<std::u16string> texts;
+        for (const auto& write : host.writesTo(pin))
+            texts.push_back(write.asText());
+        return texts;
+    }
+
+    std::vector<bool> boolsSent(int32_t pin) const
+    {
+        std::vector<bool> values;
+        for (const auto& write : host.writesTo(pin))
+            values.push_back(write.asBool());
+        return values;
+    }
+
+    testing_host::ModuleLoader module{testing_host::builtModulePath()};
+    testing_host::ScriptedHost host;
+    testing_host::TempFolder folder;
+    void* ui = nullptr;
+};
+
+TEST_F(TextFileHost, TriggerReadsOnEveryChangeOfValueOnly)
+{
+    const auto file = folder / "trigger.txt";
+    writeBytes(file, "one");
+    setFileName(file);
+
+    trigger(0);
+    trigger(0);
+    EXPECT_TRUE(textsSent(textPin).empty());
+    trigger(3);
+    EXPECT_EQ(textsSent(textPin), std::vector<std::u16string>{u"one"});
+
+    writeBytes(file, "two");
+    trigger(3); // the same value: nothing read
+    EXPECT_EQ(textsSent(textPin).size(), 1u);
+    trigger(1);
+    EXPECT_EQ(textsSent(textPin), (std::vector<std::u16string>{u"one", u"two"}));
+}
+
+TEST_F(TextFileHost, OpenDialogStoresPathAndReads)
+{
+    const auto file = folder / "open.txt";
+    writeBytes(file, "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
+    setFileName(folder / "previous.txt");
+
+    deliver(openButtonPin, rawBool(true));
+    EXPECT_TRUE(host.dialogs.pickers.empty()); // a press shows nothing
+    host.dialogs.script(DialogScript::confirm(utf8Of(file)));
+    deliver(openButtonPin, rawBool(false));
+    deliver(openButtonPin, rawBool(false)); // no release: nothing more
+    ASSERT_EQ(host.dialogs.pickers.size(), 1u);
+
+    const ScriptedFilePicker& dialog = host.dialogs.lastPicker();
+    EXPECT_EQ(dialog.dialogType, 0);
+    EXPECT_EQ(dialog.fileTypes, (std::vector<std::pair<std::string, std::string>>{{"txt", ""}}));
+    EXPECT_EQ(dialog.presetFileNames, std::vector<std::string>{"previous.txt"});
+    EXPECT_EQ(dialog.presetFolders, std::vector<std::string>{utf8Of(folder.path())});
+    EXPECT_EQ(textsSent(fileNamePin), std::vector<std::u16string>{file.u16string()});
+    EXPECT_EQ(textsSent(textPin), std::vector<std::u16string>{u"\u00E9t\u00E9 \u20AC"});
+}
+
+TEST_F(TextFileHost, SaveWritesUtf8BytesThenPulsesSaveDone)
+{
+    const auto file = folder / "save.txt";
+    setText(u"h\u00E9llo \u20AC");
+    // When the pulse arrives, the file is already written.
+    std::string onDisk;
+    host.onWrite = [&](const testing_host::PinWrite& write) {
+        if (write.pin == saveDonePin && write.asBool())
+            onDisk = readBytes(file);
+    };
+
+    const ScriptedFilePicker& dialog = useDialog(saveButtonPin, DialogScript::confirm(utf8Of(file)));
+    EXPECT_EQ(dialog.dialogType, 1);
+    EXPECT_EQ(readBytes(file), "h\xC3\xA9llo \xE2\x82\xAC");
+    EXPECT_EQ(onDisk, "h\xC3\xA9llo \xE2\x82\xAC");
+    EXPECT_EQ(textsSent(fileNamePin), std::vector<std::u16string>{file.u16string()});
+    EXPECT_EQ(boolsSent(saveDonePin), (std::vector<bool>{true, false}));
+    EXPECT_TRUE(textsSent(textPin).empty()); // the module's text is not echoed
+
+    // A save-done pin already true gets only false.
+    host.clearWrites();
+    deliver(saveDonePin, rawBool(true));
+    setText(u"second");
+    useDialog(saveButtonPin, DialogScript::confirm(utf8Of(file)));
+    EXPECT_EQ(readBytes(file), "second");
+    EXPECT_EQ(boolsSent(saveDonePin), std::vector<bool>{false});
+}
+
+TEST_F(TextFileHost, CancelChangesNothing)
+{
+    const auto file = folder / "cancel.txt";
+    writeBytes(file, "content");
+    setFileName(file);
+    setText(u"text");
+
+    useDialog(openButtonPin, DialogScript::cancel());
+    useDialog(saveButtonPin, DialogScript::cancel(1));
+    EXPECT_TRUE(host.writes.empty());
+    EXPECT_EQ(readBytes(file), "content");
+    for (const auto& picker : host.dialogs.pickers)
+        EXPECT_EQ(picker->getChosenPathCount, 0);
+}
+
+TEST_F(TextFileHost, FailedWriteStoresNameButSendsNoPulse)
+{
+    const auto file = folder / "no-such-folder" / "a.txt";
+    setText(u"text");
+    useDialog(saveButtonPin, DialogScript::confirm(utf8Of(file)));
+    EXPECT_EQ(textsSent(fileNamePin), std::vector<std::u16string>{file.u16string()});
+    EXPECT_TRUE(host.writesTo(saveDonePin).empty());
+
+    // A confirmed dialog that names nothing: the empty name writes nothing.
+    DialogScript noName = DialogScript::confirm("");
+    noName.writesChosenPath = false;
+    useDialog(saveButtonPin, noName);
+    EXPECT_EQ(textsSent(fileNamePin), (std::vector<std::u16string>{file.u16string(), u""}));
+    EXPECT_TRUE(host.writesTo(saveDonePin).empty());
+}
+
+struct ShortNameCase
+{
+    const char* chosen;
+    const char* resolvedTo; // null: the host finds nothing
+    const char16_t* stored;
+    bool looksUp;
+};
+
+class TextFileShortName : public TextFileHost, public ::testing::WithParamInterface<ShortNameCase>
+{
+};
+
+TEST_P(TextFileShortName, StoresShortNameOnlyWhenHostResolvesItToTheChosenPath)
+{
+    const ShortNameCase& c = GetParam();
+    if (c.resolvedTo)
+        host.resourcePaths[{"notes.txt", "Text"}] = c.resolvedTo;
+    useDialog(openButtonPin, DialogScript::confirm(c.chosen));
+
+    EXPECT_EQ(textsSent(fileNamePin), std::vector<std::u16string>{c.stored});
+    using Lookups = std::vector<std::pair<std::string, std::string>>;
+    const Lookups expected = c.looksUp ? Lookups{{"notes.txt", "Text"}} : Lookups{};
+    EXPECT_EQ(host.resourceLookups, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextFileShortName,
+    ::testing::Values(ShortNameCase{"C:\\Texts\\notes.txt", "C:\\Texts\\notes.txt", u"notes.txt", true},
+                      ShortNameCase{"C:\\Texts\\notes.txt", "C:\\Other\\notes.txt", u"C:\\Texts\\notes.txt", true},
+                      ShortNameCase{"C:\\Texts\\notes.txt", nullptr, u"C:\\Texts\\notes.txt", true},
+                      ShortNameCase{"/texts/notes.txt", "/texts/notes.txt", u"notes.txt", true},
+                      ShortNameCase{"C:\\Texts\\NOTES.TXT", "C:\\Texts\\NOTES.TXT", u"C:\\Texts\\NOTES.TXT", false},
+                      ShortNameCase{"C:\\my.dir\\notes", "C:\\my.dir\\notes", u"C:\\my.dir\\notes", false}));
+
+TEST_F(TextFileHost, LoadsMissingEmptyAndByteOrderMarkedFiles)
+{
+    setText(u"before");
+
+    setFileName(folder / "missing.txt");
+    trigger(1);
+    EXPECT_TRUE(textsSent(textPin).empty());
+
+    writeBytes(folder / "empty.txt", "");
+    setFileName(folder / "empty.txt");
+    trigger(2);
+    EXPECT_EQ(textsSent(textPin), std::vector<std::u16string>{u""});
+
+    // The mark is text like any other, and a save writes it back.
+    writeBytes(folder / "bom.txt", "\xEF\xBB\xBF" "A");
+    setFileName(folder / "bom.txt");
+    trigger(3);
+    EXPECT_EQ(textsSent(textPin).back(), u"\uFEFFA");
+    const auto copy = folder / "copy.txt";
+    useDialog(saveButtonPin, DialogScript::confirm(utf8Of(copy)));
+    EXPECT_EQ(readBytes(copy), "\xEF\xBB\xBF" "A");
+}
+
+TEST_F(TextFileHost, FileThatIsNotUtf8ChangesNothing)
+{
+    writeBytes(folder / "good.txt", "good");
+    setFileName(folder / "good.txt");
+    trigger(1);
+    ASSERT_EQ(textsSent(textPin), std::vector<std::u16string>{u"good"});
+
+    writeBytes(folder / "bad.txt", "bad \xC3\x41");
+    setFileName(folder / "bad.txt");
+    trigger(2);
+    EXPECT_EQ(textsSent(textPin).size(), 1u);
+
+    // Its bytes did not replace the text either: a save writes the old text.
+    const auto copy = folder / "copy.txt";
+    useDialog(saveButtonPin, DialogScript::confirm(utf8Of(copy)));
+    EXPECT_EQ(readBytes(copy), "good");
+}
+
+TEST_F(TextFileHost, LateCompletionOnlyStoresTheName)
+{
+    const auto file = folder / "late.txt";
+    writeBytes(file, "on disk");
+    setText(u"in memory");
+
+    ScriptedFilePicker& open = useDialog(openButtonPin, DialogScript::hold());
+    open.confirm(utf8Of(file));
+    ScriptedFilePicker& save = useDialog(saveButtonPin, DialogScript::hold());
+    save.confirm(utf8Of(file));
+
+    EXPECT_EQ(textsSent(fileNamePin), std::vector<std::u16string>{file.u16string()});
+    EXPECT_TRUE(textsSent(textPin).empty());
+    EXPECT_TRUE(host.writesTo(saveDonePin).empty());
+    EXPECT_EQ(readBytes(file), "on disk");
+}
+
+TEST_F(TextFileHost, SecondStartReleasesPendingDialogAndIgnoresItsLateCompletion)
+{
+    ScriptedFilePicker& first = useDialog(openButtonPin, DialogScript::hold());
+    ScriptedFilePicker& second = useDialog(saveButtonPin, DialogScript::hold());
+    EXPECT_EQ(first.referenceCount, 0);
+    EXPECT_EQ(second.referenceCount, 1);
+
+    first.confirm(utf8Of(folder / "first.txt"));
+    EXPECT_TRUE(host.writes.empty());
+    EXPECT_EQ(first.getChosenPathCount, 0);
+
+    second.confirm(utf8Of(folder / "second.txt"));
+    EXPECT_EQ(textsSent(fileNamePin), std::vector<std::u16string>{(folder / "second.txt").u16string()});
+}
+
+TEST_F(TextFileHost, DestructionReleasesPendingDialogOnce)
+{
+    ScriptedFilePicker& pending = useDialog(saveButtonPin, DialogScript::hold());
+    EXPECT_TRUE(pending.holdsCallback());
+    destroyObject();
+    EXPECT_EQ(pending.referenceCount, 0);
+    EXPECT_EQ(pending.releaseCalls, 1);
+}
+
+TEST_F(TextFileHost, HostWithoutDialogsShowsNothing)
+{
+    setText(u"text");
+    host.offersDialogProvider = false;
+    pressAndRelease(openButtonPin);
+    pressAndRelease(saveButtonPin);
+    EXPECT_TRUE(host.dialogs.requestedTypes.empty());
+
+    host.offersDialogProvider = true;
+    host.dialogs.deliversDialogs = false;
+    pressAndRelease(openButtonPin);
+    pressAndRelease(saveButtonPin);
+    EXPECT_EQ(host.dialogs.requestedTypes, (std::vector<int32_t>{0, 1}));
+    EXPECT_TRUE(host.writes.empty());
+}
+
+TEST_F(TextFileHost, ChosenNameThatIsNotUtf8IsRefused)
+{
+    setText(u"text");
+    setFileName(folder / "kept.txt");
+    const std::string badName = utf8Of(folder.path()) + "/bad\xFF.txt";
+    useDialog(saveButtonPin, DialogScript::confirm(badName));
+    EXPECT_TRUE(host.writes.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST_F(TextFileHost, NonAsciiFileNameSavesAndLoads)
+{
+    const auto file = folder / testing_host::pathFromUtf8("\xC3\xA9t\xC3\xA9.txt");
+    setText(u"caf\u00E9");
+    useDialog(saveButtonPin, DialogScript::confirm(utf8Of(file)));
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(readBytes(file), "caf\xC3\xA9");
+
+    writeBytes(file, "th\xC3\xA9");
+    trigger(1);
+    EXPECT_EQ(textsSent(textPin), std::vector<std::u16string>{u"th\u00E9"});
+}
+
+#if defined(_WIN32)
+TEST_F(TextFileHost, TextModeTranslatesLineEndsOnWindows)
+{
+    const auto file = folder / "lines.txt";
+    writeBytes(file, "a\r\nb\r\n");
+    setFileName(file);
+    trigger(1);
+    EXPECT_EQ(textsSent(textPin), std::vector<std::u16string>{u"a\nb\n"});
+
+    setText(u"x\ny");
+    useDialog(saveButtonPin, DialogScript::confirm(utf8Of(file)));
+    EXPECT_EQ(readBytes(file), "x\r\ny");
+}
+
+TEST_F(TextFileHost, CtrlZEndsTheReadOnWindows)
+{
+    const auto file = folder / "eof.txt";
+    writeBytes(file, "ab\x1A" "cd");
+    setFileName(file);
+    trigger(1);
+    EXPECT_EQ(textsSent(textPin), std::vector<std::u16string>{u"ab"});
+}
+#endif
+} // namespace
