@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The main job: build the module and the command-line host, then show the
+# module working on the example text file: open it and print it, save an
+# edited copy with the save-done pulse in the trace.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh cmake ninja-build g++
+# Only the module and the host: no test frameworks needed for the main job.
+cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTFILE_TESTS=OFF >/dev/null
+cmake --build build/main -j"$(nproc)" --target textfile module-host
+
+host=build/main/bin/module-host
+module=build/main/bin/textfile.so
+mkdir -p out
+
+show() { printf '\n$ %s\n' "$*"; }
+
+show module-host info "$module"
+"$host" info "$module"
+
+show module-host open "$module" examples/hello.txt
+"$host" open "$module" examples/hello.txt
+
+show "module-host open $module examples/hello.txt | sed 's/Hello/Goodbye/' |" \
+     "module-host --trace save $module out/hello-edited.txt"
+"$host" open "$module" examples/hello.txt | sed 's/Hello/Goodbye/' |
+  "$host" --trace save "$module" out/hello-edited.txt
+
+show cat out/hello-edited.txt
+cat out/hello-edited.txt
