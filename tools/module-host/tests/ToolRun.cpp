@@ -136,8 +136,7 @@ ToolResult ToolRun::runAtTerminal(const std::string& typedLine) const
                 break; // the program closed the terminal: it ended
             result.out.append(buffer, static_cast<size_t>(got));
         }
-        if (!typed && result.out.find(": ") != std::string::npos &&
-            result.out.find("(empty to cancel)") != std::string::npos)
+        if (!typed && result.out.find("(empty to cancel): ") != std::string::npos)
         {
             const std::string line = typedLine + "\n";
             if (write(terminal, line.data(), line.size()) != static_cast<ssize_t>(line.size()))

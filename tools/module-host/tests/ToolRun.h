@@ -26,7 +26,7 @@ struct ToolRun
 {
     std::vector<std::string> arguments;         // after the program name
     std::optional<std::string> input;           // standard input; /dev/null when absent
-    std::filesystem::path workingDirectory = "."; 
+    std::filesystem::path workingDirectory = ".";
 
     ToolResult run() const;
     // With a terminal on standard input: answers the first prompt with
