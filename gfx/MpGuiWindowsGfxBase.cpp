@@ -230,7 +230,9 @@ void MpGuiWindowsGfxBase::invalidate(const RECT* rect, bool erase)
 
 bool MpGuiWindowsGfxBase::hasMouseCapture() const
 {
-    return GetCapture() == windowHandle;
+    // Without a window there is nothing to hold the capture (GetCapture
+    // answers null then too, which must not count as holding it).
+    return windowHandle != nullptr && GetCapture() == windowHandle;
 }
 
 void MpGuiWindowsGfxBase::captureMouse()

@@ -70,6 +70,7 @@ protected:
     // Has the open window redrawn (the whole window when rect is null);
     // nothing when no window is open.
     void invalidate(const RECT* rect = nullptr, bool erase = true);
+    // Whether the open window holds the mouse capture; false without one.
     bool hasMouseCapture() const;
     void captureMouse();
     void releaseMouseCapture();

@@ -1,0 +1,242 @@
+#pragma once
+
+// A host offering the graphics host interfaces, and drawing objects built on
+// the windowed and composited bases that record what reaches them; shared by
+// the drawing base tests.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "factory/HostInterfaces.h"
+#include "gfx/GfxHostInterfaces.h"
+#include "gfx/MpGuiWindowsGfxBase.h"
+#include "gfx/SeGuiCompositedGfxBase.h"
+#include "gfx/SeGuiWindowsGfxBase.h"
+
+namespace gfx_test
+{
+// Answers each interface it is told to offer, every query with queryAnswer,
+// and records the identifiers asked in order. Its composited-host side
+// records the requests and answers with chosen codes.
+class GraphicsHost final : public IMpUiHost,
+                           public IMpCompositedGfxHost,
+                           public IMpWindowGfxHost,
+                           public IMpWindowGfxHost2
+{
+public:
+    bool offersUiHost = true;
+    bool offersCompositedHost = true;
+    bool offersWindowHost = true;
+    bool offersWindowHost2 = true;
+    int32_t queryAnswer = gmpi::MpResultOk;
+    std::vector<gmpi::MpGuid> queries;
+
+    // Composited host side.
+    std::vector<const MpRect*> invalidations;
+    int32_t captured = 0;
+    int captureCalls = 0;
+    int releaseCalls = 0;
+    int32_t answer = 7; // what the composited host operations answer
+
+    gmpi::IMpUnknown* object() { return static_cast<IMpUiHost*>(this); }
+
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override
+    {
+        queries.push_back(iid);
+        *returnInterface = nullptr;
+        if (offersUiHost && iid == gmpi::MP_IID_UI_HOST)
+            *returnInterface = static_cast<IMpUiHost*>(this);
+        if (offersCompositedHost && iid == gmpi::MP_IID_COMPOSITED_GFX_HOST)
+            *returnInterface = static_cast<IMpCompositedGfxHost*>(this);
+        if (offersWindowHost && iid == gmpi::MP_IID_WINDOW_GFX_HOST)
+            *returnInterface = static_cast<IMpWindowGfxHost*>(this);
+        if (offersWindowHost2 && iid == gmpi::MP_IID_WINDOW_GFX_HOST2)
+            *returnInterface = static_cast<IMpWindowGfxHost2*>(this);
+        return queryAnswer;
+    }
+    int32_t MP_STDCALL addRef() override { return 1; }
+    int32_t MP_STDCALL release() override { return 1; }
+
+    int32_t MP_STDCALL writePinValue(int32_t, int32_t, const void*, int32_t) override { return gmpi::MpResultOk; }
+
+    int32_t MP_STDCALL invalidateRect(const MpRect* rect) override
+    {
+        invalidations.push_back(rect);
+        return answer;
+    }
+    int32_t MP_STDCALL getCapture(int32_t* isCaptured) override
+    {
+        *isCaptured = captured;
+        return answer;
+    }
+    int32_t MP_STDCALL setCapture() override
+    {
+        ++captureCalls;
+        return answer;
+    }
+    int32_t MP_STDCALL releaseCapture() override
+    {
+        ++releaseCalls;
+        return answer;
+    }
+};
+
+// One call of a window handler.
+struct HandlerCall
+{
+    enum Kind
+    {
+        paint,
+        leftButtonDown,
+        leftButtonUp,
+        mouseMove,
+        timer,
+    };
+    Kind kind;
+    uint32_t flags = 0;
+    MpPoint point;
+    HDC deviceContext = nullptr;
+};
+
+// A drawing object on a windowed base (MpGuiWindowsGfxBase or
+// SeGuiWindowsGfxBase) that records its handlers and class registrations and
+// lets a test change its window styles and class description.
+template <class Base>
+class WindowGui final : public Base
+{
+public:
+    explicit WindowGui(int* destroyed = nullptr) : destroyed(destroyed) {}
+    ~WindowGui() override
+    {
+        if (destroyed)
+            ++*destroyed;
+    }
+
+    using Base::bounds;
+    using Base::captureMouse;
+    using Base::connectHost;
+    using Base::handleWindowMessage;
+    using Base::hasMouseCapture;
+    using Base::invalidate;
+    using Base::releaseMouseCapture;
+    using Base::windowHandle;
+    using Base::windowHost;
+    int32_t count() const { return this->currentReferenceCount(); }
+    IMpUiHost* uiHost() const { return this->host; }
+
+    std::vector<HandlerCall> calls;
+    std::function<void()> reaction; // runs inside every handler; may throw
+    std::function<void(uint32_t&, uint32_t&)> styles;
+    UINT classStyle = 0; // when not 0, replaces the base's class style
+    int registrations = 0;
+    int unregistrations = 0;
+
+    IMpWindowGfxHost2* secondWindowHost() const
+        requires std::is_base_of_v<SeGuiWindowsGfxBase, Base>
+    {
+        return this->windowHost2;
+    }
+
+protected:
+    int32_t describeWindowClass(WNDCLASSEXW& windowClass) override
+    {
+        const int32_t result = Base::describeWindowClass(windowClass);
+        if (classStyle != 0)
+            windowClass.style = classStyle;
+        return result;
+    }
+    void windowStyles(uint32_t& style, uint32_t& extendedStyle) override
+    {
+        if (styles)
+            styles(style, extendedStyle);
+        else
+            Base::windowStyles(style, extendedStyle);
+    }
+    int32_t registerWindowClass() override
+    {
+        ++registrations;
+        return Base::registerWindowClass();
+    }
+    int32_t unregisterWindowClass() override
+    {
+        ++unregistrations;
+        return Base::unregisterWindowClass();
+    }
+
+    int32_t onPaint(HDC deviceContext) override { return record({HandlerCall::paint, 0, {}, deviceContext}); }
+    int32_t onLeftButtonDown(uint32_t flags, MpPoint point) override
+    {
+        return record({HandlerCall::leftButtonDown, flags, point, nullptr});
+    }
+    int32_t onLeftButtonUp(uint32_t flags, MpPoint point) override
+    {
+        return record({HandlerCall::leftButtonUp, flags, point, nullptr});
+    }
+    int32_t onMouseMove(uint32_t flags, MpPoint point) override
+    {
+        return record({HandlerCall::mouseMove, flags, point, nullptr});
+    }
+    int32_t onTimer() override { return record({HandlerCall::timer, 0, {}, nullptr}); }
+
+private:
+    int32_t record(HandlerCall call)
+    {
+        calls.push_back(call);
+        if (reaction)
+            reaction();
+        return 0;
+    }
+
+    int* destroyed;
+};
+
+using LegacyWindowGui = WindowGui<MpGuiWindowsGfxBase>;
+using ModernWindowGui = WindowGui<SeGuiWindowsGfxBase>;
+
+class CompositedGui final : public SeGuiCompositedGfxBase
+{
+public:
+    explicit CompositedGui(int* destroyed = nullptr) : destroyed(destroyed) {}
+    ~CompositedGui() override
+    {
+        if (destroyed)
+            ++*destroyed;
+    }
+
+    using SeGuiCompositedGfxBase::bounds;
+    using SeGuiCompositedGfxBase::captureMouse;
+    using SeGuiCompositedGfxBase::compositedHost;
+    using SeGuiCompositedGfxBase::connectHost;
+    using SeGuiCompositedGfxBase::hasMouseCapture;
+    using SeGuiCompositedGfxBase::invalidate;
+    using SeGuiCompositedGfxBase::releaseMouseCapture;
+    int32_t count() const { return currentReferenceCount(); }
+    IMpUiHost* uiHost() const { return host; }
+
+private:
+    int* destroyed;
+};
+
+// The text of the exception a failed hand-over raises, or "" when it raised
+// none (or something else).
+template <class Gui>
+std::string handOverFailure(Gui& gui, gmpi::IMpUnknown* hostObject)
+{
+    try
+    {
+        gui.connectHost(hostObject);
+    }
+    catch (const char* text)
+    {
+        return text;
+    }
+    catch (...)
+    {
+        return "<other exception>";
+    }
+    return "";
+}
+} // namespace gfx_test
