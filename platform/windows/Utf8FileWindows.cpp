@@ -6,9 +6,9 @@
 #include "platform/Utf8File.h"
 
 #include <share.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <windows.h>
 
 #include <string>
 
