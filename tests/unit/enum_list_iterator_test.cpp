@@ -25,12 +25,18 @@ struct Item
     bool operator==(const Item&) const = default;
 };
 
+// For messages: ASCII as is, anything else as '?'.
+std::string ascii(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return out;
+}
+
 std::ostream& operator<<(std::ostream& os, const Item& item)
 {
-    os << "(" << item.index << ", " << item.value << ", '";
-    for (char16_t c : item.text)
-        os << (c < 0x80 ? static_cast<char>(c) : '?');
-    return os << "')";
+    return os << "(" << item.index << ", " << item.value << ", '" << ascii(item.text) << "')";
 }
 
 // A walk as the dialog code runs it; stops a runaway walk instead of hanging.
@@ -87,7 +93,7 @@ TEST(EnumListIterator, WalksAndCounts)
 {
     for (const auto& c : walkCases)
     {
-        SCOPED_TRACE(std::string(c.list.begin(), c.list.end()));
+        SCOPED_TRACE(ascii(c.list));
         EnumListIterator it(c.list);
         EXPECT_EQ(it.count(), c.count);
         EXPECT_EQ(walk(it), c.items);
@@ -147,7 +153,7 @@ TEST(EnumListIterator, ContainsSkipsMarkers)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string(c.list.begin(), c.list.end()) + " / " + std::to_string(c.value));
+        SCOPED_TRACE(ascii(c.list) + " / " + std::to_string(c.value));
         EXPECT_EQ(EnumListIterator(c.list).containsValue(c.value), c.expected);
         EXPECT_EQ(EnumListIterator::listHasValue(c.list, c.value), c.expected);
     }
@@ -226,7 +232,7 @@ TEST(EnumListIteratorReadInt, Decimal)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        SCOPED_TRACE(ascii(c.text));
         EXPECT_EQ(EnumListIterator::readInt(c.text, 10), c.expected);
     }
 }

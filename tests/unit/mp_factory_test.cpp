@@ -17,6 +17,14 @@
 
 namespace
 {
+std::string ascii(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return out;
+}
+
 // Counts the test objects alive, so a test sees what the factory released.
 struct LiveCount
 {
@@ -172,7 +180,7 @@ TEST_F(MpFactoryTest, LookupsAreExact)
     };
     for (const auto& key : others)
     {
-        SCOPED_TRACE(std::string(key.id.begin(), key.id.end()) + " / " + std::to_string(key.subType));
+        SCOPED_TRACE(ascii(key.id) + " / " + std::to_string(key.subType));
         out = &out;
         EXPECT_EQ(factory.createInstance2(key.id.c_str(), key.subType, &out), gmpi::MpResultUnsupported);
         EXPECT_EQ(out, nullptr);
