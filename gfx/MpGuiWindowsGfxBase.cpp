@@ -40,6 +40,10 @@ private:
 
 MpGuiWindowsGfxBase::~MpGuiWindowsGfxBase()
 {
+    // The window stops naming this object before it is destroyed, so not even
+    // the messages of its destruction reach an object being deleted.
+    if (windowHandle != nullptr)
+        SetWindowLongPtrW(windowHandle, GWLP_USERDATA, 0);
     closeWindow();
 }
 
@@ -108,11 +112,8 @@ void MpGuiWindowsGfxBase::closeWindow()
 {
     if (windowHandle == nullptr)
         return;
-    const HWND window = windowHandle;
+    DestroyWindow(windowHandle);
     windowHandle = nullptr;
-    // From here on the window's messages go to the default procedure.
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    DestroyWindow(window);
     if (--openWindowCount == 0)
         unregisterWindowClass();
 }

@@ -48,6 +48,7 @@ export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINE64="$wine64" WINESERVER="$wineserver" BUILD="$build"
+mkdir -p "$WINEPREFIX"
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -uo pipefail

@@ -262,6 +262,11 @@ TEST_F(WindowedGfxWin32, DestroyingAWindowWithoutParentPostsQuit)
     EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(quit.wParam, 0u);
     close(gui);
+
+    // Closed by the host, the same.
+    open(gui, nullptr);
+    close(gui);
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 TEST_F(WindowedGfxWin32, ReleasingAnObjectWithAnOpenWindowClosesItFirst)

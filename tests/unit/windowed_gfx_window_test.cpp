@@ -290,23 +290,33 @@ TEST_F(WindowedGfxWindow, DestroyingAWindowWithoutParentPostsQuit)
 {
     LegacyWindowGui gui;
     gui.styles = [](uint32_t& style, uint32_t&) { style = WS_VISIBLE; };
+
+    // Closed by the system: WM_DESTROY reaches the object.
     const HWND window = open(gui, nullptr);
     ASSERT_NE(window, nullptr);
-    standIn::sendMessage(window, WM_CLOSE, 0, 0); // destroys: WM_DESTROY reaches the object
+    standIn::sendMessage(window, WM_CLOSE, 0, 0);
     ASSERT_EQ(standIn::state().quitMessages.size(), 1u);
     EXPECT_EQ(standIn::state().quitMessages[0], 0);
     close(gui);
+
+    // Closed by the host: the same.
+    open(gui, nullptr);
+    close(gui);
+    EXPECT_EQ(standIn::state().quitMessages.size(), 2u);
 }
 
-TEST_F(WindowedGfxWindow, DestroyChildWindowStopsMessagesBeforeDestroying)
+TEST_F(WindowedGfxWindow, DestroyChildWindowDestroysTheWindowWhileItStillNamesItsObject)
 {
     ModernWindowGui gui;
     const HWND window = open(gui, parent);
+    const size_t defaultsBefore = standIn::state().defaultProcedure.size();
     EXPECT_EQ(close(gui), gmpi::MpResultOk);
-    const standIn::Window* made = standIn::findWindow(window);
-    EXPECT_TRUE(made->destroyed);
-    EXPECT_EQ(made->userData, 0);
+    EXPECT_TRUE(standIn::findWindow(window)->destroyed);
+    EXPECT_EQ(gui.windowHandle, nullptr);
+    // WM_DESTROY went to the object (a child window: no quit), WM_NCDESTROY on
+    // from there to the default procedure.
     EXPECT_TRUE(standIn::state().quitMessages.empty());
+    ASSERT_EQ(standIn::state().defaultProcedure.size(), defaultsBefore + 1);
     EXPECT_EQ(standIn::state().defaultProcedure.back().message, WM_NCDESTROY);
     EXPECT_TRUE(gui.calls.empty());
 }
@@ -322,8 +332,12 @@ TEST_F(WindowedGfxWindow, ReleasingAnObjectWithAnOpenWindowClosesItFirst)
     EXPECT_TRUE(made->destroyed);
     EXPECT_EQ(made->userData, 0);
     EXPECT_FALSE(classRegistered());
-    // Nothing reaches the deleted object any more.
-    EXPECT_EQ(standIn::sendMessage(window, WM_TIMER, 0, 0), 0);
+    // The messages of the window's destruction went to the default procedure,
+    // not to the object being deleted.
+    const auto& defaults = standIn::state().defaultProcedure;
+    ASSERT_GE(defaults.size(), 2u);
+    EXPECT_EQ(defaults[defaults.size() - 2].message, WM_DESTROY);
+    EXPECT_EQ(defaults.back().message, WM_NCDESTROY);
 }
 
 TEST_F(WindowedGfxWindow, InvalidatesAndCapturesTheMouseForItsWindow)
