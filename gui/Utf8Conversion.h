@@ -11,7 +11,12 @@
 //
 // wideToUtf8 never fails: a valid surrogate pair becomes one four-byte
 // sequence, any other unit (a lone surrogate included) its own 1..3 bytes.
+//
+// Both run close to memory speed on ASCII runs (16 bytes at a time where the
+// processor has SSE2, 8 at a time elsewhere) and allocate their result once,
+// at its exact size, without filling it first.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -29,4 +34,19 @@ inline std::string wideToUtf8(std::u16string_view text)
 {
     return wideToUtf8(text.data(), text.data() + text.size());
 }
+
+// The same conversions into memory the caller provides, for callers that
+// convert piecewise or reuse a buffer.
+//
+// utf8ToWideInto writes the units of [begin, end) to out and answers how many
+// it wrote; out must have room for (end - begin) units. Bad UTF-8 raises
+// std::range_error("bad conversion"); out may then hold part of the text.
+std::size_t utf8ToWideInto(const char* begin, const char* end, char16_t* out);
+
+// wideToUtf8Into writes the bytes of [begin, end) to out and answers how many
+// it wrote; out must have room for 3 * (end - begin) bytes.
+std::size_t wideToUtf8Into(const char16_t* begin, const char16_t* end, char* out);
+
+// The number of bytes wideToUtf8 makes of [begin, end).
+std::size_t utf8LengthOf(const char16_t* begin, const char16_t* end);
 } // namespace gmpi_sdk
