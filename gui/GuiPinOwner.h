@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <map>
+#include <type_traits>
 
+#include "GuiPinCallback.h"
 #include "factory/CallConvention.h"
 
 class MpGuiPinBase;
@@ -42,4 +44,34 @@ protected:
     // The host announced an update of a pin: runs the pin's callback, if it
     // has one, on every call. MpResultFail when no pin has the index.
     int32_t announcePinUpdate(int32_t pinIndex, int32_t tag);
+
+    // registerPin forms shared by both GUI base generations, called from the
+    // concrete class's constructor with its own member handlers: a handler
+    // without argument, a handler given the update's tag, or no callback.
+    template <class Derived, class Pin>
+    void registerPin(int32_t index, Pin& pin, void (Derived::*handler)())
+    {
+        pin.bindToOwner(this, index, makePinCallback(self<Derived>(), handler));
+    }
+
+    template <class Derived, class Pin>
+    void registerPin(int32_t index, Pin& pin, void (Derived::*handler)(int32_t))
+    {
+        pin.bindToOwner(this, index, makePinCallback(self<Derived>(), handler));
+    }
+
+    template <class Pin>
+    void registerPin(int32_t index, Pin& pin)
+    {
+        pin.bindToOwner(this, index, nullptr);
+    }
+
+private:
+    template <class Derived>
+    Derived* self()
+    {
+        static_assert(std::is_base_of_v<GuiPinOwner, Derived>,
+                      "a pin handler must be a member of the GUI class that registers it");
+        return static_cast<Derived*>(this);
+    }
 };

@@ -6,7 +6,6 @@
 // view of the same operation).
 
 #include <cstdint>
-#include <type_traits>
 
 #include "GuiPinCallback.h"
 #include "GuiPinOwner.h"
@@ -65,33 +64,9 @@ protected:
     // interfaces calls this first, then queries its own.
     virtual int32_t connectHost(gmpi::IMpUnknown* hostObject);
 
-    // registerPin forms, called from the concrete class's constructor with its
-    // own member handlers: a handler without argument, a handler given the
-    // update's tag, or no callback at all.
-    template <class Derived>
-    void registerPin(int32_t index, MpGuiPinBase& pin, void (Derived::*handler)())
-    {
-        pin.bindToOwner(this, index, makePinCallback(self<Derived>(), handler));
-    }
-
-    template <class Derived>
-    void registerPin(int32_t index, MpGuiPinBase& pin, void (Derived::*handler)(int32_t))
-    {
-        pin.bindToOwner(this, index, makePinCallback(self<Derived>(), handler));
-    }
-
-    void registerPin(int32_t index, MpGuiPinBase& pin) { pin.bindToOwner(this, index, nullptr); }
+    using GuiPinOwner::registerPin;
 
     IMpUiHost* host = nullptr;
-
-private:
-    template <class Derived>
-    Derived* self()
-    {
-        static_assert(std::is_base_of_v<MpGuiBaseTables, Derived>,
-                      "a pin handler must be a member of the GUI class that registers it");
-        return static_cast<Derived*>(this);
-    }
 };
 
 // The counted first-generation base: count 1 at creation, the release that

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "GuiPinCallback.h"
 #include "GuiPinOwner.h"
@@ -44,20 +43,8 @@ public:
 protected:
     // registerPin forms, called from the concrete class's constructor with its
     // own member handlers. Without an index the pin takes nextPinIndex().
-    template <class Derived>
-    void registerPin(int32_t index, MpGuiPinBase& pin, void (Derived::*handler)())
-    {
-        pin.bindToOwner(this, index, makePinCallback(self<Derived>(), handler));
-    }
-
-    template <class Derived>
-    void registerPin(int32_t index, MpGuiPinBase& pin, void (Derived::*handler)(int32_t))
-    {
-        pin.bindToOwner(this, index, makePinCallback(self<Derived>(), handler));
-    }
-
-    void registerPin(int32_t index, MpGuiPinBase& pin) { pin.bindToOwner(this, index, nullptr); }
-    void registerPin(int32_t index, MpGuiPinBase& pin, std::nullptr_t) { registerPin(index, pin); }
+    using GuiPinOwner::registerPin;
+    void registerPin(int32_t index, MpGuiPinBase& pin, std::nullptr_t) { GuiPinOwner::registerPin(index, pin); }
 
     template <class Derived>
     void registerPin(MpGuiPinBase& pin, void (Derived::*handler)())
@@ -69,13 +56,4 @@ protected:
     void registerPin(MpGuiPinBase& pin, std::nullptr_t) { registerPin(pin); }
 
     IMpUiHost2* host = nullptr;
-
-private:
-    template <class Derived>
-    Derived* self()
-    {
-        static_assert(std::is_base_of_v<MpGuiBase2, Derived>,
-                      "a pin handler must be a member of the GUI class that registers it");
-        return static_cast<Derived*>(this);
-    }
 };
