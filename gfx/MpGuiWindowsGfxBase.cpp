@@ -63,20 +63,6 @@ int32_t MpGuiWindowsGfxBase::connectHost(gmpi::IMpUnknown* hostObject)
     return gmpi_sdk::queryRequiredHostInterface(hostObject, gmpi::MP_IID_WINDOW_GFX_HOST, windowHost);
 }
 
-int32_t MP_STDCALL MpGuiWindowsGfxBase::desiredSize(MpSize suggested, MpSize* returnSize)
-{
-    if (returnSize == nullptr)
-        return gmpi::MpResultFail;
-    *returnSize = clampDesiredSize(suggested);
-    return gmpi::MpResultOk;
-}
-
-int32_t MP_STDCALL MpGuiWindowsGfxBase::setBounds(MpRect newBounds)
-{
-    bounds = newBounds;
-    return gmpi::MpResultOk;
-}
-
 int32_t MP_STDCALL MpGuiWindowsGfxBase::createChildWindow(HWND parentWindow, HWND* returnWindow)
 {
     return gmpi_sdk::guardHostCall([&]() -> int32_t {

@@ -14,11 +14,12 @@
 
 #include "GfxHostInterfaces.h"
 #include "IMpGraphicsWinGdi.h"
+#include "DrawingArea.h"
 #include "MpGeometry.h"
 #include "gui/MpGuiBase.h"
 #include "platform/Win32Api.h"
 
-class MpGuiWindowsGfxBase : public MpGuiBase, public IMpGraphicsWinGdi
+class MpGuiWindowsGfxBase : public MpGuiBase, public DrawingArea<IMpGraphicsWinGdi>
 {
 public:
     // The window class that every child window of these bases belongs to.
@@ -37,8 +38,6 @@ public:
     int32_t MP_STDCALL release() override { return MpGuiBase::release(); }
 
     // IMpGraphicsWinGdi
-    int32_t MP_STDCALL desiredSize(MpSize suggested, MpSize* returnSize) override;
-    int32_t MP_STDCALL setBounds(MpRect newBounds) override;
     int32_t MP_STDCALL createChildWindow(HWND parentWindow, HWND* returnWindow) override;
     int32_t MP_STDCALL destroyChildWindow() override;
 
@@ -77,7 +76,6 @@ protected:
 
     HWND windowHandle = nullptr;
     IMpWindowGfxHost* windowHost = nullptr;
-    MpRect bounds;
 
 private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -19,20 +19,6 @@ int32_t SeGuiCompositedGfxBase::connectHost(gmpi::IMpUnknown* hostObject)
     return gmpi_sdk::queryRequiredHostInterface(hostObject, gmpi::MP_IID_COMPOSITED_GFX_HOST, compositedHost);
 }
 
-int32_t MP_STDCALL SeGuiCompositedGfxBase::desiredSize(MpSize suggested, MpSize* returnSize)
-{
-    if (returnSize == nullptr)
-        return gmpi::MpResultFail;
-    *returnSize = clampDesiredSize(suggested);
-    return gmpi::MpResultOk;
-}
-
-int32_t MP_STDCALL SeGuiCompositedGfxBase::setBounds(MpRect newBounds)
-{
-    bounds = newBounds;
-    return gmpi::MpResultOk;
-}
-
 int32_t SeGuiCompositedGfxBase::invalidate(const MpRect* rect)
 {
     return compositedHost->invalidateRect(rect);

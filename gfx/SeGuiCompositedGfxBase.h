@@ -9,10 +9,11 @@
 
 #include "GfxHostInterfaces.h"
 #include "ISeGraphicsComposited.h"
+#include "DrawingArea.h"
 #include "MpGeometry.h"
 #include "gui/MpGuiBase.h"
 
-class SeGuiCompositedGfxBase : public MpGuiBase, public ISeGraphicsComposited
+class SeGuiCompositedGfxBase : public MpGuiBase, public DrawingArea<ISeGraphicsComposited>
 {
 public:
     // ISeGraphicsComposited is answered with that base part; every other
@@ -24,8 +25,6 @@ public:
 
     // ISeGraphicsComposited; the entry points do nothing and answer 0.
     int32_t MP_STDCALL entryPoint3() override { return 0; }
-    int32_t MP_STDCALL desiredSize(MpSize suggested, MpSize* returnSize) override;
-    int32_t MP_STDCALL setBounds(MpRect newBounds) override;
     int32_t MP_STDCALL entryPoint6() override { return 0; }
     int32_t MP_STDCALL entryPoint7() override { return 0; }
     int32_t MP_STDCALL entryPoint8() override { return 0; }
@@ -45,5 +44,4 @@ protected:
     int32_t releaseMouseCapture();
 
     IMpCompositedGfxHost* compositedHost = nullptr;
-    MpRect bounds;
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+// The size negotiation both drawing bases answer the same way, over whichever
+// interface declares it: the host asks for a preferred size and gives the
+// object its rectangle.
+
+#include <cstdint>
+
+#include "MpGeometry.h"
+#include "factory/CallConvention.h"
+#include "factory/ResultCodes.h"
+
+template <class Interface>
+class DrawingArea : public Interface
+{
+public:
+    // Each side of the suggestion kept within 15 to 100 pixels.
+    int32_t MP_STDCALL desiredSize(MpSize suggested, MpSize* returnSize) override
+    {
+        if (returnSize == nullptr)
+            return gmpi::MpResultFail;
+        *returnSize = clampDesiredSize(suggested);
+        return gmpi::MpResultOk;
+    }
+
+    // Stores the rectangle; an open window is not moved.
+    int32_t MP_STDCALL setBounds(MpRect newBounds) override
+    {
+        bounds = newBounds;
+        return gmpi::MpResultOk;
+    }
+
+protected:
+    // The rectangle last given by the host; all 0 until then.
+    MpRect bounds;
+};
