@@ -51,8 +51,11 @@ bool PinRawForm<int>::store(int& value, int32_t size, const unsigned char* data)
         return false;
 
     // Fewer bytes overwrite the least significant ones and keep the rest;
-    // more than four write only the four the value has.
-    std::memcpy(&value, data, static_cast<size_t>(std::min<int32_t>(size, 4)));
+    // more than four write only the four the value has. No bytes copy
+    // nothing (and the host may then pass no address at all).
+    const auto copied = static_cast<size_t>(std::min<int32_t>(size, 4));
+    if (copied != 0)
+        std::memcpy(&value, data, copied);
     return true;
 }
 

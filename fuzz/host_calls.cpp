@@ -1,0 +1,650 @@
+// Fuzzes the calls a host makes on TextFileGui.
+//
+// Each input is a script of host calls on one TextFileGui, created through
+// MP_GetFactory and the factory's table and driven only by table position,
+// as a foreign host drives it: raw pin values for any index with any byte
+// count and bytes, pin updates, button presses, load triggers, attachHost
+// with hosts that lack interfaces (or none), file dialogs that confirm,
+// cancel or complete later, resource lookups, re-entrant hosts, interface
+// queries, reserved operations, and addRef/release kept balanced.
+//
+// After each call: no exception came out and the answer is one of the three
+// result codes (and the one the call must give where it is fixed). After the
+// script: the same object, given a well-behaved host, still saves and loads
+// correctly; the last release destroys it (answer 0); every file picker it
+// was given is back at a count of 0, never released below 0 nor used after
+// its release. LeakSanitizer checks that nothing leaked.
+//
+// Files: everything happens inside a scratch folder made for the process
+// (also its current folder, so short names stay inside). Chosen paths are
+// names in it; a file name that the host delivers on the file-name pin is
+// replaced by a scratch name before a load trigger when it points elsewhere.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "factory/CallConvention.h"
+#include "factory/HostInterfaces.h"
+#include "factory/IMpFactory.h"
+#include "factory/IMpUnknown.h"
+#include "factory/InterfaceIds.h"
+#include "factory/ResultCodes.h"
+#include "gui/Utf8Conversion.h"
+#include "support/ScriptedHost.h"
+#include "support/TableCall.h"
+
+MP_EXPORT int32_t MP_STDCALL MP_GetFactory(void** returnInterface);
+
+namespace
+{
+using testing_host::callAt;
+using testing_host::DialogScript;
+using testing_host::PinWrite;
+using testing_host::ScriptedHost;
+
+namespace fs = std::filesystem;
+
+// Table positions of the factory and of gmpi::IMpUserInterface2B.
+enum FactoryOp { factoryQuery = 0, createInstance = 3, getSdkInfo = 4, createInstance2 = 5 };
+enum GuiOp
+{
+    guiQuery = 0,
+    guiAddRef = 1,
+    guiRelease = 2,
+    guiAttachHost = 3,
+    guiReservedE = 4,
+    guiReceivePinValue = 5,
+    guiReservedF = 6,
+    guiReservedI = 9,
+    guiOnPinUpdate = 10
+};
+constexpr int32_t pinCount = 6;
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "host_calls fuzzer: %s\n", what);
+    std::abort();
+}
+
+void check(bool condition, const char* what)
+{
+    if (!condition)
+        fail(what);
+}
+
+void checkResultCode(int32_t result)
+{
+    check(result == gmpi::MpResultOk || result == gmpi::MpResultFail || result == gmpi::MpResultUnsupported,
+          "an operation answered something other than a result code");
+}
+
+// --- Scratch folder -------------------------------------------------------
+
+fs::path scratch;
+
+std::string scratchPath(const std::string& name)
+{
+    return scratch.string() + "/" + name;
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every input starts from the same files.
+void resetScratch()
+{
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(scratch, ignored))
+        fs::remove_all(entry.path(), ignored);
+    fs::create_directory(scratch / "sub", ignored);
+    writeFile(scratchPath("a.txt"), "alpha\n");
+    writeFile(scratchPath("b.txt"), "not \xFF\xFE UTF-8");
+    writeFile(scratchPath("sub/c.txt"), "gamma \xC3\xA9\r\n");
+}
+
+void removeScratch()
+{
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+}
+
+// Names a dialog may choose, and the host may deliver on the file-name pin:
+// all inside the scratch folder, or relative to it (its current folder).
+std::string chosenPath(uint8_t which)
+{
+    switch (which % 14)
+    {
+    case 0: return scratchPath("a.txt");
+    case 1: return scratchPath("b.txt");
+    case 2: return scratchPath("notes");
+    case 3: return scratchPath("sub/c.txt");
+    case 4: return scratchPath("sub");                // a folder
+    case 5: return scratchPath("missing/x.txt");      // no such folder
+    case 6: return std::string();                     // nothing chosen
+    case 7: return scratchPath(".txt");
+    case 8: return scratchPath("UPPER.TXT");
+    case 9: return scratchPath("\xFF\xFE.txt");       // not UTF-8
+    case 10: return scratchPath("caf\xC3\xA9.txt");
+    case 11: return scratchPath("back\\slash.txt");
+    case 12: return "a.txt";                          // relative
+    default: return scratchPath("sub/");
+    }
+}
+
+std::string fileNameOfPath(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether a load of this name stays inside the scratch folder.
+bool confined(const std::u16string& units)
+{
+    const std::string name = gmpi_sdk::wideToUtf8(units);
+    if (name.empty() || name.find('\0') != std::string::npos)
+        return true; // opens nothing
+    if (name.find("..") != std::string::npos)
+        return false;
+    if (name.find('/') == std::string::npos)
+        return true; // relative to the scratch folder
+    return name.compare(0, scratch.string().size() + 1, scratch.string() + "/") == 0;
+}
+
+std::vector<uint8_t> rawOfUtf8(const std::string& utf8)
+{
+    // A name that is not UTF-8 goes over as one unit per byte.
+    std::u16string units;
+    try
+    {
+        units = gmpi_sdk::utf8ToWide(utf8);
+    }
+    catch (...)
+    {
+        units.assign(utf8.begin(), utf8.end());
+    }
+    return testing_host::rawText(units);
+}
+
+// --- Reading the script ---------------------------------------------------
+
+class Script
+{
+public:
+    Script(const uint8_t* bytes, size_t count) : data(bytes), size(count) {}
+    bool more() const { return at < size; }
+    uint8_t byte() { return at < size ? data[at++] : 0; }
+    int32_t int32()
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= static_cast<uint32_t>(byte()) << (8 * i);
+        return static_cast<int32_t>(value);
+    }
+    // A length byte, then up to that many bytes.
+    std::vector<uint8_t> bytes(size_t limit)
+    {
+        const size_t wanted = byte() % (limit + 1);
+        std::vector<uint8_t> out;
+        while (out.size() < wanted && more())
+            out.push_back(byte());
+        return out;
+    }
+    // A pin index: mostly the six pins, sometimes any number.
+    int32_t pinIndex()
+    {
+        const uint8_t which = byte();
+        if (which < 200)
+            return which % pinCount;
+        switch (which % 5)
+        {
+        case 0: return -1;
+        case 1: return pinCount;
+        case 2: return INT32_MIN;
+        case 3: return INT32_MAX;
+        default: return int32();
+        }
+    }
+
+private:
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+};
+
+// A host object whose query answers MpResultOk and delivers nothing.
+class EmptyHandedHost final : public gmpi::IMpUnknown
+{
+public:
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid&, void** returnInterface) override
+    {
+        *returnInterface = nullptr;
+        return gmpi::MpResultOk;
+    }
+    int32_t MP_STDCALL addRef() override { return 1; }
+    int32_t MP_STDCALL release() override { return 1; }
+};
+
+// --- One run --------------------------------------------------------------
+
+class Run
+{
+public:
+    Run()
+    {
+        hosts[1].offersDialogProvider = false;
+        hosts[2].dialogs.deliversDialogs = false;
+        hosts[3].answersUiHost2 = false;
+        for (auto& host : hosts)
+            watch(host);
+        watch(checkHost);
+    }
+
+    void start()
+    {
+        void* unknown = nullptr;
+        check(MP_GetFactory(&unknown) == gmpi::MpResultOk && unknown, "MP_GetFactory gave no factory");
+        check(callAt<int32_t>(unknown, factoryQuery, &gmpi::MP_IID_FACTORY2, &factory) == gmpi::MpResultOk,
+              "the factory does not answer IMpFactory2");
+        check(callAt<int32_t>(factory, createInstance2, u"Orvik-Text File", int32_t{2}, &object) ==
+                      gmpi::MpResultOk &&
+                  object,
+              "createInstance2 made no TextFileGui");
+    }
+
+    void play(Script& script)
+    {
+        for (int steps = 0; script.more() && steps < 400; ++steps)
+            step(script);
+    }
+
+    // The object, given a well-behaved host, still saves and loads.
+    void checkStillWorks()
+    {
+        reentryPin = -1;
+        check(attach(&checkHost) == gmpi::MpResultOk, "attachHost of a full host failed");
+        // Both buttons up; a release here shows a dialog that cancels.
+        button(3, false);
+        button(2, false);
+
+        const std::u16string savedText = u"saved \u00E9\u20AC\r\nline 2";
+        setText(savedText);
+        const std::string saveTo = scratchPath("check-save.txt");
+        fs::remove(saveTo);
+        checkHost.clearWrites();
+        button(3, true);
+        checkHost.dialogs.script(DialogScript::confirm(saveTo));
+        button(3, false);
+        check(readFile(saveTo) == gmpi_sdk::wideToUtf8(savedText), "a save after the script wrote the wrong bytes");
+        const auto pulse = checkHost.writesTo(4);
+        check((pulse.size() == 2 && pulse[0].asBool() && !pulse[1].asBool()) ||
+                  (pulse.size() == 1 && !pulse[0].asBool()),
+              "a save after the script sent no save-done pulse");
+
+        const std::u16string loadedText = u"loaded \u00FC\u00DF\nok";
+        const std::string loadFrom = scratchPath("check-load.txt");
+        writeFile(loadFrom, gmpi_sdk::wideToUtf8(loadedText));
+        checkHost.clearWrites();
+        button(2, true);
+        checkHost.dialogs.script(DialogScript::confirm(loadFrom));
+        button(2, false);
+        const auto text = checkHost.writesTo(0);
+        check(!text.empty() && text.back().asText() == loadedText, "a load after the script did not send the text");
+
+        // The text read is what a save writes next.
+        const std::string saveAgain = scratchPath("check-save-2.txt");
+        button(3, true);
+        checkHost.dialogs.script(DialogScript::confirm(saveAgain));
+        button(3, false);
+        check(readFile(saveAgain) == gmpi_sdk::wideToUtf8(loadedText), "a save after a load wrote the wrong bytes");
+        check(checkHost.dialogs.referencesHeld() == 0, "a confirmed dialog was not released");
+    }
+
+    void finish()
+    {
+        for (; extraReferences > 0; --extraReferences)
+            check(callAt<int32_t>(object, guiRelease) == extraReferences, "release answered a wrong count");
+        check(callAt<int32_t>(object, guiRelease) == 0, "the last release did not destroy the object");
+        object = nullptr;
+
+        for (auto* host : allHosts())
+            for (const auto& picker : host->dialogs.pickers)
+            {
+                check(picker->referenceCount == 0, "a file picker's count is not back at 0");
+                check(picker->releasesBelowZero == 0, "a file picker was released below 0");
+                check(!picker->usedAfterRelease, "a file picker was used after its release");
+            }
+    }
+
+private:
+    ScriptedHost hosts[4];
+    ScriptedHost checkHost;
+    EmptyHandedHost emptyHanded;
+    void* factory = nullptr;
+    void* object = nullptr;
+    int32_t extraReferences = 0;
+    // What the object's file-name pin holds, as far as a host can tell.
+    std::u16string fileNameMirror;
+    // A re-entrant host: after a write to this pin, one nested call.
+    int32_t reentryPin = -1;
+    int32_t reentryTarget = 0;
+    std::vector<uint8_t> reentryValue;
+    bool reentering = false;
+
+    std::vector<ScriptedHost*> allHosts()
+    {
+        return {&hosts[0], &hosts[1], &hosts[2], &hosts[3], &checkHost};
+    }
+
+    void watch(ScriptedHost& host)
+    {
+        host.onWrite = [this](const PinWrite& write) {
+            if (write.pin == 1)
+                fileNameMirror = write.asText();
+            if (write.pin != reentryPin || reentering || object == nullptr)
+                return;
+            reentering = true;
+            reentryPin = -1;
+            deliver(reentryTarget, reentryValue);
+            update(reentryTarget);
+            reentering = false;
+        };
+    }
+
+    int32_t attach(gmpi::IMpUnknown* host)
+    {
+        const int32_t result = callAt<int32_t>(object, guiAttachHost, host);
+        checkResultCode(result);
+        return result;
+    }
+
+    int32_t deliver(int32_t pin, const std::vector<uint8_t>& bytes)
+    {
+        const int32_t result = callAt<int32_t>(object, guiReceivePinValue, pin, int32_t{0},
+                                               static_cast<int32_t>(bytes.size()),
+                                               static_cast<const void*>(bytes.empty() ? nullptr : bytes.data()));
+        check(result == (pin >= 0 && pin < pinCount ? gmpi::MpResultOk : gmpi::MpResultFail),
+              "receivePinValue answered a wrong code");
+        if (pin == 1)
+            noteFileName(bytes, bytes.size());
+        return result;
+    }
+
+    // The file-name pin keeps the first count / 2 units delivered.
+    void noteFileName(const std::vector<uint8_t>& bytes, size_t count)
+    {
+        fileNameMirror.assign(count / 2, u'\0');
+        for (size_t i = 0; i < fileNameMirror.size(); ++i)
+            fileNameMirror[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
+
+    void update(int32_t pin, int32_t tag = 0)
+    {
+        // A load trigger reads the file-name pin: keep it inside the scratch
+        // folder.
+        if (pin == 5 && !confined(fileNameMirror))
+            deliver(1, rawOfUtf8(chosenPath(0)));
+        const int32_t result = callAt<int32_t>(object, guiOnPinUpdate, pin, tag);
+        check(result == (pin >= 0 && pin < pinCount ? gmpi::MpResultOk : gmpi::MpResultFail),
+              "onPinUpdate answered a wrong code");
+    }
+
+    void button(int32_t pin, bool down)
+    {
+        deliver(pin, testing_host::rawBool(down));
+        update(pin);
+    }
+
+    void setText(const std::u16string& text)
+    {
+        deliver(0, testing_host::rawText(text));
+        update(0);
+    }
+
+    ScriptedHost& hostFor(uint8_t which) { return hosts[which % 4]; }
+
+    void step(Script& script)
+    {
+        switch (script.byte() % 17)
+        {
+        case 0: { // any raw value, any count
+            const int32_t pin = script.pinIndex();
+            const int32_t tag = script.int32();
+            const uint8_t form = script.byte();
+            std::vector<uint8_t> bytes = script.bytes(64);
+            int32_t count = static_cast<int32_t>(bytes.size());
+            const void* data = bytes.empty() ? nullptr : bytes.data();
+            if (form % 4 == 1)
+                count = 0;
+            else if (form % 4 == 2)
+                count = -1 - (script.int32() & 0x7FFFFFFF); // negative: nothing is read
+            else if (form % 4 == 3)
+                data = nullptr, count = 0;
+            const int32_t result = callAt<int32_t>(object, guiReceivePinValue, pin, tag, count, data);
+            check(result == (pin >= 0 && pin < pinCount ? gmpi::MpResultOk : gmpi::MpResultFail),
+                  "receivePinValue answered a wrong code");
+            if (pin == 1 && count >= 0)
+                noteFileName(bytes, static_cast<size_t>(count));
+            break;
+        }
+        case 1: {
+            const int32_t pin = script.pinIndex();
+            update(pin, script.int32());
+            break;
+        }
+        case 2: {
+            const int32_t pin = 2 + script.byte() % 2;
+            button(pin, script.byte() % 2 != 0);
+            break;
+        }
+        case 3: {
+            deliver(5, testing_host::rawInt(static_cast<int8_t>(script.byte())));
+            update(5);
+            break;
+        }
+        case 4: {
+            deliver(1, rawOfUtf8(chosenPath(script.byte())));
+            update(1);
+            break;
+        }
+        case 5: {
+            deliver(0, script.bytes(64));
+            update(0);
+            break;
+        }
+        case 6: {
+            const uint8_t which = script.byte() % 6;
+            const int32_t result = which < 4 ? attach(&hosts[which]) : attach(which == 4 ? &emptyHanded : nullptr);
+            check(result == (which < 3 ? gmpi::MpResultOk : gmpi::MpResultUnsupported),
+                  "attachHost answered a wrong code");
+            break;
+        }
+        case 7: {
+            ScriptedHost& host = hostFor(script.byte());
+            const uint8_t kind = script.byte();
+            const std::string path = chosenPath(script.byte());
+            switch (kind % 4)
+            {
+            case 0: host.dialogs.script(DialogScript::confirm(path)); break;
+            case 1: host.dialogs.script(DialogScript::cancel(script.int32())); break;
+            case 2: host.dialogs.script(DialogScript::hold(path)); break;
+            default: {
+                DialogScript silent = DialogScript::confirm(path);
+                silent.writesChosenPath = false;
+                host.dialogs.script(silent);
+            }
+            }
+            break;
+        }
+        case 8: { // complete a held dialog, possibly one the object let go
+            std::vector<testing_host::ScriptedFilePicker*> held;
+            for (auto* host : allHosts())
+                for (const auto& picker : host->dialogs.pickers)
+                    if (picker->holdsCallback())
+                        held.push_back(picker.get());
+            const uint8_t which = script.byte();
+            const uint8_t how = script.byte();
+            if (held.empty())
+                break;
+            auto* picker = held[which % held.size()];
+            if (how % 2 == 0)
+                picker->confirm(chosenPath(script.byte()));
+            else
+                picker->complete(script.int32());
+            break;
+        }
+        case 9:
+            ++extraReferences;
+            check(callAt<int32_t>(object, guiAddRef) == 1 + extraReferences, "addRef answered a wrong count");
+            break;
+        case 10:
+            if (extraReferences > 0)
+            {
+                check(callAt<int32_t>(object, guiRelease) == extraReferences, "release answered a wrong count");
+                --extraReferences;
+            }
+            break;
+        case 11: {
+            static const gmpi::MpGuid known[] = {gmpi::MP_IID_UNKNOWN,      gmpi::MP_IID_GUI_PLUGIN2,
+                                                 gmpi::MP_IID_GUI_PLUGIN2B, gmpi::MP_IID_GUI_PLUGIN,
+                                                 gmpi::MP_IID_LEGACY_INITIALIZATION};
+            gmpi::MpGuid iid{};
+            const uint8_t which = script.byte();
+            if (which % 8 < 5)
+            {
+                iid = known[which % 8];
+                if (which >= 8) // one byte off
+                    reinterpret_cast<uint8_t*>(&iid)[script.byte() % 16] ^= 1 + script.byte() % 255;
+            }
+            else
+            {
+                for (size_t i = 0; i < sizeof iid; ++i)
+                    reinterpret_cast<uint8_t*>(&iid)[i] = script.byte();
+            }
+            void* answered = reinterpret_cast<void*>(1);
+            const int32_t result = callAt<int32_t>(object, guiQuery, &iid, &answered);
+            const bool answers = iid == gmpi::MP_IID_UNKNOWN || iid == gmpi::MP_IID_GUI_PLUGIN2 ||
+                                 iid == gmpi::MP_IID_GUI_PLUGIN2B;
+            if (answers)
+            {
+                check(result == gmpi::MpResultOk && answered == object, "queryInterface refused its own interface");
+                check(callAt<int32_t>(object, guiRelease) == 1 + extraReferences, "release after a query");
+            }
+            else
+            {
+                check(result == gmpi::MpResultUnsupported && answered == nullptr,
+                      "queryInterface answered an unknown identifier");
+            }
+            break;
+        }
+        case 12: {
+            const int position = guiReservedE + script.byte() % 6; // 4..9, skipping 5
+            if (position == guiReceivePinValue)
+                break;
+            const int32_t result = callAt<int32_t>(object, position);
+            check(result == (position == guiReservedE ? gmpi::MpResultOk : gmpi::MpResultFail),
+                  "a reserved operation answered a wrong code");
+            break;
+        }
+        case 13: { // the host finds a text resource under a short name
+            ScriptedHost& host = hostFor(script.byte());
+            const std::string path = chosenPath(script.byte());
+            const bool exact = script.byte() % 2 == 0;
+            host.resourcePaths[{fileNameOfPath(path), "Text"}] = exact ? path : path + "x";
+            break;
+        }
+        case 14: { // any bytes in a file the dialogs may choose
+            const std::string path = chosenPath(script.byte());
+            const std::vector<uint8_t> bytes = script.bytes(128);
+            if (path.empty() || path.find("missing") != std::string::npos || path == scratchPath("sub") ||
+                path.back() == '/')
+                break;
+            writeFile(path, std::string(bytes.begin(), bytes.end()));
+            break;
+        }
+        case 15: { // the factory, with and without a host object
+            const uint8_t which = script.byte();
+            void* other = nullptr;
+            int32_t result;
+            if (which % 3 == 0)
+            {
+                int32_t version = 0;
+                char16_t text[40] = {};
+                result = callAt<int32_t>(factory, getSdkInfo, &version, static_cast<int32_t>(script.byte() % 41),
+                                         static_cast<char16_t*>(text));
+                checkResultCode(result);
+                break;
+            }
+            gmpi::IMpUnknown* hostObject = which % 3 == 1 ? static_cast<gmpi::IMpUnknown*>(&hosts[3]) : &emptyHanded;
+            result = which % 2 ? callAt<int32_t>(factory, createInstance, u"Orvik-Text File", int32_t{2}, hostObject,
+                                                 &other)
+                               : callAt<int32_t>(factory, createInstance2, u"Orvik-Text File", int32_t{2}, &other);
+            check(result == gmpi::MpResultOk && other, "the factory made no second object");
+            check(callAt<int32_t>(other, guiRelease) == 0, "a second object outlived its one reference");
+            break;
+        }
+        default: { // a host that answers a write with a nested call
+            reentryPin = script.byte() % pinCount;
+            reentryTarget = script.byte() % pinCount;
+            reentryValue = script.bytes(16);
+            break;
+        }
+        }
+    }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    scratch = fs::temp_directory_path() / ("textfile-fuzz-" + std::to_string(getpid()));
+    std::error_code error;
+    fs::create_directories(scratch, error);
+    if (error || chdir(scratch.c_str()) != 0)
+        fail("cannot make the scratch folder");
+    std::atexit(removeScratch);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    resetScratch();
+    try
+    {
+        Script script(data, size);
+        Run run;
+        run.start();
+        run.play(script);
+        run.checkStillWorks();
+        run.finish();
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "host_calls fuzzer: exception out of a call: %s\n", error.what());
+        std::abort();
+    }
+    catch (...)
+    {
+        fail("exception out of a call");
+    }
+    return 0;
+}
