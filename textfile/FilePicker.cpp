@@ -94,6 +94,12 @@ void FilePicker::setAsideHandlerIfAwaited()
     // The released dialog may still complete through this handler: disarm it
     // and keep it alive, and give later dialogs a handler of their own.
     activeCompletion->disarm();
+    // A handler set aside earlier that no host holds a reference on any more
+    // (only its own count of 1 is left) cannot be called again: free it, so
+    // dialogs replaced while open do not add up over the object's life.
+    setAsideCompletions.remove_if([this](const gmpi_gui::MpCompletionHandler& handler) {
+        return &handler != activeCompletion && handler.currentReferenceCount() <= 1;
+    });
     setAsideCompletions.emplace_front();
     activeCompletion = &setAsideCompletions.front();
     awaitingCompletion = false;

@@ -13,7 +13,8 @@
 // (held by value) serves every dialog in turn; only when a dialog is released
 // before it completed is its handler disarmed and set aside, and the next
 // dialog gets a fresh one, so that a late completion of the released dialog
-// cannot pass for the completion of the next.
+// cannot pass for the completion of the next. A handler set aside is freed
+// once no host holds a reference on it any more.
 
 #include <cstdint>
 #include <forward_list>
