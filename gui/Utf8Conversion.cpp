@@ -9,9 +9,24 @@
 // SSE2 is part of every x86-64 processor (and of 32-bit x86 builds that ask
 // for it), so it needs no run-time check. Everything else uses the portable
 // eight-bytes-at-a-time path below.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#if !defined(GMPI_UTF8_PORTABLE_ONLY) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #define GMPI_UTF8_SSE2 1
 #include <emmintrin.h>
+#endif
+
+// Long ASCII runs also have a 32-bytes-at-a-time path for processors with
+// AVX2, chosen at run time. Compilers that take GNU attributes compile it for
+// that instruction set alone; MSVC compiles AVX2 intrinsics as they are.
+#if GMPI_UTF8_SSE2 && (defined(__x86_64__) || defined(_M_X64))
+#define GMPI_UTF8_AVX2 1
+#include <immintrin.h>
+#if defined(__GNUC__) || defined(__clang__)
+#define GMPI_UTF8_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#include <intrin.h>
+#define GMPI_UTF8_TARGET_AVX2
+#endif
 #endif
 
 namespace gmpi_sdk
@@ -157,95 +172,341 @@ inline size_t narrowAsciiRun(const char16_t* const in, const char16_t* const sto
     return static_cast<size_t>(p - in);
 }
 
+#if GMPI_UTF8_AVX2
+bool processorHasAvx2()
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    int info[4];
+    __cpuid(info, 0);
+    if (info[0] < 7)
+        return false;
+    __cpuid(info, 1);
+    const bool osSavesAvx = (info[2] & (1 << 27)) != 0 && (info[2] & (1 << 28)) != 0;
+    if (!osSavesAvx || (_xgetbv(0) & 6) != 6)
+        return false;
+    __cpuidex(info, 7, 0);
+    return (info[1] & (1 << 5)) != 0;
+#endif
+}
+
+// Set while the library loads; until then (false) the SSE2 paths serve.
+const bool hasAvx2 = processorHasAvx2();
+
+GMPI_UTF8_TARGET_AVX2 size_t widenAsciiRunAvx2(const Byte* const in, const Byte* const stop, char16_t* const out)
+{
+    const Byte* p = in;
+    while (stop - p >= 64)
+    {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) != 0)
+            break;
+        auto* w = reinterpret_cast<__m256i*>(out + (p - in));
+        _mm256_storeu_si256(w, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(a)));
+        _mm256_storeu_si256(w + 1, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(a, 1)));
+        _mm256_storeu_si256(w + 2, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b)));
+        _mm256_storeu_si256(w + 3, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1)));
+        p += 64;
+    }
+    return static_cast<size_t>(p - in) + widenAsciiRun(p, stop, out + (p - in));
+}
+
+GMPI_UTF8_TARGET_AVX2 size_t narrowAsciiRunAvx2(const char16_t* const in, const char16_t* const stop, Byte* const out)
+{
+    const char16_t* p = in;
+    const __m256i aboveAscii = _mm256_set1_epi16(static_cast<short>(0xFF80));
+    while (stop - p >= 32)
+    {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16));
+        if (!_mm256_testz_si256(_mm256_or_si256(a, b), aboveAscii))
+            break;
+        // The pack works within 128-bit halves; the permute puts them in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (p - in)), packed);
+        p += 32;
+    }
+    return static_cast<size_t>(p - in) + narrowAsciiRun(p, stop, out + (p - in));
+}
+#endif
+
+// The longest ASCII runs go to the widest path the processor has.
+inline size_t widenLongAsciiRun(const Byte* in, const Byte* stop, char16_t* out)
+{
+#if GMPI_UTF8_AVX2
+    if (hasAvx2)
+        return widenAsciiRunAvx2(in, stop, out);
+#endif
+    return widenAsciiRun(in, stop, out);
+}
+
+inline size_t narrowLongAsciiRun(const char16_t* in, const char16_t* stop, Byte* out)
+{
+#if GMPI_UTF8_AVX2
+    if (hasAvx2)
+        return narrowAsciiRunAvx2(in, stop, out);
+#endif
+    return narrowAsciiRun(in, stop, out);
+}
+
 // ---------------------------------------------------------------------------
 // Multi-byte sequences, one at a time, for as long as they follow each other
 // (CJK text is mostly such runs; Latin text has them one by one between ASCII
 // runs). Every check of the strict rules is made here.
 // ---------------------------------------------------------------------------
 
-inline const Byte* decodeMultiByteRun(const Byte* in, const Byte* const stop, char16_t*& out)
+// One multi-byte sequence (its lead is at least 0x80) as one unit or a
+// surrogate pair; answers where the next sequence starts.
+inline const Byte* decodeSequence(const Byte* in, const Byte* const stop, char16_t*& w)
 {
-    char16_t* w = out;
-    do
+    const unsigned lead = in[0];
+    const ptrdiff_t left = stop - in;
+    if (lead < 0xE0)
     {
-        const unsigned lead = in[0];
-        const ptrdiff_t left = stop - in;
-        if (lead < 0xE0)
-        {
-            // 0x80..0xBF continue a sequence and cannot start one; 0xC0 and
-            // 0xC1 could only start overlong forms of ASCII.
-            if (lead < 0xC2 || left < 2 || !isContinuation(in[1]))
-                badConversion();
-            *w++ = static_cast<char16_t>(((lead & 0x1Fu) << 6) | (in[1] & 0x3Fu));
-            in += 2;
-        }
-        else if (lead < 0xF0)
-        {
-            if (left < 3 || !isContinuation(in[1]) || !isContinuation(in[2]))
-                badConversion();
-            const unsigned value = ((lead & 0x0Fu) << 12) | ((in[1] & 0x3Fu) << 6) | (in[2] & 0x3Fu);
-            if (value < 0x800)
-                badConversion(); // overlong; surrogate values are accepted
-            *w++ = static_cast<char16_t>(value);
-            in += 3;
-        }
-        else
-        {
-            // 0xF5..0xF7 always encode values above 0x10FFFF; 0xF8..0xFF lead nothing.
-            if (lead > 0xF4 || left < 4 || !isContinuation(in[1]) || !isContinuation(in[2]) ||
-                !isContinuation(in[3]))
-                badConversion();
-            const uint32_t value =
-                ((lead & 0x07u) << 18) | ((in[1] & 0x3Fu) << 12) | ((in[2] & 0x3Fu) << 6) | (in[3] & 0x3Fu);
-            if (value < 0x10000 || value > 0x10FFFF)
-                badConversion();
-            const uint32_t offset = value - 0x10000;
-            w[0] = static_cast<char16_t>(0xD800 + (offset >> 10));
-            w[1] = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
-            w += 2;
-            in += 4;
-        }
-    } while (in < stop && *in >= 0x80);
-    out = w;
-    return in;
+        // 0x80..0xBF continue a sequence and cannot start one; 0xC0 and
+        // 0xC1 could only start overlong forms of ASCII.
+        if (lead < 0xC2 || left < 2 || !isContinuation(in[1]))
+            badConversion();
+        *w++ = static_cast<char16_t>(((lead & 0x1Fu) << 6) | (in[1] & 0x3Fu));
+        return in + 2;
+    }
+    if (lead < 0xF0)
+    {
+        if (left < 3 || !isContinuation(in[1]) || !isContinuation(in[2]))
+            badConversion();
+        const unsigned value = ((lead & 0x0Fu) << 12) | ((in[1] & 0x3Fu) << 6) | (in[2] & 0x3Fu);
+        if (value < 0x800)
+            badConversion(); // overlong; surrogate values are accepted
+        *w++ = static_cast<char16_t>(value);
+        return in + 3;
+    }
+    // 0xF5..0xF7 always encode values above 0x10FFFF; 0xF8..0xFF lead nothing.
+    if (lead > 0xF4 || left < 4 || !isContinuation(in[1]) || !isContinuation(in[2]) || !isContinuation(in[3]))
+        badConversion();
+    const uint32_t value = ((lead & 0x07u) << 18) | ((in[1] & 0x3Fu) << 12) | ((in[2] & 0x3Fu) << 6) | (in[3] & 0x3Fu);
+    if (value < 0x10000 || value > 0x10FFFF)
+        badConversion();
+    const uint32_t offset = value - 0x10000;
+    w[0] = static_cast<char16_t>(0xD800 + (offset >> 10));
+    w[1] = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+    w += 2;
+    return in + 4;
 }
 
-inline const char16_t* encodeMultiByteRun(const char16_t* p, const char16_t* const stop, Byte*& out)
+// One unit of at least 0x80 (or a surrogate pair) as bytes; answers the next unit.
+inline const char16_t* encodeUnit(const char16_t* p, const char16_t* const stop, Byte*& w)
 {
-    Byte* w = out;
-    do
+    const unsigned u = *p;
+    if (u < 0x800)
     {
-        const unsigned u = *p;
-        if (u < 0x800)
-        {
-            w[0] = static_cast<Byte>(0xC0 | (u >> 6));
-            w[1] = static_cast<Byte>(0x80 | (u & 0x3F));
-            w += 2;
-            ++p;
-        }
-        else if (isHighSurrogate(static_cast<char16_t>(u)) && stop - p > 1 && isLowSurrogate(p[1]))
-        {
-            const uint32_t value = 0x10000 + ((u - 0xD800u) << 10) + (uint32_t(p[1]) - 0xDC00u);
-            w[0] = static_cast<Byte>(0xF0 | (value >> 18));
-            w[1] = static_cast<Byte>(0x80 | ((value >> 12) & 0x3F));
-            w[2] = static_cast<Byte>(0x80 | ((value >> 6) & 0x3F));
-            w[3] = static_cast<Byte>(0x80 | (value & 0x3F));
-            w += 4;
-            p += 2;
-        }
-        else
-        {
-            // Every other unit, a lone surrogate included, on its own.
-            w[0] = static_cast<Byte>(0xE0 | (u >> 12));
-            w[1] = static_cast<Byte>(0x80 | ((u >> 6) & 0x3F));
-            w[2] = static_cast<Byte>(0x80 | (u & 0x3F));
-            w += 3;
-            ++p;
-        }
-    } while (p < stop && *p >= 0x80);
-    out = w;
-    return p;
+        w[0] = static_cast<Byte>(0xC0 | (u >> 6));
+        w[1] = static_cast<Byte>(0x80 | (u & 0x3F));
+        w += 2;
+        return p + 1;
+    }
+    if (isHighSurrogate(static_cast<char16_t>(u)) && stop - p > 1 && isLowSurrogate(p[1]))
+    {
+        const uint32_t value = 0x10000 + ((u - 0xD800u) << 10) + (uint32_t(p[1]) - 0xDC00u);
+        w[0] = static_cast<Byte>(0xF0 | (value >> 18));
+        w[1] = static_cast<Byte>(0x80 | ((value >> 12) & 0x3F));
+        w[2] = static_cast<Byte>(0x80 | ((value >> 6) & 0x3F));
+        w[3] = static_cast<Byte>(0x80 | (value & 0x3F));
+        w += 4;
+        return p + 2;
+    }
+    // Every other unit, a lone surrogate included, on its own.
+    w[0] = static_cast<Byte>(0xE0 | (u >> 12));
+    w[1] = static_cast<Byte>(0x80 | ((u >> 6) & 0x3F));
+    w[2] = static_cast<Byte>(0x80 | (u & 0x3F));
+    w += 3;
+    return p + 1;
 }
+
+#if GMPI_UTF8_SSE2
+// ---------------------------------------------------------------------------
+// Blocks of mixed text. A block of 16 bytes (or 8 units) that holds no
+// four-byte sequence (no surrogate) is converted without a branch that
+// depends on the text: every position is decoded as if a sequence started
+// there, all checks are made on bit masks at once, and the units (bytes) are
+// then written one after the other, each position advancing the output only
+// when it starts a sequence (by the length of its bytes). Anything the
+// masks do not accept goes to the one-at-a-time path, which applies the
+// same rules and reports the fault.
+// ---------------------------------------------------------------------------
+
+// The lanes below n all set (n = 0..8).
+alignas(16) const uint16_t lanesBelow[9][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {0xFFFF, 0, 0, 0, 0, 0, 0, 0},
+    {0xFFFF, 0xFFFF, 0, 0, 0, 0, 0, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+};
+
+// Removes lane `at` (8: none) by moving the lanes above it down one.
+inline __m128i dropLane(__m128i v, unsigned at)
+{
+    const __m128i below = _mm_load_si128(reinterpret_cast<const __m128i*>(lanesBelow[at]));
+    return _mm_or_si128(_mm_and_si128(below, v), _mm_andnot_si128(below, _mm_srli_si128(v, 2)));
+}
+
+// Removes the lanes marked in `dropped` (at most two of the eight).
+inline __m128i dropTwoLanes(__m128i v, unsigned dropped)
+{
+    const unsigned first = static_cast<unsigned>(std::countr_zero(dropped | 0x100u));
+    // The second has moved down one lane by then; with none, 9 - 1 = 8.
+    const unsigned second = static_cast<unsigned>(std::countr_zero((dropped & (dropped - 1)) | 0x200u)) - 1;
+    return dropLane(dropLane(v, first), second);
+}
+
+template <int Lane>
+inline void putUnit(__m128i units, char16_t* out, size_t& at, unsigned keep)
+{
+    out[at] = static_cast<char16_t>(_mm_extract_epi16(units, Lane));
+    at += (keep >> Lane) & 1u;
+}
+
+// Decodes the 16 bytes at in, and the end of a sequence that starts among
+// them, when they hold only one- to three-byte sequences; answers the bytes
+// consumed (16 to 18), or 0 to leave the block to the one-at-a-time path.
+// Needs 18 readable bytes at in; writes at most 16 units.
+inline size_t decodeMixedBlock(const Byte* in, __m128i bytes, char16_t*& w)
+{
+    const __m128i next1 = load16(in + 1);
+    const __m128i next2 = load16(in + 2);
+
+    // Classes of the bytes, as signed numbers.
+    const __m128i isAscii = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(-1));
+    const __m128i isContinuationByte = _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64));                   // 80..BF
+    const __m128i isLead2 = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)),              // C2..DF
+                                          _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)));
+    const __m128i isLead3 = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-33)),              // E0..EF
+                                          _mm_cmplt_epi8(bytes, _mm_set1_epi8(-16)));
+    const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(isAscii));
+    const unsigned continuation = static_cast<unsigned>(_mm_movemask_epi8(isContinuationByte));
+    const unsigned lead2 = static_cast<unsigned>(_mm_movemask_epi8(isLead2));
+    const unsigned lead3 = static_cast<unsigned>(_mm_movemask_epi8(isLead3));
+    if ((ascii | continuation | lead2 | lead3) != 0xFFFF)
+        return 0; // C0, C1 or F0..FF: four bytes, or a fault
+
+    // The continuation bytes the leads claim must be exactly the continuation
+    // bytes there are: none missing, none stray, none claimed twice. The two
+    // bytes after the block count where a sequence reaches into them.
+    const unsigned claimed = (lead2 << 1) | (lead3 << 1) | (lead3 << 2);
+    const unsigned after = (isContinuation(in[16]) ? 1u << 16 : 0u) | (isContinuation(in[17]) ? 1u << 17 : 0u);
+    if ((claimed & 0xFFFF) != continuation || (claimed & ~after & 0x30000u) != 0)
+        return 0;
+
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low6 = _mm_set1_epi16(0x3F);
+    const auto unitsOf = [&](__m128i b0, __m128i b1, __m128i b2, __m128i asciiMask, __m128i lead2Mask,
+                             __m128i lead3Mask, __m128i& overlong) {
+        const __m128i tail1 = _mm_and_si128(b1, low6);
+        const __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b0, _mm_set1_epi16(0x1F)), 6), tail1);
+        const __m128i three = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(b0, 12), _mm_slli_epi16(tail1, 6)),
+                                           _mm_and_si128(b2, low6));
+        // A three-byte value below 0x800 is overlong.
+        overlong = _mm_or_si128(overlong, _mm_and_si128(lead3Mask, _mm_cmpeq_epi16(_mm_and_si128(three, _mm_set1_epi16(static_cast<short>(0xF800))), zero)));
+        return _mm_or_si128(_mm_or_si128(_mm_and_si128(b0, asciiMask), _mm_and_si128(two, lead2Mask)),
+                            _mm_and_si128(three, lead3Mask));
+    };
+    __m128i overlong = zero;
+    const __m128i low = unitsOf(_mm_unpacklo_epi8(bytes, zero), _mm_unpacklo_epi8(next1, zero),
+                                _mm_unpacklo_epi8(next2, zero), _mm_unpacklo_epi8(isAscii, isAscii),
+                                _mm_unpacklo_epi8(isLead2, isLead2), _mm_unpacklo_epi8(isLead3, isLead3), overlong);
+    const __m128i high = unitsOf(_mm_unpackhi_epi8(bytes, zero), _mm_unpackhi_epi8(next1, zero),
+                                 _mm_unpackhi_epi8(next2, zero), _mm_unpackhi_epi8(isAscii, isAscii),
+                                 _mm_unpackhi_epi8(isLead2, isLead2), _mm_unpackhi_epi8(isLead3, isLead3), overlong);
+    if (_mm_movemask_epi8(overlong) != 0)
+        return 0;
+
+    const unsigned lowDropped = continuation & 0xFF;
+    const unsigned highDropped = continuation >> 8;
+    if (std::popcount(lowDropped) <= 2 && std::popcount(highDropped) <= 2)
+    {
+        // Few continuation bytes (text mostly ASCII with some two-byte
+        // letters): each half drops them by shifting what follows down one
+        // lane, twice, whether there are two, one or none.
+        const __m128i lowPacked = dropTwoLanes(low, lowDropped);
+        const __m128i highPacked = dropTwoLanes(high, highDropped);
+        const unsigned lowKept = 8 - static_cast<unsigned>(std::popcount(lowDropped));
+        store16(w, lowPacked);
+        store16(w + lowKept, highPacked);
+        w += lowKept + 8 - static_cast<unsigned>(std::popcount(highDropped));
+        return 16 + ((claimed >> 16) & 1u) + ((claimed >> 17) & 1u);
+    }
+
+    const unsigned keep = ~continuation & 0xFFFF;
+    const unsigned highKeep = keep >> 8;
+    size_t at = 0;
+    putUnit<0>(low, w, at, keep);
+    putUnit<1>(low, w, at, keep);
+    putUnit<2>(low, w, at, keep);
+    putUnit<3>(low, w, at, keep);
+    putUnit<4>(low, w, at, keep);
+    putUnit<5>(low, w, at, keep);
+    putUnit<6>(low, w, at, keep);
+    putUnit<7>(low, w, at, keep);
+    putUnit<0>(high, w, at, highKeep);
+    putUnit<1>(high, w, at, highKeep);
+    putUnit<2>(high, w, at, highKeep);
+    putUnit<3>(high, w, at, highKeep);
+    putUnit<4>(high, w, at, highKeep);
+    putUnit<5>(high, w, at, highKeep);
+    putUnit<6>(high, w, at, highKeep);
+    putUnit<7>(high, w, at, highKeep);
+    w += at;
+    return 16 + ((claimed >> 16) & 1u) + ((claimed >> 17) & 1u);
+}
+
+// Encodes 8 units when none is a surrogate; answers false to leave
+// them to the one-at-a-time path. Needs 9 units at p (each unit's bytes are
+// written as four, so the last may reach one byte past its own).
+inline bool encodeMixedBlock(__m128i units, Byte*& w)
+{
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xF800))),
+                                          _mm_set1_epi16(static_cast<short>(0xD800)))) != 0)
+        return false;
+
+    alignas(16) uint32_t words[8];
+    alignas(16) uint32_t lengths[8];
+    const __m128i low6 = _mm_set1_epi32(0x3F);
+    const __m128i mark = _mm_set1_epi32(0x80);
+    const auto encode = [&](__m128i x, int at) {
+        const __m128i last = _mm_slli_epi32(_mm_or_si128(_mm_and_si128(x, low6), mark), 8);
+        const __m128i two = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(x, 6), _mm_set1_epi32(0xC0)), last);
+        const __m128i middle = _mm_slli_epi32(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(x, 6), low6), mark), 8);
+        const __m128i three = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(x, 12), _mm_set1_epi32(0xE0)),
+                                           _mm_or_si128(middle, _mm_slli_epi32(last, 8)));
+        const __m128i twoOrMore = _mm_cmpgt_epi32(x, _mm_set1_epi32(0x7F));
+        const __m128i three2 = _mm_cmpgt_epi32(x, _mm_set1_epi32(0x7FF));
+        const __m128i word = _mm_or_si128(
+            _mm_andnot_si128(twoOrMore, x),
+            _mm_or_si128(_mm_and_si128(_mm_andnot_si128(three2, twoOrMore), two), _mm_and_si128(three2, three)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(words + at), word);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lengths + at),
+                        _mm_sub_epi32(_mm_sub_epi32(_mm_set1_epi32(1), twoOrMore), three2));
+    };
+    encode(_mm_unpacklo_epi16(units, zero), 0);
+    encode(_mm_unpackhi_epi16(units, zero), 4);
+    Byte* out = w;
+    for (int i = 0; i < 8; ++i)
+    {
+        std::memcpy(out, &words[i], 4);
+        out += lengths[i];
+    }
+    w = out;
+    return true;
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Exact result lengths, so a result is allocated once and never filled
@@ -370,6 +631,43 @@ size_t utf8ToWideInto(const char* begin, const char* end, char16_t* out)
     const auto* in = reinterpret_cast<const Byte*>(begin);
     const auto* const stop = reinterpret_cast<const Byte*>(end);
     char16_t* w = out;
+#if GMPI_UTF8_SSE2
+    while (stop - in >= 18)
+    {
+        const __m128i bytes = load16(in);
+        if (_mm_movemask_epi8(bytes) == 0)
+        {
+            const size_t run = widenLongAsciiRun(in, stop, w);
+            in += run;
+            w += run;
+            continue;
+        }
+        const size_t consumed = decodeMixedBlock(in, bytes, w);
+        if (consumed != 0)
+        {
+            in += consumed;
+            continue;
+        }
+        // A four-byte sequence or a fault: one sequence at a time, up to
+        // the first four-byte sequence or the end of the block.
+        const Byte* const blockEnd = in + 16;
+        do
+        {
+            const Byte lead = *in;
+            if (lead < 0x80)
+            {
+                *w++ = lead;
+                ++in;
+            }
+            else
+            {
+                in = decodeSequence(in, stop, w);
+                if (lead >= 0xF0)
+                    break;
+            }
+        } while (in < blockEnd);
+    }
+#endif
     while (in < stop)
     {
         if (*in < 0x80)
@@ -380,7 +678,9 @@ size_t utf8ToWideInto(const char* begin, const char* end, char16_t* out)
             if (in == stop)
                 break;
         }
-        in = decodeMultiByteRun(in, stop, w);
+        do
+            in = decodeSequence(in, stop, w);
+        while (in < stop && *in >= 0x80);
     }
     return static_cast<size_t>(w - out);
 }
@@ -390,6 +690,43 @@ size_t wideToUtf8Into(const char16_t* begin, const char16_t* end, char* out)
     const char16_t* p = begin;
     Byte* const start = reinterpret_cast<Byte*>(out);
     Byte* w = start;
+#if GMPI_UTF8_SSE2
+    while (end - p >= 9)
+    {
+        const __m128i units = load16(p);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                              _mm_setzero_si128())) == 0xFFFF)
+        {
+            const size_t run = narrowLongAsciiRun(p, end, w);
+            p += run;
+            w += run;
+            continue;
+        }
+        if (encodeMixedBlock(units, w))
+        {
+            p += 8;
+            continue;
+        }
+        // Surrogates: one unit (or pair) at a time, up to the first
+        // surrogate or the end of the block.
+        const char16_t* const blockEnd = p + 8;
+        do
+        {
+            const char16_t unit = *p;
+            if (unit < 0x80)
+            {
+                *w++ = static_cast<Byte>(unit);
+                ++p;
+            }
+            else
+            {
+                p = encodeUnit(p, end, w);
+                if (unit >= 0xD800 && unit <= 0xDFFF)
+                    break;
+            }
+        } while (p < blockEnd);
+    }
+#endif
     while (p < end)
     {
         if (*p < 0x80)
@@ -400,7 +737,9 @@ size_t wideToUtf8Into(const char16_t* begin, const char16_t* end, char* out)
             if (p == end)
                 break;
         }
-        p = encodeMultiByteRun(p, end, w);
+        do
+            p = encodeUnit(p, end, w);
+        while (p < end && *p >= 0x80);
     }
     return static_cast<size_t>(w - start);
 }

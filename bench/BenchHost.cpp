@@ -1,0 +1,57 @@
+#include "BenchHost.h"
+
+#include "factory/InterfaceIds.h"
+
+namespace bench
+{
+int32_t MP_STDCALL BenchFilePicker::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
+{
+    *returnInterface = nullptr;
+    if (iid == gmpi::MP_IID_UNKNOWN)
+    {
+        *returnInterface = static_cast<gmpi::IMpUnknown*>(this);
+        return gmpi::MpResultOk;
+    }
+    return gmpi::MpResultUnsupported;
+}
+
+int32_t MP_STDCALL BenchFilePicker::showDialog(gmpi_gui::ICompletionCallback* completion)
+{
+    completion->notifyCompletion(gmpi::MpResultOk);
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL BenchFilePicker::getChosenPath(gmpi::IString* returnPath)
+{
+    return returnPath->setBytes(chosenPath.data(), static_cast<int32_t>(chosenPath.size()));
+}
+
+int32_t MP_STDCALL BenchHost::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
+{
+    *returnInterface = nullptr;
+    if (iid == gmpi::MP_IID_UI_HOST2 || iid == gmpi::MP_IID_UNKNOWN)
+    {
+        *returnInterface = static_cast<IMpUiHost2*>(this);
+        return gmpi::MpResultOk;
+    }
+    if (iid == gmpi::MP_IID_DIALOG_PROVIDER)
+    {
+        *returnInterface = static_cast<IMpDialogProvider*>(this);
+        return gmpi::MpResultOk;
+    }
+    return gmpi::MpResultUnsupported;
+}
+
+int32_t MP_STDCALL BenchHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t)
+{
+    if (pinIndex >= 0 && pinIndex < 8)
+        sent[pinIndex] = {data, size, sent[pinIndex].count + 1};
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL BenchHost::newFileDialog(int32_t, IMpFilePicker** returnFileDialog)
+{
+    *returnFileDialog = &picker;
+    return gmpi::MpResultOk;
+}
+} // namespace bench

@@ -1,0 +1,61 @@
+#pragma once
+
+// The smallest host that lets the whole-file benchmark drive TextFileGui the
+// way a host application does: it keeps the address and size of the last pin
+// value the module sent (and copies nothing), and answers every file dialog at
+// once with the path it was given.
+
+#include <cstdint>
+#include <string>
+
+#include "factory/HostInterfaces.h"
+
+namespace bench
+{
+class BenchFilePicker final : public IMpFilePicker
+{
+public:
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
+    int32_t MP_STDCALL addRef() override { return 1; }
+    int32_t MP_STDCALL release() override { return 1; }
+    int32_t MP_STDCALL addFileType(const char*, const char*) override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL presetFileName(const char*) override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL presetFolder(const char*) override { return gmpi::MpResultOk; }
+    // Confirms at once, inside the call, as a host with a scripted dialog would.
+    int32_t MP_STDCALL showDialog(gmpi_gui::ICompletionCallback* completion) override;
+    int32_t MP_STDCALL getChosenPath(gmpi::IString* returnPath) override;
+
+    std::string chosenPath;
+};
+
+class BenchHost final : public IMpUiHost2, public IMpDialogProvider
+{
+public:
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
+    int32_t MP_STDCALL addRef() override { return 1; }
+    int32_t MP_STDCALL release() override { return 1; }
+    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) override;
+    int32_t MP_STDCALL hostOperation4() override { return gmpi::MpResultUnsupported; }
+    int32_t MP_STDCALL hostOperation5() override { return gmpi::MpResultUnsupported; }
+    int32_t MP_STDCALL hostOperation6() override { return gmpi::MpResultUnsupported; }
+    int32_t MP_STDCALL hostOperation7() override { return gmpi::MpResultUnsupported; }
+    int32_t MP_STDCALL hostOperation8() override { return gmpi::MpResultUnsupported; }
+    int32_t MP_STDCALL hostOperation9() override { return gmpi::MpResultUnsupported; }
+    int32_t MP_STDCALL resolveResourcePath(const char*, const char*, gmpi::IString*) override
+    {
+        return gmpi::MpResultFail; // no resources: the full path is kept
+    }
+    int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) override;
+
+    BenchFilePicker picker;
+
+    // The last value the module sent on each pin of interest, as it sent it.
+    struct Sent
+    {
+        const void* data = nullptr;
+        int32_t size = 0;
+        int64_t count = 0;
+    };
+    Sent sent[8];
+};
+} // namespace bench
