@@ -612,10 +612,41 @@ private:
         }
     }
 };
+
+// The fuzzer works in its scratch folder: corpus folders, inputs and the
+// artifact prefix given relative to where it was started are made absolute
+// first (libFuzzer reads its arguments after this).
+void makePathArgumentsAbsolute(int argc, char** argv)
+{
+    static std::vector<std::string> rewritten;
+    rewritten.reserve(static_cast<size_t>(argc));
+    const std::string prefixFlags[] = {"-artifact_prefix=", "-exact_artifact_path="};
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string argument = argv[i];
+        std::string flag;
+        for (const auto& prefix : prefixFlags)
+            if (argument.compare(0, prefix.size(), prefix) == 0)
+                flag = prefix;
+        if (argument.empty() || (argument[0] == '-' && flag.empty()))
+            continue;
+        const std::string path = argument.substr(flag.size());
+        if (path.empty() || path[0] == '/')
+            continue;
+        // An artifact prefix may end in a partial file name: keep it as is.
+        const bool trailingSlash = path.back() == '/';
+        std::string absolute = (fs::current_path() / path).lexically_normal().string();
+        if (trailingSlash && absolute.back() != '/')
+            absolute += '/';
+        rewritten.push_back(flag + absolute);
+        argv[i] = rewritten.back().data();
+    }
+}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    makePathArgumentsAbsolute(*argc, *argv);
     scratch = fs::temp_directory_path() / ("textfile-fuzz-" + std::to_string(getpid()));
     std::error_code error;
     fs::create_directories(scratch, error);
