@@ -1,5 +1,6 @@
 #include "StringGuiPin.h"
 
+#include <cstring>
 #include <utility>
 
 #include "Utf8Conversion.h"
@@ -22,6 +23,12 @@ public:
     WideToUtf8Converter() {}
     std::string convert(const std::u16string& wide) const { return gmpi_sdk::wideToUtf8(wide); }
 };
+// Equal length and equal units at every position, compared as memory: a
+// reloaded text of many megabytes is compared at memory speed.
+bool sameUnits(const std::u16string& a, const std::u16string& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 } // namespace
 
 const std::u16string& StringGuiPin::assign(const std::u16string& v)
@@ -36,7 +43,7 @@ const std::string& StringGuiPin::assignUtf8(const std::string& utf8)
 
     // Converting first: bad UTF-8 raises before anything changes.
     std::u16string converted = converter.convert(utf8);
-    if (converted != value)
+    if (!sameUnits(converted, value))
     {
         value = std::move(converted);
         transmit();

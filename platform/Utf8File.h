@@ -14,8 +14,10 @@ namespace platform
 // "w"), denying other programs no access to it meanwhile. Answers null when
 // nothing was opened: the empty name, a name holding a zero byte, a name the
 // platform cannot represent, a folder, or any failure of the open itself.
-// Never throws.
-std::FILE* openUtf8File(const std::string& utf8Path, const char* mode) noexcept;
+// When length is given and a file was opened, it receives what
+// openFileLength would answer, taken from the same look at the file that
+// rules out a folder. Never throws.
+std::FILE* openUtf8File(const std::string& utf8Path, const char* mode, int64_t* length = nullptr) noexcept;
 
 // The length in bytes of an open file as the file system reports it, or -1
 // when it reports none (a pipe or a device). Only a hint for sizing a buffer:

@@ -34,7 +34,8 @@ size_t readOnToEnd(std::FILE* file, std::string& buffer, size_t total)
 
 std::optional<std::string> readTextFile(const std::string& utf8Path) noexcept
 {
-    OpenFile file(platform::openUtf8File(utf8Path, "r"));
+    int64_t length = -1;
+    OpenFile file(platform::openUtf8File(utf8Path, "r", &length));
     if (!file)
         return std::nullopt;
 
@@ -44,7 +45,6 @@ std::optional<std::string> readTextFile(const std::string& utf8Path) noexcept
         // fewer bytes (Windows drops the CR of CR LF and stops at 0x1A): the
         // buffer is cut to what arrived. A file that grew since its length
         // was taken is read on to its end.
-        const int64_t length = platform::openFileLength(file.get());
         std::string buffer;
         if (length > 0 && static_cast<uint64_t>(length) > buffer.max_size())
             return std::nullopt; // cannot fit in this address space

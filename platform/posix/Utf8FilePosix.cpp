@@ -7,7 +7,7 @@
 
 namespace platform
 {
-std::FILE* openUtf8File(const std::string& utf8Path, const char* mode) noexcept
+std::FILE* openUtf8File(const std::string& utf8Path, const char* mode, int64_t* length) noexcept
 {
     // A zero byte would silently cut the name short.
     if (utf8Path.empty() || utf8Path.find('\0') != std::string::npos)
@@ -20,11 +20,14 @@ std::FILE* openUtf8File(const std::string& utf8Path, const char* mode) noexcept
     // Reading a folder "succeeds" at the open and fails at the first read;
     // a folder is not a file, so it opens nothing.
     struct stat status;
-    if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode))
+    const bool known = fstat(fileno(file), &status) == 0;
+    if (known && S_ISDIR(status.st_mode))
     {
         std::fclose(file);
         return nullptr;
     }
+    if (length)
+        *length = known && S_ISREG(status.st_mode) ? static_cast<int64_t>(status.st_size) : -1;
     return file;
 }
 

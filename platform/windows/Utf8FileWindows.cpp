@@ -16,7 +16,7 @@
 
 namespace platform
 {
-std::FILE* openUtf8File(const std::string& utf8Path, const char* mode) noexcept
+std::FILE* openUtf8File(const std::string& utf8Path, const char* mode, int64_t* length) noexcept
 {
     if (utf8Path.empty() || utf8Path.find('\0') != std::string::npos)
         return nullptr;
@@ -34,7 +34,10 @@ std::FILE* openUtf8File(const std::string& utf8Path, const char* mode) noexcept
             wideMode.push_back(L't');
 
         static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 units");
-        return _wfsopen(reinterpret_cast<const wchar_t*>(widePath.c_str()), wideMode.c_str(), _SH_DENYNO);
+        std::FILE* file = _wfsopen(reinterpret_cast<const wchar_t*>(widePath.c_str()), wideMode.c_str(), _SH_DENYNO);
+        if (file && length)
+            *length = openFileLength(file);
+        return file;
     }
     catch (...)
     {
