@@ -337,35 +337,6 @@ inline const char16_t* encodeUnit(const char16_t* p, const char16_t* const stop,
 // same rules and reports the fault.
 // ---------------------------------------------------------------------------
 
-// The lanes below n all set (n = 0..8).
-alignas(16) const uint16_t lanesBelow[9][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},
-    {0xFFFF, 0, 0, 0, 0, 0, 0, 0},
-    {0xFFFF, 0xFFFF, 0, 0, 0, 0, 0, 0},
-    {0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0, 0},
-    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0},
-    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0},
-    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0},
-    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0},
-    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
-};
-
-// Removes lane `at` (8: none) by moving the lanes above it down one.
-inline __m128i dropLane(__m128i v, unsigned at)
-{
-    const __m128i below = _mm_load_si128(reinterpret_cast<const __m128i*>(lanesBelow[at]));
-    return _mm_or_si128(_mm_and_si128(below, v), _mm_andnot_si128(below, _mm_srli_si128(v, 2)));
-}
-
-// Removes the lanes marked in `dropped` (at most two of the eight).
-inline __m128i dropTwoLanes(__m128i v, unsigned dropped)
-{
-    const unsigned first = static_cast<unsigned>(std::countr_zero(dropped | 0x100u));
-    // The second has moved down one lane by then; with none, 9 - 1 = 8.
-    const unsigned second = static_cast<unsigned>(std::countr_zero((dropped & (dropped - 1)) | 0x200u)) - 1;
-    return dropLane(dropLane(v, first), second);
-}
-
 template <int Lane>
 inline void putUnit(__m128i units, char16_t* out, size_t& at, unsigned keep)
 {
@@ -426,22 +397,6 @@ inline size_t decodeMixedBlock(const Byte* in, __m128i bytes, char16_t*& w)
                                  _mm_unpackhi_epi8(isLead2, isLead2), _mm_unpackhi_epi8(isLead3, isLead3), overlong);
     if (_mm_movemask_epi8(overlong) != 0)
         return 0;
-
-    const unsigned lowDropped = continuation & 0xFF;
-    const unsigned highDropped = continuation >> 8;
-    if (std::popcount(lowDropped) <= 2 && std::popcount(highDropped) <= 2)
-    {
-        // Few continuation bytes (text mostly ASCII with some two-byte
-        // letters): each half drops them by shifting what follows down one
-        // lane, twice, whether there are two, one or none.
-        const __m128i lowPacked = dropTwoLanes(low, lowDropped);
-        const __m128i highPacked = dropTwoLanes(high, highDropped);
-        const unsigned lowKept = 8 - static_cast<unsigned>(std::popcount(lowDropped));
-        store16(w, lowPacked);
-        store16(w + lowKept, highPacked);
-        w += lowKept + 8 - static_cast<unsigned>(std::popcount(highDropped));
-        return 16 + ((claimed >> 16) & 1u) + ((claimed >> 17) & 1u);
-    }
 
     const unsigned keep = ~continuation & 0xFFFF;
     const unsigned highKeep = keep >> 8;
@@ -632,40 +587,31 @@ size_t utf8ToWideInto(const char* begin, const char* end, char16_t* out)
     const auto* const stop = reinterpret_cast<const Byte*>(end);
     char16_t* w = out;
 #if GMPI_UTF8_SSE2
+    // ASCII runs go many bytes at a time; a run of three-byte sequences (CJK
+    // text) goes in blocks; other sequences (two-byte letters between ASCII
+    // words, four-byte emoji) one at a time, where they are few.
     while (stop - in >= 18)
     {
-        const __m128i bytes = load16(in);
-        if (_mm_movemask_epi8(bytes) == 0)
+        const Byte lead = *in;
+        if (lead < 0x80)
         {
             const size_t run = widenLongAsciiRun(in, stop, w);
             in += run;
             w += run;
             continue;
         }
-        const size_t consumed = decodeMixedBlock(in, bytes, w);
-        if (consumed != 0)
+        if (lead >= 0xE0 && lead < 0xF0)
         {
-            in += consumed;
-            continue;
+            const size_t consumed = decodeMixedBlock(in, load16(in), w);
+            if (consumed != 0)
+            {
+                in += consumed;
+                continue;
+            }
         }
-        // A four-byte sequence or a fault: one sequence at a time, up to
-        // the first four-byte sequence or the end of the block.
-        const Byte* const blockEnd = in + 16;
         do
-        {
-            const Byte lead = *in;
-            if (lead < 0x80)
-            {
-                *w++ = lead;
-                ++in;
-            }
-            else
-            {
-                in = decodeSequence(in, stop, w);
-                if (lead >= 0xF0)
-                    break;
-            }
-        } while (in < blockEnd);
+            in = decodeSequence(in, stop, w);
+        while (in < stop && *in >= 0x80);
     }
 #endif
     while (in < stop)
@@ -691,40 +637,26 @@ size_t wideToUtf8Into(const char16_t* begin, const char16_t* end, char* out)
     Byte* const start = reinterpret_cast<Byte*>(out);
     Byte* w = start;
 #if GMPI_UTF8_SSE2
+    // As above: ASCII runs many units at a time, runs of units from 0x800 up
+    // (CJK text) in blocks, the rest one at a time.
     while (end - p >= 9)
     {
-        const __m128i units = load16(p);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
-                                              _mm_setzero_si128())) == 0xFFFF)
+        const char16_t unit = *p;
+        if (unit < 0x80)
         {
             const size_t run = narrowLongAsciiRun(p, end, w);
             p += run;
             w += run;
             continue;
         }
-        if (encodeMixedBlock(units, w))
+        if (unit >= 0x800 && encodeMixedBlock(load16(p), w))
         {
             p += 8;
             continue;
         }
-        // Surrogates: one unit (or pair) at a time, up to the first
-        // surrogate or the end of the block.
-        const char16_t* const blockEnd = p + 8;
         do
-        {
-            const char16_t unit = *p;
-            if (unit < 0x80)
-            {
-                *w++ = static_cast<Byte>(unit);
-                ++p;
-            }
-            else
-            {
-                p = encodeUnit(p, end, w);
-                if (unit >= 0xD800 && unit <= 0xDFFF)
-                    break;
-            }
-        } while (p < blockEnd);
+            p = encodeUnit(p, end, w);
+        while (p < end && *p >= 0x80);
     }
 #endif
     while (p < end)
