@@ -301,6 +301,13 @@ public:
                   (pulse.size() == 1 && !pulse[0].asBool()),
               "a save after the script sent no save-done pulse");
 
+        // A save that cannot write sends no pulse.
+        button(3, true);
+        checkHost.dialogs.script(DialogScript::confirm(scratchPath("missing/check.txt")));
+        checkHost.clearWrites();
+        button(3, false);
+        check(checkHost.writesTo(4).empty(), "a save that wrote nothing sent a save-done pulse");
+
         const std::u16string loadedText = u"loaded \u00FC\u00DF\nok";
         const std::string loadFrom = scratchPath("check-load.txt");
         writeFile(loadFrom, gmpi_sdk::wideToUtf8(loadedText));
@@ -311,7 +318,16 @@ public:
         const auto text = checkHost.writesTo(0);
         check(!text.empty() && text.back().asText() == loadedText, "a load after the script did not send the text");
 
-        // The text read is what a save writes next.
+        // A file that is not UTF-8 changes nothing.
+        const std::string badFile = scratchPath("check-bad.txt");
+        writeFile(badFile, "caf\xE9 \xC0\x80");
+        checkHost.clearWrites();
+        button(2, true);
+        checkHost.dialogs.script(DialogScript::confirm(badFile));
+        button(2, false);
+        check(checkHost.writesTo(0).empty(), "a load of bytes that are not UTF-8 sent a text");
+
+        // The text read last is what a save writes next.
         const std::string saveAgain = scratchPath("check-save-2.txt");
         button(3, true);
         checkHost.dialogs.script(DialogScript::confirm(saveAgain));

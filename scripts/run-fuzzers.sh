@@ -6,8 +6,9 @@
 #
 # Usage: scripts/run-fuzzers.sh [--fresh] [SECONDS_PER_TARGET] [TARGET...]
 #   SECONDS_PER_TARGET  default 300
-#   --fresh             start from a copy of the seed corpus (fuzz/corpus/)
-#                       instead of the corpus earlier runs grew in
+#   --fresh             start from a fresh copy of the seed corpus
+#                       (fuzz/corpus/) in build/fuzz/smoke-corpus/, leaving
+#                       alone the corpus that longer runs grow in
 #                       build/fuzz/corpus/; the seeds themselves are never
 #                       changed
 #   TARGET              utf8_conversion, enum_list_iterator, host_calls
@@ -38,8 +39,12 @@ mkdir -p "$build/artifacts" "$build/logs"
 failed=0
 summary=()
 for target in "${targets[@]}"; do
-  corpus="$build/corpus/$target"
-  if [ $fresh = 1 ]; then rm -rf "$corpus"; fi
+  if [ $fresh = 1 ]; then
+    corpus="$build/smoke-corpus/$target"
+    rm -rf "$corpus"
+  else
+    corpus="$build/corpus/$target"
+  fi
   mkdir -p "$corpus"
   cp -n "$root/fuzz/corpus/$target"/* "$corpus"/ 2>/dev/null || true
   log="$build/logs/$target.log"
