@@ -33,11 +33,9 @@ public:
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             if (!median && !single)
                 continue;
-            // Benchmarks timed by the clock carry "/real_time" in their name.
-            std::string name = run.run_name.str();
-            const std::string suffix = "/real_time";
-            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                name.resize(name.size() - suffix.size());
+            // The name as registered, without the suffixes the library adds
+            // ("/real_time", "/iterations:1", ...).
+            const std::string& name = run.run_name.function_name;
             Median& m = medians[name];
             m.secondsPerIteration = run.GetAdjustedRealTime() * secondsPer(run.time_unit);
             for (const auto& [name, counter] : run.counters)
