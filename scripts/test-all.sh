@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Runs every test suite there is, installing what each needs when absent.
+# Runs every test suite there is, installing what each needs when absent:
+# the native Linux suite, the Windows suite under Wine, the sanitizer suite
+# and the fuzz smoke run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+passed=0
 failed=0
 for suite in linux windows sanitize fuzz; do
   script="scripts/test-$suite.sh"
   [ -f "$script" ] || continue
   echo "=== suite: $suite ==="
-  if ! bash "$script"; then
+  if bash "$script"; then
+    passed=$((passed + 1))
+  else
     echo "=== suite $suite FAILED ==="
-    failed=1
+    failed=$((failed + 1))
   fi
 done
-exit $failed
+echo "suites: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
