@@ -49,23 +49,15 @@
 #include "factory/InterfaceIds.h"
 #include "support/ModuleLoader.h"
 #include "support/TableCall.h"
+#include "support/TextFileGuiLayout.h"
 
 namespace
 {
 namespace fs = std::filesystem;
 using testing_host::callAt;
+using namespace testing_host::text_file_gui_layout;
 
-// Positions in the table of gmpi::IMpUserInterface2B.
-constexpr int releaseAt = 2;
-constexpr int attachHostAt = 3;
-constexpr int receivePinValueAt = 5;
-constexpr int onPinUpdateAt = 10;
 
-// The pins of TextFileGui.
-constexpr int32_t textPin = 0;
-constexpr int32_t fileNamePin = 1;
-constexpr int32_t saveButtonPin = 3;
-constexpr int32_t loadTriggerPin = 5;
 
 constexpr size_t bigFile = 64u << 20;
 constexpr size_t smallFile = 4096;

@@ -21,11 +21,13 @@
 #include "support/ModuleLoader.h"
 #include "support/ScriptedHost.h"
 #include "support/TableCall.h"
+#include "support/TextFileGuiLayout.h"
 #include "support/TempFolder.h"
 
 namespace
 {
 using testing_host::callAt;
+using namespace testing_host::text_file_gui_layout;
 using testing_host::DialogScript;
 using testing_host::rawBool;
 using testing_host::rawInt;
@@ -33,19 +35,7 @@ using testing_host::rawText;
 using testing_host::ScriptedHost;
 using testing_host::utf8Of;
 
-// Positions in the table of gmpi::IMpUserInterface2B.
-constexpr int queryAt = 0;
-constexpr int addRefAt = 1;
-constexpr int releaseAt = 2;
-constexpr int attachHostAt = 3;
-constexpr int receivePinValueAt = 5;
-constexpr int onPinUpdateAt = 10;
 
-constexpr int32_t textPin = 0;
-constexpr int32_t fileNamePin = 1;
-constexpr int32_t openButtonPin = 2;
-constexpr int32_t saveButtonPin = 3;
-constexpr int32_t loadTriggerPin = 5;
 
 // Rounds of about fifty host calls each. Under the sanitizers each call
 // costs several times more, so the run is shorter there; it still spans
@@ -105,7 +95,7 @@ public:
     int32_t query(const gmpi::MpGuid& iid, void** answered)
     {
         ++calls;
-        return callAt<int32_t>(ui, queryAt, &iid, answered);
+        return callAt<int32_t>(ui, queryInterfaceAt, &iid, answered);
     }
 
 private:

@@ -15,12 +15,14 @@
 #include "support/ModuleLoader.h"
 #include "support/ScriptedHost.h"
 #include "support/TableCall.h"
+#include "support/TextFileGuiLayout.h"
 #include "support/TempFolder.h"
 
 namespace
 {
 using namespace std::string_literals;
 using testing_host::callAt;
+using namespace testing_host::text_file_gui_layout;
 using testing_host::DialogScript;
 using testing_host::rawBool;
 using testing_host::rawInt;
@@ -30,19 +32,7 @@ using testing_host::ScriptedFilePicker;
 using testing_host::utf8Of;
 using testing_host::writeBytes;
 
-// Positions in the table of gmpi::IMpUserInterface2B.
-constexpr int releaseAt = 2;
-constexpr int attachHostAt = 3;
-constexpr int receivePinValueAt = 5;
-constexpr int onPinUpdateAt = 10;
 
-// The pins of TextFileGui.
-constexpr int32_t textPin = 0;
-constexpr int32_t fileNamePin = 1;
-constexpr int32_t openButtonPin = 2;
-constexpr int32_t saveButtonPin = 3;
-constexpr int32_t saveDonePin = 4;
-constexpr int32_t loadTriggerPin = 5;
 
 class TextFileHost : public ::testing::Test
 {
