@@ -9,6 +9,7 @@
 #include <string>
 
 #include "factory/HostInterfaces.h"
+#include "support/UiHost2Base.h"
 
 namespace bench
 {
@@ -28,19 +29,13 @@ public:
     std::string chosenPath;
 };
 
-class BenchHost final : public IMpUiHost2, public IMpDialogProvider
+class BenchHost final : public testing_host::UiHost2Base, public IMpDialogProvider
 {
 public:
     int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
     int32_t MP_STDCALL addRef() override { return 1; }
     int32_t MP_STDCALL release() override { return 1; }
     int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) override;
-    int32_t MP_STDCALL hostOperation4() override { return gmpi::MpResultUnsupported; }
-    int32_t MP_STDCALL hostOperation5() override { return gmpi::MpResultUnsupported; }
-    int32_t MP_STDCALL hostOperation6() override { return gmpi::MpResultUnsupported; }
-    int32_t MP_STDCALL hostOperation7() override { return gmpi::MpResultUnsupported; }
-    int32_t MP_STDCALL hostOperation8() override { return gmpi::MpResultUnsupported; }
-    int32_t MP_STDCALL hostOperation9() override { return gmpi::MpResultUnsupported; }
     int32_t MP_STDCALL resolveResourcePath(const char*, const char*, gmpi::IString*) override
     {
         return gmpi::MpResultFail; // no resources: the full path is kept

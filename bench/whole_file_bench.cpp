@@ -57,8 +57,6 @@ namespace fs = std::filesystem;
 using testing_host::callAt;
 using namespace testing_host::text_file_gui_layout;
 
-
-
 constexpr size_t bigFile = 64u << 20;
 constexpr size_t smallFile = 4096;
 

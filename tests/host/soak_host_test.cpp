@@ -35,8 +35,6 @@ using testing_host::rawText;
 using testing_host::ScriptedHost;
 using testing_host::utf8Of;
 
-
-
 // Rounds of about fifty host calls each. Under the sanitizers each call
 // costs several times more, so the run is shorter there; it still spans
 // hundreds of dialogs and objects after the warm-up.

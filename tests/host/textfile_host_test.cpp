@@ -32,8 +32,6 @@ using testing_host::ScriptedFilePicker;
 using testing_host::utf8Of;
 using testing_host::writeBytes;
 
-
-
 class TextFileHost : public ::testing::Test
 {
 protected:

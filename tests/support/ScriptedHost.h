@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "factory/HostInterfaces.h"
+#include "UiHost2Base.h"
 
 namespace testing_host
 {
@@ -138,19 +139,13 @@ private:
     std::deque<DialogScript> scripts;
 };
 
-class ScriptedHost final : public IMpUiHost2
+class ScriptedHost final : public UiHost2Base
 {
 public:
     int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
     int32_t MP_STDCALL addRef() override { return 1; }
     int32_t MP_STDCALL release() override { return 1; }
     int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) override;
-    int32_t MP_STDCALL hostOperation4() override { return gmpi::MpResultUnsupported; }
-    int32_t MP_STDCALL hostOperation5() override { return gmpi::MpResultUnsupported; }
-    int32_t MP_STDCALL hostOperation6() override { return gmpi::MpResultUnsupported; }
-    int32_t MP_STDCALL hostOperation7() override { return gmpi::MpResultUnsupported; }
-    int32_t MP_STDCALL hostOperation8() override { return gmpi::MpResultUnsupported; }
-    int32_t MP_STDCALL hostOperation9() override { return gmpi::MpResultUnsupported; }
     int32_t MP_STDCALL resolveResourcePath(const char* fileName, const char* resourceType,
                                            gmpi::IString* returnFullPath) override;
 

@@ -12,6 +12,7 @@
 #include "gui/MpGuiBase.h"
 #include "gui/SeGuiInvisibleBase.h"
 #include "gui/StringGuiPin.h"
+#include "support/UiHost2Base.h"
 
 namespace gui_test
 {
@@ -24,7 +25,7 @@ struct PinWrite
 
 // A host object offering IMpUiHost and/or IMpUiHost2 (one writePinValue
 // serves both) and answering its queries with a chosen code.
-class RecordingHost final : public IMpUiHost, public IMpUiHost2
+class RecordingHost final : public IMpUiHost, public testing_host::UiHost2Base
 {
 public:
     bool offersUiHost = true;
@@ -54,12 +55,6 @@ public:
         return writeAnswer;
     }
 
-    int32_t MP_STDCALL hostOperation4() override { return gmpi::MpResultFail; }
-    int32_t MP_STDCALL hostOperation5() override { return gmpi::MpResultFail; }
-    int32_t MP_STDCALL hostOperation6() override { return gmpi::MpResultFail; }
-    int32_t MP_STDCALL hostOperation7() override { return gmpi::MpResultFail; }
-    int32_t MP_STDCALL hostOperation8() override { return gmpi::MpResultFail; }
-    int32_t MP_STDCALL hostOperation9() override { return gmpi::MpResultFail; }
     int32_t MP_STDCALL resolveResourcePath(const char*, const char*, gmpi::IString*) override
     {
         return gmpi::MpResultFail;
