@@ -421,6 +421,53 @@ inline size_t decodeMixedBlock(const Byte* in, __m128i bytes, char16_t*& w)
     return 16 + ((claimed >> 16) & 1u) + ((claimed >> 17) & 1u);
 }
 
+// Decodes the 16 bytes at in, and the end of a two-byte sequence that starts
+// at the last of them, when they hold only ASCII and two-byte sequences (Latin
+// text): the same work as decodeMixedBlock with less to check. Answers the
+// bytes consumed (16 or 17), or 0 to leave the block to the other paths.
+// Needs 17 readable bytes at in; writes at most 16 units.
+inline size_t decodeLatinBlock(const Byte* in, __m128i bytes, char16_t*& w)
+{
+    const __m128i isContinuationByte = _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64));                   // 80..BF
+    const __m128i isLead2 = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)),              // C2..DF
+                                          _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)));
+    const unsigned nonAscii = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    const unsigned continuation = static_cast<unsigned>(_mm_movemask_epi8(isContinuationByte));
+    const unsigned lead2 = static_cast<unsigned>(_mm_movemask_epi8(isLead2));
+    // Every byte at or above 0x80 is a lead or a continuation byte, and each
+    // lead's continuation byte is there (the one after the block included).
+    const unsigned claimed = lead2 << 1;
+    const unsigned after = isContinuation(in[16]) ? 1u << 16 : 0u;
+    if ((continuation | lead2) != nonAscii || (claimed & 0xFFFF) != continuation || (claimed & ~after & 0x10000u) != 0)
+        return 0;
+
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i next1 = load16(in + 1);
+    const __m128i low6 = _mm_set1_epi16(0x3F);
+    const __m128i low5 = _mm_set1_epi16(0x1F);
+    const auto unitsOf = [&](__m128i b0, __m128i b1, __m128i lead2Mask) {
+        const __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b0, low5), 6), _mm_and_si128(b1, low6));
+        return _mm_or_si128(_mm_andnot_si128(lead2Mask, b0), _mm_and_si128(lead2Mask, two));
+    };
+    const __m128i low = unitsOf(_mm_unpacklo_epi8(bytes, zero), _mm_unpacklo_epi8(next1, zero),
+                                _mm_unpacklo_epi8(isLead2, isLead2));
+    const __m128i high = unitsOf(_mm_unpackhi_epi8(bytes, zero), _mm_unpackhi_epi8(next1, zero),
+                                 _mm_unpackhi_epi8(isLead2, isLead2));
+
+    alignas(16) char16_t units[16];
+    store16(units, low);
+    store16(units + 8, high);
+    const unsigned keep = ~continuation & 0xFFFF;
+    char16_t* out = w;
+    for (int i = 0; i < 16; ++i)
+    {
+        *out = units[i];
+        out += (keep >> i) & 1u;
+    }
+    w = out;
+    return 16 + ((claimed >> 16) & 1u);
+}
+
 // Encodes 8 units when none is a surrogate; answers false to leave
 // them to the one-at-a-time path. Needs 9 units at p (each unit's bytes are
 // written as four, so the last may reach one byte past its own).
@@ -458,6 +505,40 @@ inline bool encodeMixedBlock(__m128i units, Byte*& w)
         std::memcpy(out, &words[i], 4);
         out += lengths[i];
     }
+    w = out;
+    return true;
+}
+
+// Encodes 8 units when all are below 0x800 (ASCII and two-byte letters);
+// answers false to leave them to the other paths. Needs 9 units at p (each
+// unit's bytes are written as two, so the last may reach one byte past its own).
+inline bool encodeLatinBlock(__m128i units, Byte*& w)
+{
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xF800))), zero)) != 0xFFFF)
+        return false;
+    const __m128i isAscii = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+    // Lead byte in the low half, continuation byte in the high half.
+    const __m128i two = _mm_or_si128(_mm_or_si128(_mm_srli_epi16(units, 6), _mm_set1_epi16(0xC0)),
+                                     _mm_slli_epi16(_mm_or_si128(_mm_and_si128(units, _mm_set1_epi16(0x3F)),
+                                                                 _mm_set1_epi16(0x80)), 8));
+    const __m128i words = _mm_or_si128(_mm_and_si128(isAscii, units), _mm_andnot_si128(isAscii, two));
+    // One bit per unit (the even bits of the byte mask): set where it takes two bytes.
+    const unsigned wide = ~static_cast<unsigned>(_mm_movemask_epi8(isAscii)) & 0xFFFF;
+    Byte* out = w;
+    const auto put = [&](int lane, unsigned value) {
+        const auto pair = static_cast<uint16_t>(value);
+        std::memcpy(out, &pair, 2);
+        out += 1 + ((wide >> (2 * lane)) & 1u);
+    };
+    put(0, static_cast<unsigned>(_mm_extract_epi16(words, 0)));
+    put(1, static_cast<unsigned>(_mm_extract_epi16(words, 1)));
+    put(2, static_cast<unsigned>(_mm_extract_epi16(words, 2)));
+    put(3, static_cast<unsigned>(_mm_extract_epi16(words, 3)));
+    put(4, static_cast<unsigned>(_mm_extract_epi16(words, 4)));
+    put(5, static_cast<unsigned>(_mm_extract_epi16(words, 5)));
+    put(6, static_cast<unsigned>(_mm_extract_epi16(words, 6)));
+    put(7, static_cast<unsigned>(_mm_extract_epi16(words, 7)));
     w = out;
     return true;
 }
@@ -587,11 +668,44 @@ size_t utf8ToWideInto(const char* begin, const char* end, char16_t* out)
     const auto* const stop = reinterpret_cast<const Byte*>(end);
     char16_t* w = out;
 #if GMPI_UTF8_SSE2
-    // ASCII runs go many bytes at a time; a run of three-byte sequences (CJK
-    // text) goes in blocks; other sequences (two-byte letters between ASCII
-    // words, four-byte emoji) one at a time, where they are few.
+    // ASCII runs go many bytes at a time; ASCII mixed with two-byte letters
+    // (Latin text) and runs of three-byte sequences (CJK text) go in blocks;
+    // other sequences (four-byte emoji) one at a time, where they are few.
+    //
+    // Set while the text looks Latin: then every block starts with a look at
+    // the next 32 bytes. Elsewhere only a two-byte lead starts that look, so
+    // ASCII between emoji or CJK text goes straight to the ASCII path.
+    bool latin = false;
     while (stop - in >= 18)
     {
+        if (stop - in >= 32 && *in < 0xE0 && (latin || *in >= 0x80))
+        {
+            const __m128i first = load16(in);
+            const __m128i second = load16(in + 16);
+            if (_mm_movemask_epi8(_mm_or_si128(first, second)) == 0)
+            {
+                const size_t run = widenLongAsciiRun(in, stop, w);
+                in += run;
+                w += run;
+                continue;
+            }
+            // No byte from 0xE0 up in the next 32 (Latin text): two blocks
+            // branch-free, however the ASCII and the letters mix.
+            const __m128i most = _mm_max_epu8(first, second);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(most, _mm_set1_epi8(static_cast<char>(0xDF))), _mm_setzero_si128())) == 0xFFFF)
+            {
+                const size_t consumed = decodeLatinBlock(in, first, w);
+                if (consumed != 0)
+                {
+                    latin = true;
+                    in += consumed;
+                    if (stop - in >= 18)
+                        in += decodeLatinBlock(in, load16(in), w);
+                    continue;
+                }
+            }
+            latin = false;
+        }
         const Byte lead = *in;
         if (lead < 0x80)
         {
@@ -637,10 +751,40 @@ size_t wideToUtf8Into(const char16_t* begin, const char16_t* end, char* out)
     Byte* const start = reinterpret_cast<Byte*>(out);
     Byte* w = start;
 #if GMPI_UTF8_SSE2
-    // As above: ASCII runs many units at a time, runs of units from 0x800 up
-    // (CJK text) in blocks, the rest one at a time.
+    // As above: ASCII runs many units at a time, ASCII mixed with units below
+    // 0x800 (Latin text) and runs of units from 0x800 up (CJK text) in
+    // blocks, the rest one at a time.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i aboveAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i aboveTwoBytes = _mm_set1_epi16(static_cast<short>(0xF800));
+    bool latin = false; // as in utf8ToWideInto
     while (end - p >= 9)
     {
+        if (end - p >= 32 && *p < 0x800 && (latin || *p >= 0x80))
+        {
+            const __m128i all = _mm_or_si128(_mm_or_si128(load16(p), load16(p + 8)),
+                                             _mm_or_si128(load16(p + 16), load16(p + 24)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(all, aboveAscii), zero)) == 0xFFFF)
+            {
+                const size_t run = narrowLongAsciiRun(p, end, w);
+                p += run;
+                w += run;
+                continue;
+            }
+            // All of the next 32 units below 0x800 (Latin text): four blocks
+            // branch-free, however the ASCII and the letters mix.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(all, aboveTwoBytes), zero)) == 0xFFFF)
+            {
+                encodeLatinBlock(load16(p), w);
+                encodeLatinBlock(load16(p + 8), w);
+                encodeLatinBlock(load16(p + 16), w);
+                encodeLatinBlock(load16(p + 24), w);
+                p += 32;
+                latin = true;
+                continue;
+            }
+            latin = false;
+        }
         const char16_t unit = *p;
         if (unit < 0x80)
         {
