@@ -10,11 +10,14 @@
 #include <type_traits>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "factory/HostInterfaces.h"
 #include "gfx/GfxHostInterfaces.h"
 #include "gfx/MpGuiWindowsGfxBase.h"
 #include "gfx/SeGuiCompositedGfxBase.h"
 #include "gfx/SeGuiWindowsGfxBase.h"
+#include "support/TableCall.h"
 
 namespace gfx_test
 {
@@ -239,4 +242,23 @@ std::string handOverFailure(Gui& gui, gmpi::IMpUnknown* hostObject)
     }
     return "";
 }
+// Sets the rectangle (position 4) and opens the child window (position 5)
+// through the IMpGraphicsWinGdi table, as a host does.
+template <class Gui>
+HWND open(Gui& gui, HWND parent, MpRect rect = {10, 110, 20, 220})
+{
+    void* table = static_cast<IMpGraphicsWinGdi*>(&gui);
+    testing_host::callAt<int32_t>(table, 4, rect);
+    HWND window = reinterpret_cast<HWND>(0x1);
+    EXPECT_EQ(testing_host::callAt<int32_t>(table, 5, parent, &window), gmpi::MpResultOk);
+    return window;
+}
+
+// Closes the child window (position 6).
+template <class Gui>
+int32_t close(Gui& gui)
+{
+    return testing_host::callAt<int32_t>(static_cast<IMpGraphicsWinGdi*>(&gui), 6);
+}
+
 } // namespace gfx_test

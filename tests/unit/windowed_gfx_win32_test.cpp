@@ -16,6 +16,8 @@
 using gfx_test::HandlerCall;
 using gfx_test::LegacyWindowGui;
 using gfx_test::ModernWindowGui;
+using gfx_test::close;
+using gfx_test::open;
 using testing_host::callAt;
 
 namespace
@@ -31,22 +33,6 @@ bool classRegistered(WNDCLASSEXW* description = nullptr)
     if (description)
         *description = found;
     return registered != 0;
-}
-
-template <class Gui>
-HWND open(Gui& gui, HWND parent, MpRect rect = {10, 110, 20, 220})
-{
-    void* table = static_cast<IMpGraphicsWinGdi*>(&gui);
-    callAt<int32_t>(table, 4, rect);
-    HWND window = reinterpret_cast<HWND>(0x1);
-    EXPECT_EQ(callAt<int32_t>(table, 5, parent, &window), gmpi::MpResultOk);
-    return window;
-}
-
-template <class Gui>
-int32_t close(Gui& gui)
-{
-    return callAt<int32_t>(static_cast<IMpGraphicsWinGdi*>(&gui), 6);
 }
 
 // Where a child window lies in its parent's client area.
