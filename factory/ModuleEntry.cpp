@@ -1,10 +1,12 @@
-// The library's one export: hands out the factory.
+// The library's one export: hands out the factory. The build compiles this
+// source into every module, so the export can never be left behind by a
+// linker that drops unreferenced objects of a static library.
 
-#include "CallConvention.h"
-#include "HostCallGuard.h"
-#include "MpFactory.h"
+#include <mpsdk/factory/HostCallGuard.h>
+#include <mpsdk/factory/ModuleEntry.h>
+#include <mpsdk/factory/MpFactory.h>
 
-MP_EXPORT int32_t MP_STDCALL MP_GetFactory(void** returnInterface)
+int32_t MP_STDCALL MP_GetFactory(void** returnInterface)
 {
     // Creating the factory allocates on some standard libraries; nothing may
     // escape into the host.

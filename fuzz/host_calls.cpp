@@ -40,12 +40,11 @@
 #include "factory/IMpFactory.h"
 #include "factory/IMpUnknown.h"
 #include "factory/InterfaceIds.h"
+#include "factory/ModuleEntry.h"
 #include "factory/ResultCodes.h"
 #include "gui/Utf8Conversion.h"
 #include "support/ScriptedHost.h"
 #include "support/TableCall.h"
-
-MP_EXPORT int32_t MP_STDCALL MP_GetFactory(void** returnInterface);
 
 namespace
 {

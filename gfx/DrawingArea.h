@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "MpGeometry.h"
-#include "factory/CallConvention.h"
-#include "factory/ResultCodes.h"
+#include "../factory/CallConvention.h"
+#include "../factory/ResultCodes.h"
 
 template <class Interface>
 class DrawingArea : public Interface

@@ -4,7 +4,7 @@
 // implements them; the module declares only the positions it calls.
 
 #include "MpGeometry.h"
-#include "factory/IMpUnknown.h"
+#include "../factory/IMpUnknown.h"
 
 // The host side of a composited drawing object. Positions 3 to 6.
 class IMpCompositedGfxHost : public gmpi::IMpUnknown

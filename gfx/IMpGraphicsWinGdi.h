@@ -4,8 +4,8 @@
 // preferred size, its rectangle, and opening and closing the window.
 
 #include "MpGeometry.h"
-#include "factory/IMpUnknown.h"
-#include "platform/Win32Api.h"
+#include "../factory/IMpUnknown.h"
+#include "../platform/Win32Api.h"
 
 class IMpGraphicsWinGdi : public gmpi::IMpUnknown
 {

@@ -6,7 +6,7 @@
 // the table matter to the host.
 
 #include "MpGeometry.h"
-#include "factory/IMpUnknown.h"
+#include "../factory/IMpUnknown.h"
 
 class ISeGraphicsComposited : public gmpi::IMpUnknown
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Win32Api.h"
+#include "../platform/Win32Api.h"
 
 namespace gmpi_sdk
 {

@@ -16,8 +16,8 @@
 #include "IMpGraphicsWinGdi.h"
 #include "DrawingArea.h"
 #include "MpGeometry.h"
-#include "gui/MpGuiBase.h"
-#include "platform/Win32Api.h"
+#include "../gui/MpGuiBase.h"
+#include "../platform/Win32Api.h"
 
 class MpGuiWindowsGfxBase : public MpGuiBase, public DrawingArea<IMpGraphicsWinGdi>
 {

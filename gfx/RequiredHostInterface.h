@@ -3,7 +3,7 @@
 // Takes one interface that a drawing base cannot work without from the host
 // object, during the host hand-over.
 
-#include "factory/IMpUnknown.h"
+#include "../factory/IMpUnknown.h"
 
 namespace gmpi_sdk
 {

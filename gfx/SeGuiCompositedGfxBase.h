@@ -11,7 +11,7 @@
 #include "ISeGraphicsComposited.h"
 #include "DrawingArea.h"
 #include "MpGeometry.h"
-#include "gui/MpGuiBase.h"
+#include "../gui/MpGuiBase.h"
 
 class SeGuiCompositedGfxBase : public MpGuiBase, public DrawingArea<ISeGraphicsComposited>
 {

@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "GuiPinCallback.h"
-#include "factory/CallConvention.h"
+#include "../factory/CallConvention.h"
 
 class MpGuiPinBase;
 

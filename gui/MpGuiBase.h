@@ -10,10 +10,10 @@
 #include "GuiPinCallback.h"
 #include "GuiPinOwner.h"
 #include "MpGuiPin.h"
-#include "factory/HostInterfaces.h"
-#include "factory/IMpFactory.h"
-#include "factory/IMpUserInterface.h"
-#include "factory/ReferenceCounting.h"
+#include "../factory/HostInterfaces.h"
+#include "../factory/IMpFactory.h"
+#include "../factory/IMpUserInterface.h"
+#include "../factory/ReferenceCounting.h"
 
 // A plain abstract class, not an interface: no identifier, no counting.
 class IoldSchoolInitialisation

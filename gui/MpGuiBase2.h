@@ -11,8 +11,8 @@
 #include "GuiPinCallback.h"
 #include "GuiPinOwner.h"
 #include "MpGuiPin.h"
-#include "factory/HostInterfaces.h"
-#include "factory/IMpUserInterface.h"
+#include "../factory/HostInterfaces.h"
+#include "../factory/IMpUserInterface.h"
 
 class MpGuiBase2 : public gmpi::IMpUserInterface2B, public GuiPinOwner
 {

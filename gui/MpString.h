@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string>
 
-#include "factory/IString.h"
-#include "factory/ReferenceCounting.h"
+#include "../factory/IString.h"
+#include "../factory/ReferenceCounting.h"
 
 namespace gmpi_sdk
 {

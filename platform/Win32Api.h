@@ -17,7 +17,7 @@
 #endif
 #include <windows.h>
 #else
-#include "platform/posix/Win32StandIn.h"
+#include "posix/Win32StandIn.h"
 #endif
 
 static_assert(sizeof(WCHAR) == sizeof(char16_t), "Win32 wide text is 16-bit units");

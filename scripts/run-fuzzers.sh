@@ -29,7 +29,7 @@ build=${FUZZ_BUILD:-build/fuzz}
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTEXTFILE_FUZZ=ON -DTEXTFILE_TESTS=OFF >/dev/null
+  -DMPSDK_BUILD_FUZZ=ON -DMPSDK_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"${FUZZ_JOBS:-$(nproc)}" --target fuzzers
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

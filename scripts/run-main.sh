@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh cmake ninja-build g++
 # Only the module and the host: no test frameworks needed for the main job.
-cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTFILE_TESTS=OFF >/dev/null
+cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMPSDK_BUILD_TESTS=OFF >/dev/null
 cmake --build build/main -j"$(nproc)" --target textfile module-host
 
 host=build/main/bin/module-host

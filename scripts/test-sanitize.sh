@@ -11,6 +11,6 @@ build=${SANITIZE_BUILD:-build/sanitize}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEXTFILE_SANITIZE=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMPSDK_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"${SANITIZE_JOBS:-$(nproc)}"
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "factory/HostInterfaces.h"
+#include "../factory/HostInterfaces.h"
 
 namespace gmpi_gui
 {

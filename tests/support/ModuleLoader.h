@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "factory/ModuleEntry.h"
+
 namespace testing_host
 {
-using GetFactoryFunction = int32_t (*)(void** returnInterface);
+using GetFactoryFunction = gmpi::MpGetFactoryFunction;
 
 class ModuleLoader
 {

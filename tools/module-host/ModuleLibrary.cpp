@@ -25,7 +25,7 @@ ModuleLibrary::ModuleLibrary(const std::string& utf8Path) : givenPath(utf8Path),
     if (!handle)
         throw HostError("cannot load module '" + givenPath + "': " + loaderError);
 
-    getFactory = reinterpret_cast<GetFactoryFunction>(platform::findExport(handle, "MP_GetFactory"));
+    getFactory = reinterpret_cast<gmpi::MpGetFactoryFunction>(platform::findExport(handle, "MP_GetFactory"));
     if (!getFactory)
     {
         platform::closeLibrary(handle);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HostPlatform.h"
+#include "factory/ModuleEntry.h"
 
 namespace gmpi
 {
@@ -33,11 +34,9 @@ public:
     gmpi::IMpUnknown* factoryEntry();
 
 private:
-    using GetFactoryFunction = int32_t (*)(void** returnInterface);
-
     std::string givenPath;
     std::string fullPath;
     platform::LibraryHandle handle = nullptr;
-    GetFactoryFunction getFactory = nullptr;
+    gmpi::MpGetFactoryFunction getFactory = nullptr;
 };
 } // namespace module_host

@@ -1,0 +1,91 @@
+# mpsdk_add_module(<target> SOURCES <source>... [VALIDATE])
+#
+# Makes a plug-in module library from the given sources on the mpsdk
+# framework:
+#   - a MODULE library without the "lib" prefix (NAME.so, NAME.dll),
+#   - compiled with hidden symbols, exporting MP_GetFactory alone: a version
+#     script and --no-undefined on Linux, a .def file on Windows that exports
+#     the plain name (also on 32-bit, where __stdcall would decorate it),
+#   - the framework's entry source compiled into the module itself, so the
+#     export cannot be dropped by the linker; the module's own sources (with
+#     their load-time class registrations) are always linked whole,
+#   - the C and C++ runtimes linked statically with MinGW and MSVC, so the
+#     library loads with nothing beside it.
+# VALIDATE runs `module-host validate` on the module after each build, when a
+# module-host that knows the command is available (the target module-host in
+# this build, or the program named by MPSDK_MODULE_HOST); otherwise it does
+# nothing. Off by default.
+#
+# The function needs the target mpsdk::framework: from find_package(mpsdk) or
+# from add_subdirectory of the framework's source tree.
+
+function(mpsdk_add_module target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "VALIDATE" "" "SOURCES")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "mpsdk_add_module(${target}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_SOURCES)
+    message(FATAL_ERROR "mpsdk_add_module(${target}): SOURCES names no source")
+  endif()
+  if(NOT TARGET mpsdk::framework)
+    message(FATAL_ERROR "mpsdk_add_module(${target}): mpsdk::framework is missing: "
+                        "find_package(mpsdk CONFIG REQUIRED) or add_subdirectory the framework first")
+  endif()
+  get_target_property(files mpsdk::framework MPSDK_MODULE_FILES_DIR)
+  if(NOT files OR NOT EXISTS "${files}/ModuleEntry.cpp")
+    message(FATAL_ERROR "mpsdk_add_module(${target}): the framework's entry source is missing (${files})")
+  endif()
+
+  add_library(${target} MODULE ${arg_SOURCES} "${files}/ModuleEntry.cpp")
+  target_link_libraries(${target} PRIVATE mpsdk::framework)
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+
+  if(WIN32)
+    # The export by its plain name only.
+    target_sources(${target} PRIVATE "${files}/exports.def")
+    if(MINGW)
+      target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+    endif()
+  elseif(APPLE)
+    target_link_options(${target} PRIVATE -Wl,-exported_symbol,_MP_GetFactory)
+  elseif(UNIX)
+    # Hidden visibility hides the module's code; the version script also hides
+    # template instantiations from the standard library headers.
+    target_link_options(${target} PRIVATE
+      "-Wl,--version-script=${files}/exports.map" -Wl,--no-undefined)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${files}/exports.map")
+  endif()
+
+  if(arg_VALIDATE)
+    _mpsdk_validate_after_build(${target})
+  endif()
+endfunction()
+
+# Runs `module-host validate MODULE` after each build of the module when the
+# host program knows that command; a host without it is skipped quietly.
+function(_mpsdk_validate_after_build target)
+  if(TARGET module-host)
+    set(host "$<TARGET_FILE:module-host>")
+    add_dependencies(${target} module-host)
+  elseif(MPSDK_MODULE_HOST)
+    set(host "${MPSDK_MODULE_HOST}")
+  else()
+    find_program(MPSDK_MODULE_HOST module-host)
+    if(NOT MPSDK_MODULE_HOST)
+      message(STATUS "mpsdk_add_module(${target}) VALIDATE: no module-host found; not validating")
+      return()
+    endif()
+    set(host "${MPSDK_MODULE_HOST}")
+  endif()
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    set(host ${CMAKE_CROSSCOMPILING_EMULATOR} ${host})
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} "-DHOST=${host}" "-DMODULE=$<TARGET_FILE:${target}>"
+            -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/MpsdkValidateModule.cmake"
+    VERBATIM)
+endfunction()

@@ -1,0 +1,50 @@
+# Install rules and the package: find_package(mpsdk CONFIG REQUIRED) gives
+# mpsdk::interfaces, mpsdk::framework and mpsdk_add_module().
+#
+#   <prefix>/include/mpsdk/...                 the headers, as <mpsdk/FOLDER/NAME.h>
+#   <prefix>/lib/libmpsdk.a (mpsdk.lib)        the framework
+#   <prefix>/share/mpsdk/                      entry source and export files
+#   <prefix>/lib/cmake/mpsdk/                  package config, version, targets, function
+
+include(CMakePackageConfigHelpers)
+
+set(MPSDK_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/mpsdk)
+set(MPSDK_MODULE_FILES_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/mpsdk)
+
+foreach(header IN LISTS MPSDK_HEADERS)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header}
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mpsdk/${folder} COMPONENT mpsdk)
+endforeach()
+
+install(TARGETS mpsdk_interfaces mpsdk_framework EXPORT mpsdkTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT mpsdk
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(EXPORT mpsdkTargets NAMESPACE mpsdk:: DESTINATION ${MPSDK_CMAKE_INSTALL_DIR} COMPONENT mpsdk)
+
+install(FILES
+  ${PROJECT_SOURCE_DIR}/factory/ModuleEntry.cpp
+  ${PROJECT_SOURCE_DIR}/factory/exports.map
+  ${PROJECT_SOURCE_DIR}/factory/exports.def
+  DESTINATION ${MPSDK_MODULE_FILES_INSTALL_DIR} COMPONENT mpsdk)
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/mpsdkConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/mpsdkConfig.cmake
+  INSTALL_DESTINATION ${MPSDK_CMAKE_INSTALL_DIR}
+  PATH_VARS MPSDK_MODULE_FILES_INSTALL_DIR)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/mpsdkConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/mpsdkConfig.cmake
+  ${PROJECT_BINARY_DIR}/mpsdkConfigVersion.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/MpsdkAddModule.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/MpsdkValidateModule.cmake
+  DESTINATION ${MPSDK_CMAKE_INSTALL_DIR} COMPONENT mpsdk)
+
+# The project's own programs, when built: the module and the command-line host.
+if(TARGET textfile AND MPSDK_BUILD_TEXTFILE)
+  install(TARGETS textfile LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/mpsdk COMPONENT textfile)
+endif()
+if(TARGET module-host AND MPSDK_BUILD_TOOLS)
+  install(TARGETS module-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+endif()
