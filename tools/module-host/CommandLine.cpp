@@ -1,6 +1,11 @@
 #include "CommandLine.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
 #include "HostError.h"
+#include "TextEncoding.h"
 
 namespace module_host
 {
@@ -36,6 +41,20 @@ std::optional<std::string> optionValue(const std::vector<std::string>& arguments
         return argument.substr(name.size() + 1);
     return std::nullopt;
 }
+
+// A sub-type: a decimal 32-bit integer, nothing else.
+int32_t subTypeValue(const std::string& text)
+{
+    const char* start = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(start, &end, 10);
+    const bool digitsOnly =
+        !text.empty() && end == start + text.size() && text.find_first_of(" \t\n") == std::string::npos;
+    if (!digitsOnly || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+        throw UsageError("--subtype needs a 32-bit integer, not '" + text + "'");
+    return static_cast<int32_t>(value);
+}
 } // namespace
 
 CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
@@ -44,6 +63,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
     std::vector<std::string> operands;
     bool optionsEnded = false;
     bool help = false;
+    bool version = false;
 
     for (size_t i = 1; i < arguments.size(); ++i)
     {
@@ -57,12 +77,24 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
             optionsEnded = true;
         else if (argument == "-h" || argument == "--help")
             help = true;
+        else if (argument == "--version")
+            version = true;
         else if (argument == "--trace")
             line.trace = true;
         else if (auto text = optionValue(arguments, i, "--text"))
             line.text = std::move(text);
         else if (auto folder = optionValue(arguments, i, "--resources"))
             line.resources = std::move(folder);
+        else if (auto id = optionValue(arguments, i, "--class"))
+        {
+            if (id->empty())
+                throw UsageError("--class needs a class identifier");
+            if (firstInvalidUtf8(*id))
+                throw UsageError("--class: the identifier is not UTF-8 text");
+            line.classId = utf16FromUtf8(*id);
+        }
+        else if (auto subType = optionValue(arguments, i, "--subtype"))
+            line.classSubType = subTypeValue(*subType);
         else
             throw UsageError("unknown option '" + argument + "'");
     }
@@ -70,6 +102,11 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
     if (help)
     {
         line.command = Command::Help;
+        return line;
+    }
+    if (version)
+    {
+        line.command = Command::Version;
         return line;
     }
     if (operands.empty())
@@ -105,16 +142,24 @@ std::string usageLine()
     return std::string("Usage: ") + programName + " [OPTION]... COMMAND MODULE [FILE]";
 }
 
+std::string versionText()
+{
+    return std::string(programName) + " " + MPSDK_VERSION + "\n";
+}
+
 std::string helpText()
 {
     return usageLine() + "\n"
-           "Load a module library by path and drive its \"Orvik-Text File\" class the way a\n"
-           "host application does: through MP_GetFactory and the interface tables only.\n"
+           "Load a module library by path and drive one of its classes (\"Orvik-Text File\"\n"
+           "unless --class says otherwise) the way a host application does: through\n"
+           "MP_GetFactory and the interface tables only. The commands drive the class's\n"
+           "pins by index: 0 text, 1 file name, 2 open button, 3 save button, 4 save\n"
+           "done, 5 load trigger.\n"
            "\n"
            "Commands:\n"
            "  info MODULE         show the interface version and build text, whether\n"
-           "                      \"Orvik-Text File\" can be created, and which known\n"
-           "                      interface identifiers the object answers\n"
+           "                      the class can be created, and which known interface\n"
+           "                      identifiers the object answers\n"
            "  open MODULE [FILE]  press and release the open button, answer the open\n"
            "                      dialog with FILE, print the text the module sends\n"
            "  load MODULE FILE    set the file-name pin to FILE, change the load trigger,\n"
@@ -128,12 +173,15 @@ std::string helpText()
            "is a terminal, and cancel the dialog when it is not.\n"
            "\n"
            "Options:\n"
+           "      --class ID       the class to create (default \"Orvik-Text File\")\n"
+           "      --subtype N      its sub-type in the factory (default 2)\n"
            "      --text TEXT      save TEXT (UTF-8) instead of standard input\n"
            "      --resources DIR  resolve a resource of type \"Text\" named NAME to the\n"
            "                       full path of DIR/NAME when that file exists\n"
            "      --trace          show each value the module sends (pin index, name,\n"
            "                       kind, value) and each host call, on standard error\n"
            "  -h, --help           show this help and exit\n"
+           "      --version        show the version and exit\n"
            "\n"
            "Text is printed as UTF-8, exactly as the module sends it, with no line end\n"
            "added.\n"

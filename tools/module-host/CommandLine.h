@@ -3,6 +3,7 @@
 // The command line of module-host: a command, the module library, a file,
 // and options, in the usual form of command-line tools.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ namespace module_host
 enum class Command
 {
     Help,
+    Version,
     Info,
     Open,
     Load,
@@ -26,6 +28,9 @@ struct CommandLine
     std::optional<std::string> text;      // --text
     std::optional<std::string> resources; // --resources
     bool trace = false;                   // --trace
+    // The class the commands create: --class (UTF-8) and --subtype.
+    std::u16string classId = u"Orvik-Text File";
+    int32_t classSubType = 2;
 
     // Throws UsageError on wrong arguments. arguments[0] is the program.
     static CommandLine parse(const std::vector<std::string>& arguments);
@@ -34,4 +39,6 @@ struct CommandLine
 extern const char* const programName;
 std::string usageLine();
 std::string helpText();
+// "module-host VERSION": the version of the framework it was built with.
+std::string versionText();
 } // namespace module_host

@@ -65,6 +65,9 @@ int HostCommands::run()
         return load();
     case Command::Save:
         return save();
+    case Command::Version:
+        out << versionText();
+        return 0;
     case Command::Help:
         break;
     }
@@ -92,18 +95,18 @@ int HostCommands::info()
     ResourceFolder resources(line.resources);
     CommandLineHost host(pins, chooser, resources, trace);
 
-    const std::string className = utf8FromUtf16(text_file_pins::classId);
+    const std::string className = utf8FromUtf16(line.classId);
     gmpi::IMpUnknown* object = nullptr;
     try
     {
-        object = factory.create(text_file_pins::classId, text_file_pins::classSubType, host.asUnknown());
+        object = factory.create(line.classId.c_str(), line.classSubType, host.asUnknown());
     }
     catch (const HostError&)
     {
         out << '"' << className << "\": cannot be created\n" << std::flush;
         throw;
     }
-    out << '"' << className << "\": can be created (sub-type " << text_file_pins::classSubType << ")\n";
+    out << '"' << className << "\": can be created (sub-type " << line.classSubType << ")\n";
 
     const char* label = "object answers:   ";
     for (const KnownInterface& known : interfacesAnsweredBy(object))

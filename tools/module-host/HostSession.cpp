@@ -1,7 +1,5 @@
 #include "HostSession.h"
 
-#include "TextFilePins.h"
-
 namespace module_host
 {
 HostSession::HostSession(const CommandLine& line, FileChooser& chooser, std::ostream& diagnostics)
@@ -12,7 +10,7 @@ HostSession::HostSession(const CommandLine& line, FileChooser& chooser, std::ost
       factory(library.factoryEntry()),
       host(recorder, chooser, resources, trace)
 {
-    gui.emplace(factory.create(text_file_pins::classId, text_file_pins::classSubType, host.asUnknown()));
+    gui.emplace(factory.create(line.classId.c_str(), line.classSubType, host.asUnknown()));
     gui->attach(host.asUnknown());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // One run of the module as a host runs it: the library loaded, its factory,
-// the host object, and one "Orvik-Text File" object with the host attached.
+// the host object, and one object of the chosen class with the host attached.
 // Ending the session gives every reference back, reports in the trace what
 // the module did not give back, and unloads the library last.
 

@@ -25,10 +25,6 @@ inline constexpr int32_t saveButton = 3;
 inline constexpr int32_t saveDone = 4;
 inline constexpr int32_t loadTrigger = 5;
 
-// The class's identifier and sub-type in the module's factory.
-inline constexpr char16_t classId[] = u"Orvik-Text File";
-inline constexpr int32_t classSubType = 2;
-
 // Null for an index the class does not have.
 const PinDescription* describe(int32_t index);
 } // namespace text_file_pins

@@ -1,5 +1,5 @@
 // module-host: loads a module library by path and drives its
-// "Orvik-Text File" class through the binary interface, as a host would.
+// "Orvik-Text File" class (or another, --class) through the binary interface, as a host would.
 
 #include <exception>
 #include <iostream>
@@ -31,6 +31,11 @@ int main(int argc, char** argv)
         if (line.command == Command::Help)
         {
             std::cout << helpText();
+            return 0;
+        }
+        if (line.command == Command::Version)
+        {
+            std::cout << versionText();
             return 0;
         }
         return HostCommands(line, std::cout, std::cerr).run();

@@ -70,7 +70,7 @@ TEST_F(ModuleHost, HelpDescribesTheCommands)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out.rfind("Usage: module-host [OPTION]... COMMAND MODULE [FILE]\n", 0), 0u);
     for (const char* part : {"info MODULE", "open MODULE [FILE]", "load MODULE FILE", "save MODULE [FILE]",
-                             "--text", "--resources", "--trace"})
+                             "--text", "--resources", "--trace", "--class ID", "--subtype N", "--version"})
         EXPECT_TRUE(contains(result.out, part)) << part;
 }
 
@@ -90,6 +90,13 @@ TEST_F(ModuleHost, WrongArgumentsGetTheUsageMessage)
         {{"--verbose", "info", "x.so"}, "unknown option '--verbose'"},
         {{"open", "x.so", "--text", "hi"}, "--text goes with save only"},
         {{"info", "x.so", "--resources"}, "option --resources needs a value"},
+        {{"info", "x.so", "--class"}, "option --class needs a value"},
+        {{"info", "x.so", "--class="}, "--class needs a class identifier"},
+        {{"info", "x.so", "--class", "\xC3"}, "--class: the identifier is not UTF-8 text"},
+        {{"--subtype", "two", "info", "x.so"}, "--subtype needs a 32-bit integer, not 'two'"},
+        {{"--subtype=2147483648", "info", "x.so"}, "--subtype needs a 32-bit integer, not '2147483648'"},
+        {{"--subtype", " 2", "info", "x.so"}, "--subtype needs a 32-bit integer, not ' 2'"},
+        {{"--subtype", "", "info", "x.so"}, "--subtype needs a 32-bit integer, not ''"},
     };
     for (const auto& wrong : cases)
     {
@@ -102,6 +109,50 @@ TEST_F(ModuleHost, WrongArgumentsGetTheUsageMessage)
         EXPECT_EQ(lines[1], "Usage: module-host [OPTION]... COMMAND MODULE [FILE]");
         EXPECT_EQ(lines[2], "Try 'module-host --help' for more information.");
         EXPECT_TRUE(result.out.empty());
+    }
+}
+
+TEST_F(ModuleHost, VersionIsTheFrameworksVersion)
+{
+    const ToolResult result = run({"--version"});
+    expectCleanEnd(result);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, std::string("module-host ") + MPSDK_VERSION + "\n");
+    EXPECT_TRUE(result.err.empty()) << result.err;
+}
+
+TEST_F(ModuleHost, ClassAndSubtypeChooseWhatIsCreated)
+{
+    // The default spelled out works as the default does.
+    const ToolResult chosen = run({"info", module, "--class", "Orvik-Text File", "--subtype", "2"});
+    expectCleanEnd(chosen);
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+    EXPECT_TRUE(contains(chosen.out, "\"Orvik-Text File\": can be created (sub-type 2)\n"));
+
+    writeFile(folder / "text.txt", sampleText);
+    const struct
+    {
+        std::vector<std::string> options;
+        const char* naming;
+    } refused[] = {
+        {{"--class", "Orvik-Nothing"}, "cannot create \"Orvik-Nothing\" (sub-type 2)"},
+        {{"--subtype", "1"}, "cannot create \"Orvik-Text File\" (sub-type 1)"},
+        {{"--class=Grüße", "--subtype=-7"}, "cannot create \"Grüße\" (sub-type -7)"},
+    };
+    for (const auto& wrong : refused)
+    {
+        SCOPED_TRACE(wrong.naming);
+        std::vector<std::string> info{"info", module};
+        info.insert(info.end(), wrong.options.begin(), wrong.options.end());
+        const ToolResult result = run(info);
+        expectOneLineError(result, wrong.naming);
+        // info still says what it found before the refusal.
+        EXPECT_TRUE(contains(result.out, "\": cannot be created\n")) << result.out;
+        EXPECT_TRUE(contains(result.out, "interface version: 30800\n"));
+
+        std::vector<std::string> load{"load", module, (folder / "text.txt").string()};
+        load.insert(load.end(), wrong.options.begin(), wrong.options.end());
+        expectOneLineError(run(load), wrong.naming);
     }
 }
 
