@@ -22,7 +22,7 @@ class IGuiPinCallback final : public IGuiPinCallbackImpl
 public:
     using Handler = void (B::*)();
 
-    IGuiPinCallback(B* target, Handler handler) : target(target), handler(handler) {}
+    IGuiPinCallback(B* object, Handler memberHandler) : target(object), handler(memberHandler) {}
 
     void invoke(int32_t /*tag*/) override { (target->*handler)(); }
 
@@ -37,7 +37,7 @@ class IGuiPinCallbackIndexed final : public IGuiPinCallbackImpl
 public:
     using Handler = void (B::*)(int32_t);
 
-    IGuiPinCallbackIndexed(B* target, Handler handler) : target(target), handler(handler) {}
+    IGuiPinCallbackIndexed(B* object, Handler memberHandler) : target(object), handler(memberHandler) {}
 
     void invoke(int32_t tag) override { (target->*handler)(tag); }
 

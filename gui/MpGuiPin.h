@@ -46,6 +46,9 @@ public:
 template <class T>
 class MpGuiPin : public MpGuiPinBase
 {
+    static_assert(isPinKind<T>, "MpGuiPin<T>: a pin holds one of the kinds bool, int or std::u16string "
+                                "(MpGuiPin<bool>, MpGuiPin<int>, StringGuiPin for text); no other kind exists");
+
 public:
     using RawForm = PinRawForm<T>;
 

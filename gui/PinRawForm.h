@@ -14,9 +14,23 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
+// The kinds of value a pin can hold.
 template <class T>
-struct PinRawForm;
+inline constexpr bool isPinKind =
+    std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, std::u16string>;
+
+// Only the kinds below have a raw form. The general form is declared in full
+// so that a pin of another kind stops at MpGuiPin's message alone.
+template <class T>
+struct PinRawForm
+{
+    static constexpr int32_t kindCode = 0;
+    static int32_t byteCount(const T& value);
+    static const void* bytes(const T& value);
+    static bool store(T& value, int32_t size, const unsigned char* data);
+};
 
 template <>
 struct PinRawForm<bool>
