@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release, MPSDK_BUILD_BENCH=ON) into build/bench and runs
+# Builds the benchmarks (CMake preset "bench": Release, MPSDK_BUILD_BENCH=ON)
+# into build/bench and runs
 # both programs: the UTF-8 conversions beside memcpy and a plain loop, then
 # whole-file load and save through the built module beside their floors. Each
 # ends with a table of medians and ratios from its own run.
@@ -10,8 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh cmake ninja-build g++ libbenchmark-dev
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMPSDK_BUILD_BENCH=ON -DMPSDK_BUILD_TESTS=OFF >/dev/null
-cmake --build build/bench -j2 --target utf8_conversion_bench whole_file_bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j2
 cd build/bench/bin
 echo "=== UTF-8 conversions ==="
 ./utf8_conversion_bench "$@" | tee ../utf8_conversion_bench.txt

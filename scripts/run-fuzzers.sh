@@ -28,8 +28,8 @@ targets=("$@")
 build=${FUZZ_BUILD:-build/fuzz}
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMPSDK_BUILD_FUZZ=ON -DMPSDK_BUILD_TESTS=OFF >/dev/null
+# CMake preset "fuzz" (clang, MPSDK_BUILD_FUZZ=ON), in the chosen folder.
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j"${FUZZ_JOBS:-$(nproc)}" --target fuzzers
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

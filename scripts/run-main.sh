@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh cmake ninja-build g++
 # Only the module and the host: no test frameworks needed for the main job.
-cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMPSDK_BUILD_TESTS=OFF >/dev/null
-cmake --build build/main -j"$(nproc)" --target textfile module-host
+cmake --preset main >/dev/null
+cmake --build --preset main -j"$(nproc)"
 
 host=build/main/bin/module-host
 module=build/main/bin/textfile.so

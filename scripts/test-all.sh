@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 passed=0
 failed=0
-for suite in linux windows sanitize fuzz; do
+for suite in linux sdk windows sanitize fuzz; do
   script="scripts/test-$suite.sh"
   [ -f "$script" ] || continue
   echo "=== suite: $suite ==="

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows suite: cross-build the module and every test program with
-# mingw-w64 into build/windows, check the DLL's exports and imports, and run
+# The Windows suite: cross-build the module, the example module and every test
+# program with mingw-w64 (CMake preset "windows", build/windows), check the
+# DLLs' exports and imports, and run
 # every test program under Wine inside a virtual X display (the windowed
 # drawing tests open real windows).
 set -euo pipefail
@@ -20,25 +21,24 @@ for tool in "$wine64" "$wineserver"; do
   [ -x "$tool" ] || { echo "missing Wine program: $tool"; exit 1; }
 done
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$wine64" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --preset windows -DCMAKE_CROSSCOMPILING_EMULATOR="$wine64" >/dev/null
+cmake --build --preset windows -j"$(nproc)"
 
 objdump=x86_64-w64-mingw32-objdump
-dll="$build/bin/textfile.dll"
-# Only MP_GetFactory may be exported.
-exports=$("$objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/\[/ && NR > 1 {print $3}')
-if [ "$exports" != "MP_GetFactory" ]; then
-  echo "textfile.dll exports more than MP_GetFactory:"; echo "$exports"; exit 1
-fi
-# The runtimes are linked in: the DLL imports nothing but system libraries.
-imports=$("$objdump" -p "$dll" | awk '/DLL Name:/ {print $3}')
-for name in $imports; do
-  case "${name,,}" in
-    kernel32.dll|user32.dll|gdi32.dll|msvcrt.dll|ucrtbase.dll|api-ms-win-*) ;;
-    *) echo "textfile.dll depends on $name, which is not a system library"; exit 1 ;;
-  esac
+for dll in "$build/bin/textfile.dll" "$build/examples/line-numbers/line_numbers.dll"; do
+  # Only MP_GetFactory may be exported, by its plain name.
+  exports=$("$objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/\[/ && NR > 1 {print $3}')
+  if [ "$exports" != "MP_GetFactory" ]; then
+    echo "$dll exports more than MP_GetFactory:"; echo "$exports"; exit 1
+  fi
+  # The runtimes are linked in: the DLL imports nothing but system libraries.
+  imports=$("$objdump" -p "$dll" | awk '/DLL Name:/ {print $3}')
+  for name in $imports; do
+    case "${name,,}" in
+      kernel32.dll|user32.dll|gdi32.dll|msvcrt.dll|ucrtbase.dll|api-ms-win-*) ;;
+      *) echo "$dll depends on $name, which is not a system library"; exit 1 ;;
+    esac
+  done
 done
 
 # A private Wine prefix under the build folder, quiet, and without the
@@ -47,7 +47,7 @@ export WINEPREFIX="$root/$build/wineprefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINE64="$wine64" WINESERVER="$wineserver" BUILD="$build"
+export WINE64="$wine64" WINESERVER="$wineserver"
 mkdir -p "$WINEPREFIX"
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
@@ -55,7 +55,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$WINESERVER" -p                       # one server for all runs: faster starts
   "$WINE64" wineboot -i >/dev/null 2>&1
   "$WINE64" reg add "HKCU\\Software\\Wine\\WineDbg" /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-  (cd "$BUILD" && ctest --output-on-failure --timeout 300 -j2)
+  ctest --preset windows
   status=$?
   "$WINESERVER" -k >/dev/null 2>&1
   exit $status

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The SDK suite: the framework as a module developer meets it. Builds and
+# installs the package (CMake preset "sdk") into a temporary prefix, then
+# builds the example module examples/line-numbers, unchanged, twice:
+#   1. against the installed prefix (find_package(mpsdk) finds the package),
+#   2. from a parent project that adds this source tree with add_subdirectory;
+# each with strict warnings as errors. Checks that each module exports
+# MP_GetFactory alone and drives it end to end with the installed module-host.
+# Environment: SDK_WORK (default: a fresh temporary folder, removed after).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+scripts/install-deps.sh cmake ninja-build g++ binutils
+
+work=${SDK_WORK:-$(mktemp -d)}
+[ -n "${SDK_WORK:-}" ] || trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+strict="-Wall -Wextra -Wshadow -Werror"
+class="Orvik-Line Numbers"
+
+echo "--- the package, installed into $prefix"
+cmake --preset sdk >/dev/null
+cmake --build --preset sdk -j"$(nproc)"
+cmake --install build/sdk --prefix "$prefix" >/dev/null
+host="$prefix/bin/module-host"
+"$host" --version
+
+echo "--- the example against the installed package"
+cmake -S examples/line-numbers -B "$work/installed" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$strict" >/dev/null
+cmake --build "$work/installed" -j"$(nproc)"
+
+echo "--- the example beside the framework's source tree (add_subdirectory)"
+mkdir -p "$work/parent"
+cat >"$work/parent/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.24)
+project(parent LANGUAGES CXX)
+add_subdirectory("$root" mpsdk)
+add_subdirectory("$root/examples/line-numbers" line-numbers)
+CMAKE
+cmake -S "$work/parent" -B "$work/subdirectory" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="$strict" >/dev/null
+cmake --build "$work/subdirectory" -j"$(nproc)"
+
+expected=$(awk '{printf "%d: %s\n", NR, $0}' examples/hello.txt)
+for module in "$work/installed/line_numbers.so" "$work/subdirectory/line-numbers/line_numbers.so"; do
+  echo "--- $module"
+  exports=$(nm -D --defined-only "$module" | awk '{print $3}')
+  if [ "$exports" != "MP_GetFactory" ]; then
+    echo "$module exports more than MP_GetFactory:"; echo "$exports"; exit 1
+  fi
+  echo "exports: $exports"
+  "$host" info "$module" --class "$class" --subtype 2 | grep -F "\"$class\": can be created (sub-type 2)"
+  numbered=$("$host" load "$module" examples/hello.txt --class "$class")
+  if [ "$numbered" != "$expected" ]; then
+    echo "module-host load answered:"; echo "$numbered"; echo "expected:"; echo "$expected"; exit 1
+  fi
+  echo "load: $(printf '%s\n' "$numbered" | wc -l) numbered lines, as expected"
+  # The textfile module's class is not in the example.
+  if "$host" info "$module" >/dev/null 2>&1; then
+    echo "$module also answers \"Orvik-Text File\""; exit 1
+  fi
+done
+echo "SDK suite passed"
