@@ -13,8 +13,8 @@
 #     library loads with nothing beside it.
 # VALIDATE runs `module-host validate` on the module after each build, when a
 # module-host that knows the command is available (the target module-host in
-# this build, or the program named by MPSDK_MODULE_HOST); otherwise it does
-# nothing. Off by default.
+# this build, else the program named by MPSDK_MODULE_HOST, else module-host on
+# the PATH); otherwise it does nothing. Off by default.
 #
 # The function needs the target mpsdk::framework: from find_package(mpsdk) or
 # from add_subdirectory of the framework's source tree.
@@ -49,6 +49,11 @@ function(mpsdk_add_module target)
     target_sources(${target} PRIVATE "${files}/exports.def")
     if(MINGW)
       target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+      if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        # The .def names MP_GetFactory; the object has the __stdcall name
+        # _MP_GetFactory@4. Link the two quietly (the linker warns otherwise).
+        target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup)
+      endif()
     endif()
   elseif(APPLE)
     target_link_options(${target} PRIVATE -Wl,-exported_symbol,_MP_GetFactory)
@@ -61,7 +66,11 @@ function(mpsdk_add_module target)
   endif()
 
   if(arg_VALIDATE)
-    _mpsdk_validate_after_build(${target})
+    # At the end of the directory, when a module-host target defined later
+    # in the same project exists too.
+    # (EVAL: a deferred call reads its arguments when it runs, so the name
+    # goes in now.)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _mpsdk_validate_after_build [[${target}]])")
   endif()
 endfunction()
 
