@@ -1,4 +1,4 @@
-# mpsdk_add_module(<target> SOURCES <source>... [VALIDATE])
+# mpsdk_add_module(<target> SOURCES <source>... [WHOLE_FRAMEWORK] [VALIDATE])
 #
 # Makes a plug-in module library from the given sources on the mpsdk
 # framework:
@@ -11,6 +11,10 @@
 #     their load-time class registrations) are always linked whole,
 #   - the C and C++ runtimes linked statically with MinGW and MSVC, so the
 #     library loads with nothing beside it.
+# WHOLE_FRAMEWORK links every object of the framework into the module, used or
+# not (the drawing bases and the colour tables built at load included), for a
+# module that ships the framework in full; without it the linker takes only
+# what the module uses. Needs CMake 3.24.
 # VALIDATE runs `module-host validate` on the module after each build, when a
 # module-host that knows the command is available (the target module-host in
 # this build, else the program named by MPSDK_MODULE_HOST, else module-host on
@@ -20,7 +24,7 @@
 # from add_subdirectory of the framework's source tree.
 
 function(mpsdk_add_module target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "VALIDATE" "" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "VALIDATE;WHOLE_FRAMEWORK" "" "SOURCES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "mpsdk_add_module(${target}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -37,7 +41,14 @@ function(mpsdk_add_module target)
   endif()
 
   add_library(${target} MODULE ${arg_SOURCES} "${files}/ModuleEntry.cpp")
-  target_link_libraries(${target} PRIVATE mpsdk::framework)
+  if(arg_WHOLE_FRAMEWORK)
+    if(CMAKE_VERSION VERSION_LESS 3.24)
+      message(FATAL_ERROR "mpsdk_add_module(${target}): WHOLE_FRAMEWORK needs CMake 3.24 or later")
+    endif()
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,mpsdk::framework>")
+  else()
+    target_link_libraries(${target} PRIVATE mpsdk::framework)
+  endif()
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     CXX_VISIBILITY_PRESET hidden
