@@ -23,6 +23,10 @@ int32_t GuiPinOwner::deliverPinValue(int32_t pinIndex, int32_t tag, int32_t size
     const auto found = pins.find(pinIndex);
     if (found == pins.end())
         return gmpi::MpResultFail;
+    // A negative count, or a positive count without bytes, delivers nothing:
+    // the pin keeps its value and the host hears of the failure.
+    if (size < 0 || (size > 0 && data == nullptr))
+        return gmpi::MpResultFail;
     found->second->storeRawValue(tag, size, data);
     return gmpi::MpResultOk;
 }

@@ -38,7 +38,9 @@ protected:
     ~GuiPinOwner();
 
     // The host delivered a raw value for a pin: MpResultFail when no pin has
-    // the index, else MpResultOk whether the value changed or not.
+    // the index or the value is unreadable (a negative byte count, or bytes
+    // counted but not given), leaving the pin as it was; else MpResultOk
+    // whether the value changed or not.
     int32_t deliverPinValue(int32_t pinIndex, int32_t tag, int32_t size, const void* data);
 
     // The host announced an update of a pin: runs the pin's callback, if it

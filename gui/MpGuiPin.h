@@ -77,10 +77,11 @@ public:
     }
 
     // Sends the raw form of the value under the pin's index. A pin that was
-    // never registered has nowhere to send and sends nothing.
+    // never registered has nowhere to send and sends nothing; a value its
+    // raw form cannot carry whole is not sent cut, but not at all.
     void transmit()
     {
-        if (owner != nullptr)
+        if (owner != nullptr && RawForm::carriedWhole(value))
             owner->sendPinValue(index, rawByteCount(), rawBytes(), 0);
     }
 

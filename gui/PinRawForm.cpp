@@ -61,9 +61,9 @@ bool PinRawForm<int>::store(int& value, int32_t size, const unsigned char* data)
 
 int32_t PinRawForm<std::u16string>::byteCount(const std::u16string& value)
 {
-    // A byte count is a signed 32-bit number: a text beyond its reach (over
-    // a thousand million units) goes out cut to the units that fit.
-    constexpr size_t maxUnits = static_cast<size_t>(std::numeric_limits<int32_t>::max()) / 2;
+    // Only asked of a text carriedWhole answers true for; the bound keeps
+    // the count in range whatever it is asked.
+    static_assert(maxUnits == static_cast<size_t>(std::numeric_limits<int32_t>::max()) / 2);
     return static_cast<int32_t>(std::min(value.size(), maxUnits) * 2);
 }
 

@@ -11,7 +11,10 @@
 // store() is only given a byte count >= 0, and readable bytes whenever the
 // count is above 0. It reads no byte beyond the count, writes nothing beyond
 // the value, and answers true when the delivery counts as a change.
+// carriedWhole() tells whether the raw form can carry the value whole (a
+// text beyond maxUnits cannot); a value it cannot carry is never sent.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -36,6 +39,7 @@ template <>
 struct PinRawForm<bool>
 {
     static constexpr int32_t kindCode = 4;
+    static bool carriedWhole(const bool&) { return true; }
     static int32_t byteCount(const bool&) { return 1; }
     static const void* bytes(const bool& value);
     static bool store(bool& value, int32_t size, const unsigned char* data);
@@ -45,6 +49,7 @@ template <>
 struct PinRawForm<int>
 {
     static constexpr int32_t kindCode = 8;
+    static bool carriedWhole(const int&) { return true; }
     static int32_t byteCount(const int&) { return 4; }
     static const void* bytes(const int& value);
     static bool store(int& value, int32_t size, const unsigned char* data);
@@ -54,6 +59,9 @@ template <>
 struct PinRawForm<std::u16string>
 {
     static constexpr int32_t kindCode = 1;
+    // The byte count is a signed 32-bit number, 2 bytes per unit.
+    static constexpr size_t maxUnits = 0x3FFFFFFF;
+    static bool carriedWhole(const std::u16string& value) { return value.size() <= maxUnits; }
     static int32_t byteCount(const std::u16string& value);
     static const void* bytes(const std::u16string& value);
     static bool store(std::u16string& value, int32_t size, const unsigned char* data);

@@ -1,27 +1,45 @@
 #pragma once
 
-// Opening a file by a UTF-8 path: the one place where the module meets the
-// platform's file system. Each platform has its own implementation file
-// (platform/posix, platform/windows), chosen by the build.
+// Reading and replacing files named by UTF-8 paths: the one place where the
+// module meets the platform's file system. Each platform has its own
+// implementation file (platform/posix, platform/windows), chosen by the build.
+// Text mode throughout: on Windows reads turn CR LF into LF and stop at 0x1A,
+// and writes turn LF into CR LF; elsewhere the bytes pass unchanged.
+// Nothing here throws.
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace platform
 {
-// Opens the file named by the UTF-8 path with a text-mode stdio mode ("r" or
-// "w"), denying other programs no access to it meanwhile. Answers null when
-// nothing was opened: the empty name, a name holding a zero byte, a name the
-// platform cannot represent, a folder, or any failure of the open itself.
-// When length is given and a file was opened, it receives what
-// openFileLength would answer, taken from the same look at the file that
-// rules out a folder. Never throws.
-std::FILE* openUtf8File(const std::string& utf8Path, const char* mode, int64_t* length = nullptr) noexcept;
+// A file open for reading; its layout belongs to the platform's file.
+struct InputFile;
 
-// The length in bytes of an open file as the file system reports it, or -1
-// when it reports none (a pipe or a device). Only a hint for sizing a buffer:
-// text-mode translation and a file that changes meanwhile can make the bytes
-// actually read differ.
-int64_t openFileLength(std::FILE* file) noexcept;
+// Opens the file named by the UTF-8 path for reading, denying other programs
+// no access to it meanwhile. Only a regular file is opened (symbolic links
+// are followed): a folder, FIFO, socket or device opens nothing, and the open
+// never waits for another program (a FIFO without writer). Answers null when
+// nothing was opened: also the empty name, a name holding a zero byte, a name
+// the platform cannot represent, or any failure of the open itself. length
+// receives the length the file system reports, in bytes on disk: only a hint,
+// as text-mode translation, files that report 0 (such as those under /proc)
+// and files that change meanwhile make the bytes read differ.
+InputFile* openInputFile(const std::string& utf8Path, int64_t& length) noexcept;
+
+// Reads up to size bytes into the buffer: answers how many were read, 0 at
+// the end of the file, and -1 when reading failed.
+int64_t readInputFile(InputFile& file, char* buffer, size_t size) noexcept;
+
+void closeInputFile(InputFile* file) noexcept;
+
+// Makes bytes the whole content of the file named by the UTF-8 path, creating
+// it when missing, and answers true only when every byte has been written
+// and synced to the storage device. Where the platform allows, the new
+// content is written to a new file in the same folder and replaces the old
+// file in one step, so that a failure at any point leaves the old file as it
+// was (and leaves no new file behind). The platform files document when and
+// why they write into the existing file instead.
+bool replaceFileContent(const std::string& utf8Path, std::string_view bytes) noexcept;
 } // namespace platform

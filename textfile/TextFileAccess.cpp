@@ -2,76 +2,69 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 #include "platform/Utf8File.h"
 
 namespace
 {
-struct FileCloser
+struct InputFileCloser
 {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+    void operator()(platform::InputFile* file) const noexcept { platform::closeInputFile(file); }
 };
-using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
-
-// Reads the rest of the stream into buffer from position total, growing the
-// buffer as needed; answers the new total. Used only once the bytes expected
-// from the file's length have all arrived, so an unchanged file costs one
-// probe and no further allocation.
-size_t readOnToEnd(std::FILE* file, std::string& buffer, size_t total)
-{
-    for (int next; (next = std::fgetc(file)) != EOF;)
-    {
-        if (total == buffer.size())
-            buffer.resize(std::max<size_t>(buffer.size() * 2, 4096));
-        buffer[total++] = static_cast<char>(next);
-        total += std::fread(buffer.data() + total, 1, buffer.size() - total, file);
-    }
-    return total;
-}
+using OpenInputFile = std::unique_ptr<platform::InputFile, InputFileCloser>;
 } // namespace
 
-std::optional<std::string> readTextFile(const std::string& utf8Path) noexcept
+std::optional<std::string> readTextFile(const std::string& utf8Path, size_t maxBytes) noexcept
 {
-    int64_t length = -1;
-    OpenFile file(platform::openUtf8File(utf8Path, "r", &length));
+    int64_t length = 0;
+    OpenInputFile file(platform::openInputFile(utf8Path, length));
     if (!file)
+        return std::nullopt;
+    // Refused before a byte is read or a buffer allocated.
+    if (length > 0 && static_cast<uint64_t>(length) > maxBytes)
         return std::nullopt;
 
     try
     {
-        // One buffer sized from the file's length. Text mode may deliver
-        // fewer bytes (Windows drops the CR of CR LF and stops at 0x1A): the
-        // buffer is cut to what arrived. A file that grew since its length
-        // was taken is read on to its end.
+        // One buffer sized from the file's length and one byte more, so that
+        // an unchanged file ends with one read that answers 0. Text mode may
+        // deliver fewer bytes (Windows drops the CR of CR LF and stops at
+        // 0x1A): the buffer is cut to what arrived. A file that reports no
+        // length (under /proc) or grew since its length was taken fills the
+        // buffer and is read on in growing steps, but never past maxBytes.
+        const size_t cap = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
         std::string buffer;
-        if (length > 0 && static_cast<uint64_t>(length) > buffer.max_size())
-            return std::nullopt; // cannot fit in this address space
-        buffer.resize(length > 0 ? static_cast<size_t>(length) : 0);
-        size_t total = buffer.empty() ? 0 : std::fread(buffer.data(), 1, buffer.size(), file.get());
-        if (total == buffer.size() && !std::ferror(file.get()))
-            total = readOnToEnd(file.get(), buffer, total);
+        buffer.resize(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(length, 0)) + 1, cap)));
+        size_t total = 0;
+        for (;;)
+        {
+            if (total == buffer.size())
+            {
+                if (total >= cap)
+                    return std::nullopt; // longer than maxBytes
+                buffer.resize(std::min(cap, std::max<size_t>(total * 2, 4096)));
+            }
+            const int64_t got = platform::readInputFile(*file, buffer.data() + total, buffer.size() - total);
+            if (got < 0)
+                return std::nullopt; // a read error: no part passes for the whole
+            if (got == 0)
+                break;
+            total += static_cast<size_t>(got);
+        }
+        if (total > maxBytes)
+            return std::nullopt;
         buffer.resize(total);
         return buffer;
     }
     catch (...)
     {
-        // Out of memory (or a length beyond what a string can hold): the
-        // read failed as a whole.
+        // Out of memory: the read failed as a whole.
         return std::nullopt;
     }
 }
 
 bool writeTextFile(const std::string& utf8Path, std::string_view bytes) noexcept
 {
-    std::FILE* file = platform::openUtf8File(utf8Path, "w");
-    if (!file)
-        return false;
-    const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
-    const bool writeSucceeded = written == bytes.size() && !std::ferror(file);
-    // Buffered bytes reach the file at the close, so a full disk may only
-    // show there.
-    const bool closeSucceeded = std::fclose(file) == 0;
-    return writeSucceeded && closeSucceeded;
+    return platform::replaceFileContent(utf8Path, bytes);
 }

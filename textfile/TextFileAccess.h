@@ -5,15 +5,22 @@
 // translation: no byte-order mark is added, looked for or skipped, and no
 // encoding step is applied. Neither operation throws.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// The whole content of the file, or nothing when it could not be opened (a
-// missing or unreadable file, a folder, the empty name) or does not fit in
-// memory. A read error partway through keeps the bytes read until then.
-std::optional<std::string> readTextFile(const std::string& utf8Path) noexcept;
+// The whole content of the file, or nothing: all or nothing, never a part.
+// Nothing when the file could not be opened (missing or unreadable, a folder,
+// the empty name, anything but a regular file: FIFOs, sockets and devices are
+// refused without waiting on them), when reading fails at any point, when the
+// content is longer than maxBytes (checked against the file's length before
+// anything is read, and again while reading, so a file that keeps growing is
+// refused too), or when it does not fit in memory.
+std::optional<std::string> readTextFile(const std::string& utf8Path, size_t maxBytes) noexcept;
 
-// Creates or empties the file and writes all the bytes in one go. Answers true
-// only when the open, the write of every byte and the close all succeeded.
+// Makes the bytes the file's whole content, all or nothing: answers true only
+// when every byte is written and synced to storage. On failure the file is
+// left as it was (see platform/Utf8File.h for the few kinds of file that are
+// written in place) and no other file is left behind.
 bool writeTextFile(const std::string& utf8Path, std::string_view bytes) noexcept;

@@ -97,7 +97,11 @@ void TextFileGui::onFileDialogComplete(int32_t result)
     if (!finished || result != 0)
         return;
 
-    std::string name = FilePicker::chosenPathOf(*finished);
+    // The file is read or written at the path the user chose, also when the
+    // pin is given the short name: that name means the chosen file only to
+    // the host, not relative to the current folder.
+    const std::string chosen = FilePicker::chosenPathOf(*finished);
+    std::string name = chosen;
 
     // Prefer the short name when the host finds the file under it as a text
     // resource at exactly the chosen path.
@@ -122,8 +126,8 @@ void TextFileGui::onFileDialogComplete(int32_t result)
     }
 
     if (prevOpenButton)
-        loadFile();
-    if (prevSaveButton && saveFile())
+        loadFile(chosen);
+    if (prevSaveButton && saveFile(chosen))
         saveDone = true;
 }
 
@@ -131,28 +135,43 @@ void TextFileGui::loadFile()
 {
     try
     {
-        std::optional<std::string> bytes = readTextFile(pinFileName.getUtf8());
+        std::string path = pinFileName.getUtf8();
+        if (!path.empty() && host && fileNameOf(path) == path)
+        {
+            gmpi_sdk::MpString resolved;
+            host->resolveResourcePath(path.c_str(), "Text", &resolved);
+            if (!resolved.str().empty())
+                path = resolved.str();
+        }
+        loadFile(path);
+    }
+    catch (const std::exception&)
+    {
+        // Out of memory for the name: the file is left unread.
+    }
+}
+
+void TextFileGui::loadFile(const std::string& path)
+{
+    try
+    {
+        std::optional<std::string> bytes = readTextFile(path, StringGuiPin::maxUtf8Bytes);
         if (!bytes)
             return;
-        // Converted first: bytes that are not UTF-8 change neither the pin
-        // nor textUtf8. The pin takes the converted text by move.
+        // Converted first: bytes that are not UTF-8, or a text longer than
+        // the pin carries, change neither the pin nor textUtf8. The pin
+        // takes the converted text by move.
         pinText.assignUtf8(*bytes);
         textUtf8 = std::move(*bytes);
     }
     catch (const std::exception&)
     {
-        // Not UTF-8, or too large for memory: the file is left unread.
+        // Not UTF-8, too long for the pin, or too large for memory: the file
+        // is left unread.
     }
 }
 
-bool TextFileGui::saveFile()
+bool TextFileGui::saveFile(const std::string& path)
 {
-    try
-    {
-        return writeTextFile(pinFileName.getUtf8(), textUtf8);
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
+    return writeTextFile(path, textUtf8);
 }

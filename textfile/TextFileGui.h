@@ -41,10 +41,17 @@ private:
     // The dialog's completion, 0 when the user confirmed a file.
     void onFileDialogComplete(int32_t result);
 
-    // Reads the named file into textUtf8 and pinText, all or nothing.
+    // Reads the file named by pinFileName into textUtf8 and pinText. A short
+    // name (no folder in it) is first resolved by the host as a "Text"
+    // resource; when the host finds nothing it is opened as given.
     void loadFile();
-    // Writes textUtf8 to the named file; true when every step succeeded.
-    bool saveFile();
+    // Reads the file at path into textUtf8 and pinText, all or nothing: a
+    // file that cannot be read whole, is not UTF-8, or is too long for the
+    // text pin changes neither.
+    void loadFile(const std::string& path);
+    // Writes textUtf8 to the file at path, all or nothing; true when every
+    // byte is written and synced.
+    bool saveFile(const std::string& path);
 
     StringGuiPin pinText;
     StringGuiPin pinFileName;

@@ -1,23 +1,57 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "gui/StringGuiPin.h"
 #include "support/TempFolder.h"
 #include "textfile/TextFileAccess.h"
+
+#if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
 using namespace std::string_literals;
+namespace fs = std::filesystem;
 using testing_host::readBytes;
 using testing_host::TempFolder;
 using testing_host::utf8Of;
 using testing_host::writeBytes;
 
+// The bound the module reads with.
+std::optional<std::string> readWhole(const std::string& path)
+{
+    return readTextFile(path, StringGuiPin::maxUtf8Bytes);
+}
+
 class TextFileAccessTest : public ::testing::Test
 {
 protected:
     std::string pathOf(const char* name) const { return utf8Of(folder / name); }
+
+    // The names in the folder: a save leaves no file of its own behind.
+    std::vector<std::string> namesInFolder() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            names.push_back(utf8Of(entry.path().filename()));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     TempFolder folder;
 };
 
@@ -29,25 +63,25 @@ TEST_F(TextFileAccessTest, RoundTripsBytesUnchanged)
     const std::string path = pathOf("bytes.txt");
     ASSERT_TRUE(writeTextFile(path, bytes));
     EXPECT_EQ(readBytes(folder / "bytes.txt"), bytes);
-    EXPECT_EQ(readTextFile(path), bytes);
+    EXPECT_EQ(readWhole(path), bytes);
 }
 
 TEST_F(TextFileAccessTest, ReadsEmptyFileAsEmptyText)
 {
     writeBytes(folder / "empty.txt", "");
-    const auto text = readTextFile(pathOf("empty.txt"));
+    const auto text = readWhole(pathOf("empty.txt"));
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, "");
 }
 
 TEST_F(TextFileAccessTest, ReadOpensNothingForMissingFileFolderOrEmptyName)
 {
-    EXPECT_FALSE(readTextFile(pathOf("missing.txt")).has_value());
-    EXPECT_FALSE(readTextFile(utf8Of(folder.path())).has_value());
-    EXPECT_FALSE(readTextFile("").has_value());
+    EXPECT_FALSE(readWhole(pathOf("missing.txt")).has_value());
+    EXPECT_FALSE(readWhole(utf8Of(folder.path())).has_value());
+    EXPECT_FALSE(readWhole("").has_value());
     // A zero byte would cut the name short: it opens nothing.
     writeBytes(folder / "a", "a");
-    EXPECT_FALSE(readTextFile(pathOf("a") + "\0b"s).has_value());
+    EXPECT_FALSE(readWhole(pathOf("a") + "\0b"s).has_value());
 }
 
 TEST_F(TextFileAccessTest, ReadsLargeFileWhole)
@@ -56,7 +90,28 @@ TEST_F(TextFileAccessTest, ReadsLargeFileWhole)
     for (int i = 0; bytes.size() < 3'000'000; ++i)
         bytes += "line " + std::to_string(i) + " \xE2\x82\xAC;";
     writeBytes(folder / "large.txt", bytes);
-    EXPECT_EQ(readTextFile(pathOf("large.txt")), bytes);
+    EXPECT_EQ(readWhole(pathOf("large.txt")), bytes);
+}
+
+TEST_F(TextFileAccessTest, ReadRefusesContentBeyondTheBoundWhole)
+{
+    writeBytes(folder / "eleven.txt", "0123456789a");
+    EXPECT_EQ(readTextFile(pathOf("eleven.txt"), 11), "0123456789a");
+    EXPECT_FALSE(readTextFile(pathOf("eleven.txt"), 10).has_value());
+    EXPECT_FALSE(readTextFile(pathOf("eleven.txt"), 0).has_value());
+}
+
+TEST_F(TextFileAccessTest, ReadRefusesAFileLongerThanAPinCarriesBeforeReadingIt)
+{
+    // Sparse: no disk used, and refused by its length before any buffer is
+    // allocated, so the test costs nothing.
+    const auto huge = folder / "huge.txt";
+    writeBytes(huge, "");
+    std::error_code error;
+    fs::resize_file(huge, StringGuiPin::maxUtf8Bytes + 1, error);
+    if (error)
+        GTEST_SKIP() << "cannot make a sparse file of 3 GiB here: " << error.message();
+    EXPECT_FALSE(readWhole(utf8Of(huge)).has_value());
 }
 
 TEST_F(TextFileAccessTest, WriteReplacesLongerContent)
@@ -66,17 +121,18 @@ TEST_F(TextFileAccessTest, WriteReplacesLongerContent)
     EXPECT_EQ(readBytes(folder / "long.txt"), "short");
 
     ASSERT_TRUE(writeTextFile(pathOf("long.txt"), ""));
-    EXPECT_TRUE(std::filesystem::exists(folder / "long.txt"));
-    EXPECT_EQ(std::filesystem::file_size(folder / "long.txt"), 0u);
+    EXPECT_TRUE(fs::exists(folder / "long.txt"));
+    EXPECT_EQ(fs::file_size(folder / "long.txt"), 0u);
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"long.txt"});
 }
 
-TEST_F(TextFileAccessTest, WriteReportsFailure)
+TEST_F(TextFileAccessTest, WriteReportsFailureAndLeavesNothingBehind)
 {
     EXPECT_FALSE(writeTextFile(utf8Of(folder / "no-such-folder" / "a.txt"), "abc"));
     EXPECT_FALSE(writeTextFile("", "abc"));
     EXPECT_FALSE(writeTextFile(utf8Of(folder.path()), "abc"));
     EXPECT_FALSE(writeTextFile(pathOf("cut") + "\0b"s, "abc"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "cut"));
+    EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
 TEST_F(TextFileAccessTest, OpensNonAsciiNames)
@@ -84,8 +140,10 @@ TEST_F(TextFileAccessTest, OpensNonAsciiNames)
     const std::string name = "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC.txt";
     const std::string path = utf8Of(folder.path()) + "/" + name;
     ASSERT_TRUE(writeTextFile(path, "abc"));
-    EXPECT_TRUE(std::filesystem::exists(folder / testing_host::pathFromUtf8(name)));
-    EXPECT_EQ(readTextFile(path), "abc");
+    EXPECT_TRUE(fs::exists(folder / testing_host::pathFromUtf8(name)));
+    EXPECT_EQ(readWhole(path), "abc");
+    ASSERT_TRUE(writeTextFile(path, "replaced"));
+    EXPECT_EQ(readWhole(path), "replaced");
 }
 
 TEST_F(TextFileAccessTest, NameThatIsNotUtf8OpensNothingOrTheSameFile)
@@ -94,19 +152,219 @@ TEST_F(TextFileAccessTest, NameThatIsNotUtf8OpensNothingOrTheSameFile)
     // bytes through. Either way, what is written reads back under that name.
     const std::string path = utf8Of(folder.path()) + "/bad\xFF.txt";
     if (writeTextFile(path, "abc"))
-        EXPECT_EQ(readTextFile(path), "abc");
+        EXPECT_EQ(readWhole(path), "abc");
     else
-        EXPECT_FALSE(readTextFile(path).has_value());
+        EXPECT_FALSE(readWhole(path).has_value());
 }
 
 #if defined(__linux__)
-TEST(TextFileAccessLinux, ReadsOnPastTheReportedLength)
+TEST(TextFileAccessLinux, ReadsOnPastTheReportedLengthUpToTheBound)
 {
     // Files under /proc report length 0 but have content: the same path as a
-    // file that grew after its length was taken.
-    const auto text = readTextFile("/proc/self/status");
+    // file that grew after its length was taken, and bounded the same way.
+    const auto text = readWhole("/proc/self/status");
     ASSERT_TRUE(text.has_value());
     EXPECT_NE(text->find("Name:"), std::string::npos);
+    EXPECT_FALSE(readTextFile("/proc/self/status", 10).has_value());
+}
+
+TEST(TextFileAccessLinux, ReadErrorFailsTheWholeRead)
+{
+    // Reading this process's memory from address 0 fails at once (EIO):
+    // nothing, not the empty text.
+    EXPECT_FALSE(readWhole("/proc/self/mem").has_value());
+}
+#endif
+
+#if !defined(_WIN32)
+TEST_F(TextFileAccessTest, ReadRefusesFifosAndDevicesWithoutWaiting)
+{
+    // No writer is ever attached: an open that waited would hang here.
+    ASSERT_EQ(mkfifo(pathOf("fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(readWhole(pathOf("fifo")).has_value());
+    for (const char* device : {"/dev/zero", "/dev/urandom", "/dev/null"})
+        EXPECT_FALSE(readWhole(device).has_value()) << device;
+}
+
+TEST_F(TextFileAccessTest, SaveKeepsModeBitsOfTheFileItReplaces)
+{
+    const auto file = folder / "mode.txt";
+    writeBytes(file, "old");
+    ASSERT_EQ(chmod(utf8Of(file).c_str(), 0640), 0);
+    ASSERT_TRUE(writeTextFile(utf8Of(file), "new"));
+    struct stat status;
+    ASSERT_EQ(stat(utf8Of(file).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_uid, getuid());
+    EXPECT_EQ(readBytes(file), "new");
+}
+
+TEST_F(TextFileAccessTest, NewFileGetsTheUsualModeUnderTheUmask)
+{
+    const mode_t previous = umask(027);
+    const bool written = writeTextFile(pathOf("new.txt"), "text");
+    umask(previous);
+    ASSERT_TRUE(written);
+    struct stat status;
+    ASSERT_EQ(stat(pathOf("new.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST_F(TextFileAccessTest, SymbolicLinkStaysALinkAndItsFileIsReplaced)
+{
+    fs::create_directory(folder / "real");
+    writeBytes(folder / "real" / "target.txt", "old");
+    fs::create_symlink("real/target.txt", folder / "link.txt"); // relative
+    fs::create_symlink(folder / "link.txt", folder / "link-to-link.txt");
+
+    ASSERT_TRUE(writeTextFile(pathOf("link-to-link.txt"), "new"));
+    EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+    EXPECT_TRUE(fs::is_symlink(folder / "link-to-link.txt"));
+    EXPECT_EQ(readBytes(folder / "real" / "target.txt"), "new");
+
+    // A link to a file that does not exist yet creates that file.
+    fs::create_symlink("real/later.txt", folder / "dangling.txt");
+    ASSERT_TRUE(writeTextFile(pathOf("dangling.txt"), "created"));
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling.txt"));
+    EXPECT_EQ(readBytes(folder / "real" / "later.txt"), "created");
+
+    // A loop of links names no file.
+    fs::create_symlink("loop-b", folder / "loop-a");
+    fs::create_symlink("loop-a", folder / "loop-b");
+    EXPECT_FALSE(writeTextFile(pathOf("loop-a"), "x"));
+}
+
+TEST_F(TextFileAccessTest, HardLinkedFileIsWrittenInPlaceForEveryName)
+{
+    writeBytes(folder / "first.txt", "old text, longer than the new");
+    fs::create_hard_link(folder / "first.txt", folder / "second.txt");
+    ASSERT_TRUE(writeTextFile(pathOf("first.txt"), "new"));
+    EXPECT_EQ(readBytes(folder / "first.txt"), "new");
+    EXPECT_EQ(readBytes(folder / "second.txt"), "new");
+    EXPECT_EQ(fs::hard_link_count(folder / "first.txt"), 2u);
+}
+
+TEST_F(TextFileAccessTest, SaveToDevicesWritesInPlace)
+{
+    EXPECT_TRUE(writeTextFile("/dev/null", "into nothing"));
+    // A full device fails the write, and the failure is reported.
+    EXPECT_FALSE(writeTextFile("/dev/full", "no room"));
+    // A FIFO without a reader fails at once instead of waiting for one.
+    ASSERT_EQ(mkfifo(pathOf("fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(writeTextFile(pathOf("fifo"), "nobody listens"));
+}
+
+TEST_F(TextFileAccessTest, MappedFileKeepsItsContentForWhoeverMappedIt)
+{
+    // A process that mapped the old file (a loaded library, say) keeps its
+    // pages: the save replaces the name, not the file under the mapping.
+    const std::string old(4096, 'o');
+    writeBytes(folder / "mapped.txt", old);
+    const int descriptor = open(pathOf("mapped.txt").c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+    void* pages = mmap(nullptr, old.size(), PROT_READ, MAP_SHARED, descriptor, 0);
+    close(descriptor);
+    ASSERT_NE(pages, MAP_FAILED);
+
+    ASSERT_TRUE(writeTextFile(pathOf("mapped.txt"), "short"));
+    EXPECT_EQ(std::string(static_cast<const char*>(pages), old.size()), old); // no SIGBUS, old bytes
+    EXPECT_EQ(readBytes(folder / "mapped.txt"), "short");
+    munmap(pages, old.size());
+}
+
+TEST_F(TextFileAccessTest, TextBeyondTheFileSizeLimitIsRefusedWithoutTheSignal)
+{
+    // Writing past the limit would raise SIGXFSZ and end the process.
+    writeBytes(folder / "limited.txt", "old");
+    struct rlimit previous;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    struct rlimit limited = previous;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool bigWritten = writeTextFile(pathOf("limited.txt"), std::string(1000, 'x'));
+    const bool smallWritten = writeTextFile(pathOf("small.txt"), std::string(100, 'y'));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
+
+    EXPECT_FALSE(bigWritten);
+    EXPECT_EQ(readBytes(folder / "limited.txt"), "old");
+    EXPECT_TRUE(smallWritten);
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"limited.txt", "small.txt"}));
+}
+
+// Makes the folder refuse new entries, even to the superuser where the file
+// system allows (the immutable flag; other processes' permissions otherwise).
+// Answers a function that undoes it, or nothing when it cannot be done.
+class FolderLock
+{
+public:
+    explicit FolderLock(const fs::path& folder) : folder(folder)
+    {
+        if (geteuid() != 0)
+        {
+            locked = chmod(utf8Of(folder).c_str(), 0555) == 0;
+            return;
+        }
+#if defined(__linux__)
+        const int descriptor = open(utf8Of(folder).c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (descriptor >= 0 && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0)
+        {
+            flags |= FS_IMMUTABLE_FL;
+            immutable = locked = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (descriptor >= 0)
+            close(descriptor);
+#endif
+    }
+    ~FolderLock()
+    {
+        if (!locked)
+            return;
+        if (!immutable)
+        {
+            chmod(utf8Of(folder).c_str(), 0755);
+            return;
+        }
+#if defined(__linux__)
+        const int descriptor = open(utf8Of(folder).c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (descriptor >= 0 && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0)
+        {
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+        }
+        if (descriptor >= 0)
+            close(descriptor);
+#endif
+    }
+    bool locked = false;
+
+private:
+    fs::path folder;
+    bool immutable = false;
+};
+
+TEST_F(TextFileAccessTest, FolderThatAllowsNoNewFileGetsTheFileWrittenInPlace)
+{
+    fs::create_directory(folder / "locked");
+    writeBytes(folder / "locked" / "kept.txt", "old text");
+    bool written = false;
+    bool created = false;
+    {
+        FolderLock lock(folder / "locked");
+        if (!lock.locked)
+            GTEST_SKIP() << "cannot make a folder that refuses new files here (superuser on a file system "
+                            "without the immutable flag)";
+        written = writeTextFile(utf8Of(folder / "locked" / "kept.txt"), "new");
+        created = writeTextFile(utf8Of(folder / "locked" / "other.txt"), "x");
+    }
+    EXPECT_TRUE(written);
+    EXPECT_EQ(readBytes(folder / "locked" / "kept.txt"), "new");
+    EXPECT_FALSE(created);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder / "locked"))
+        names.push_back(utf8Of(entry.path().filename()));
+    EXPECT_EQ(names, std::vector<std::string>{"kept.txt"});
 }
 #endif
 
@@ -114,16 +372,25 @@ TEST(TextFileAccessLinux, ReadsOnPastTheReportedLength)
 TEST_F(TextFileAccessTest, TextModeTranslatesLineEnds)
 {
     writeBytes(folder / "crlf.txt", "a\r\nb\r\n");
-    EXPECT_EQ(readTextFile(pathOf("crlf.txt")), "a\nb\n");
+    EXPECT_EQ(readWhole(pathOf("crlf.txt")), "a\nb\n");
 
     ASSERT_TRUE(writeTextFile(pathOf("lf.txt"), "a\nb\n"));
     EXPECT_EQ(readBytes(folder / "lf.txt"), "a\r\nb\r\n");
+    // Replacing an existing file translates the same way.
+    ASSERT_TRUE(writeTextFile(pathOf("lf.txt"), "c\n"));
+    EXPECT_EQ(readBytes(folder / "lf.txt"), "c\r\n");
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"crlf.txt", "lf.txt"}));
 }
 
 TEST_F(TextFileAccessTest, TextModeReadStopsAtCtrlZ)
 {
     writeBytes(folder / "eof.txt", "ab\x1A" "cd");
-    EXPECT_EQ(readTextFile(pathOf("eof.txt")), "ab");
+    EXPECT_EQ(readWhole(pathOf("eof.txt")), "ab");
+}
+
+TEST_F(TextFileAccessTest, DevicesAreNotReadAsFiles)
+{
+    EXPECT_FALSE(readWhole("NUL").has_value());
 }
 #endif
 } // namespace
