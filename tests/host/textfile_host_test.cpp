@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 #include "factory/IMpFactory.h"
 #include "factory/IMpUserInterface.h"
@@ -379,6 +385,124 @@ TEST_F(TextFileHost, NonAsciiFileNameSavesAndLoads)
     writeBytes(file, "th\xC3\xA9");
     trigger(1);
     EXPECT_EQ(textsSent(textPin), std::vector<std::u16string>{u"th\u00E9"});
+}
+
+TEST_F(TextFileHost, ShortNameSavesAndLoadsTheChosenFileNotOneInTheCurrentFolder)
+{
+    // The chosen file lies in a resource folder; the current folder (where
+    // the tests run) has no such file and must not get one.
+    const auto chosen = folder / "notes.txt";
+    ASSERT_FALSE(std::filesystem::exists("notes.txt"));
+    host.resourcePaths[{"notes.txt", "Text"}] = utf8Of(chosen);
+
+    setText(u"saved by short name");
+    useDialog(saveButtonPin, DialogScript::confirm(utf8Of(chosen)));
+    EXPECT_EQ(textsSent(fileNamePin), std::vector<std::u16string>{u"notes.txt"});
+    EXPECT_EQ(readBytes(chosen), "saved by short name");
+    EXPECT_FALSE(std::filesystem::exists("notes.txt"));
+    EXPECT_EQ(boolsSent(saveDonePin), (std::vector<bool>{true, false}));
+
+    // A later trigger asks the host where the short name lies, and reads that.
+    writeBytes(chosen, "changed on disk");
+    host.resourceLookups.clear();
+    trigger(1);
+    EXPECT_EQ(textsSent(textPin), std::vector<std::u16string>{u"changed on disk"});
+    EXPECT_EQ(host.resourceLookups, (std::vector<std::pair<std::string, std::string>>{{"notes.txt", "Text"}}));
+
+    // The open dialog reads the chosen file too.
+    writeBytes(chosen, "opened");
+    useDialog(openButtonPin, DialogScript::confirm(utf8Of(chosen)));
+    EXPECT_EQ(textsSent(textPin).back(), u"opened");
+}
+
+TEST_F(TextFileHost, ShortNameTheHostCannotResolveIsOpenedAsGiven)
+{
+    // The tests run in the built programs' folder, which holds no such file:
+    // nothing is read, and nothing else is looked up.
+    setText(u"kept");
+    deliver(fileNamePin, rawText(u"unresolved-name.txt"));
+    trigger(1);
+    EXPECT_EQ(host.resourceLookups,
+              (std::vector<std::pair<std::string, std::string>>{{"unresolved-name.txt", "Text"}}));
+    EXPECT_TRUE(textsSent(textPin).empty());
+
+    // A full path is opened as it stands, without asking.
+    host.resourceLookups.clear();
+    writeBytes(folder / "full.txt", "full");
+    setFileName(folder / "full.txt");
+    trigger(2);
+    EXPECT_TRUE(host.resourceLookups.empty());
+    EXPECT_EQ(textsSent(textPin), std::vector<std::u16string>{u"full"});
+}
+
+TEST_F(TextFileHost, ValueWithNegativeByteCountChangesNothingAndFails)
+{
+    setText(u"before");
+    const std::vector<uint8_t> bytes = rawText(u"after");
+    for (const int32_t pin : {textPin, fileNamePin, saveButtonPin, loadTriggerPin})
+    {
+        EXPECT_EQ(callAt<int32_t>(ui, receivePinValueAt, pin, int32_t{0}, int32_t{-2},
+                                  static_cast<const void*>(bytes.data())),
+                  gmpi::MpResultFail);
+        // Bytes counted but not given are refused the same way.
+        EXPECT_EQ(callAt<int32_t>(ui, receivePinValueAt, pin, int32_t{0}, int32_t{4}, static_cast<const void*>(nullptr)),
+                  gmpi::MpResultFail);
+    }
+    ASSERT_EQ(callAt<int32_t>(ui, onPinUpdateAt, textPin, int32_t{0}), gmpi::MpResultOk);
+    const auto file = folder / "out.txt";
+    useDialog(saveButtonPin, DialogScript::confirm(utf8Of(file)));
+    EXPECT_EQ(readBytes(file), "before");
+}
+
+TEST_F(TextFileHost, FailedLoadsChangeNothing)
+{
+    writeBytes(folder / "good.txt", "good");
+    setFileName(folder / "good.txt");
+    trigger(1);
+    ASSERT_EQ(textsSent(textPin), std::vector<std::u16string>{u"good"});
+
+    std::vector<std::filesystem::path> unreadable{folder.path()};
+#if !defined(_WIN32)
+    // Devices and FIFOs are refused at once: the trigger returns.
+    ASSERT_EQ(mkfifo(utf8Of(folder / "fifo").c_str(), 0600), 0);
+    unreadable.insert(unreadable.end(), {folder / "fifo", "/dev/zero", "/dev/urandom"});
+#endif
+#if defined(__linux__)
+    unreadable.push_back("/proc/self/mem"); // fails with EIO at its first byte
+#endif
+    // Longer than the text pin can carry: refused by its length, unread.
+    const auto huge = folder / "huge.txt";
+    writeBytes(huge, "");
+    std::error_code error;
+    std::filesystem::resize_file(huge, 3ull * 0x3FFFFFFF + 1, error);
+    if (!error)
+        unreadable.push_back(huge);
+
+    int32_t value = 2;
+    for (const auto& path : unreadable)
+    {
+        SCOPED_TRACE(path.string());
+        setFileName(path);
+        trigger(value++);
+        EXPECT_EQ(textsSent(textPin).size(), 1u);
+    }
+    // textUtf8 kept the last good text: a save writes it.
+    const auto copy = folder / "copy.txt";
+    useDialog(saveButtonPin, DialogScript::confirm(utf8Of(copy)));
+    EXPECT_EQ(readBytes(copy), "good");
+}
+
+TEST_F(TextFileHost, SavingTheSameTextTwiceWritesTheSameFile)
+{
+    const auto file = folder / "twice.txt";
+    setText(u"the same text €");
+    useDialog(saveButtonPin, DialogScript::confirm(utf8Of(file)));
+    const std::string first = readBytes(file);
+    useDialog(saveButtonPin, DialogScript::confirm(utf8Of(file)));
+    EXPECT_EQ(readBytes(file), first);
+    EXPECT_EQ(boolsSent(saveDonePin), (std::vector<bool>{true, false, true, false}));
+    // Only the file itself is in the folder: nothing left over from the saves.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
 #if defined(_WIN32)

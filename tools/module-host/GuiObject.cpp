@@ -1,5 +1,6 @@
 #include "GuiObject.h"
 
+#include <cstdint>
 #include <string>
 
 #include "HostError.h"
@@ -34,6 +35,12 @@ void GuiObject::attach(gmpi::IMpUnknown* hostObject)
 
 void GuiObject::deliver(int32_t pinIndex, std::string_view rawValue)
 {
+    // A byte count is a signed 32-bit number: a longer value cannot be
+    // handed over whole, and is never handed over cut.
+    if (rawValue.size() > static_cast<size_t>(INT32_MAX))
+        throw HostError("a value of " + std::to_string(rawValue.size()) + " bytes for pin " +
+                        std::to_string(pinIndex) + " cannot be handed over: a pin value holds at most " +
+                        std::to_string(INT32_MAX) + " bytes");
     const int32_t stored = gui->receivePinValue(pinIndex, 0, static_cast<int32_t>(rawValue.size()), rawValue.data());
     if (stored != gmpi::MpResultOk)
         throw HostError("the object refused a value for pin " + std::to_string(pinIndex) +

@@ -1,9 +1,12 @@
 #include "HostCommands.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <system_error>
 
 #include "CommandLineHost.h"
@@ -26,6 +29,36 @@ namespace module_host
 {
 namespace
 {
+// A text pin's value is 2 bytes per unit under a signed 32-bit byte count.
+constexpr size_t maxTextUnits = 0x3FFFFFFF;
+// The most UTF-8 bytes such a text can take.
+constexpr uintmax_t maxUtf8Bytes = 3 * uintmax_t{maxTextUnits};
+
+// Reads at most limit bytes of the file into content; false when reading
+// fails.
+bool readUpTo(const std::filesystem::path& path, size_t limit, std::string& content)
+{
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream)
+        return false;
+    content.resize(limit);
+    stream.read(content.data(), static_cast<std::streamsize>(limit));
+    if (stream.bad())
+        return false;
+    content.resize(static_cast<size_t>(stream.gcount()));
+    // One byte more tells a file that was empty when measured (as under
+    // /proc) from one that is.
+    if (limit == 0)
+    {
+        char probe = 0;
+        if (stream.read(&probe, 1).gcount() == 1)
+            content.push_back(probe);
+        if (stream.bad())
+            return false;
+    }
+    return true;
+}
+
 std::string invalidUtf8Message(const std::string& what, const std::string& text, size_t offset)
 {
     char byte[8];
@@ -154,9 +187,14 @@ int HostCommands::save()
     const std::string text = textToSave();
     if (line.file)
         checkFile(false);
+    const std::u16string units = utf16FromUtf8(text);
+    if (units.size() > maxTextUnits)
+        throw HostError("the text is too long to hand over: " + std::to_string(units.size()) +
+                        " 16-bit units, and a text pin carries at most " + std::to_string(maxTextUnits) +
+                        "; nothing was written");
     FileChooser chooser(dialogMode(), line.file.value_or(std::string()), diagnostics);
     HostSession session(line, chooser, diagnostics);
-    session.object().deliver(text_file_pins::text, textWireForm(utf16FromUtf8(text)));
+    session.object().deliver(text_file_pins::text, textWireForm(units));
     session.object().pressAndRelease(text_file_pins::saveButton);
     session.finish();
 
@@ -194,25 +232,51 @@ int HostCommands::printText(const HostSession& session, const std::string& fileN
 {
     if (const auto text = session.pins().lastText(text_file_pins::text))
     {
-        out << *text << std::flush;
+        writeOut(*text);
         return 0;
     }
 
-    // Nothing came: right for an empty file, a failure otherwise.
+    // Nothing came: right for an empty file, a failure otherwise. The file
+    // is looked at again only now, after the module, and read no further
+    // than the length it has.
     const std::filesystem::path path = pathFromUtf8(fileName);
     std::error_code error;
-    if (std::filesystem::file_size(path, error) == 0 && !error)
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status))
+        throw HostError("the module sent no text for '" + fileName + "': no such file");
+    if (!std::filesystem::is_regular_file(status))
+        throw HostError("the module sent no text for '" + fileName +
+                        "': it is not a regular file (a FIFO, socket or device), which the module does not read");
+    const uintmax_t length = std::filesystem::file_size(path, error);
+    if (!error && length > maxUtf8Bytes)
+        throw HostError("the module sent no text for '" + fileName + "': the file holds " + std::to_string(length) +
+                        " bytes, more than a text pin can carry");
+
+    std::string content;
+    const auto readable = readUpTo(path, error ? 0 : static_cast<size_t>(length), content);
+    if (!readable)
+        throw HostError("the module sent no text for '" + fileName + "': reading it fails");
+    if (content.empty())
         return 0;
-    std::ifstream stream(path, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     if (firstInvalidUtf8(content))
         throw HostError("the module sent no text for '" + fileName + "': the file is not UTF-8 text");
+    if (utf16FromUtf8(content).size() > maxTextUnits)
+        throw HostError("the module sent no text for '" + fileName + "': its text is longer than a text pin can carry");
 
     const auto storedName = session.pins().lastText(text_file_pins::fileName);
     if (storedName && *storedName != fullPathOf(fileName) && *storedName != fileName)
         throw HostError("the module sent no text: it keeps the short name '" + *storedName +
                         "' and found no such file in the current folder");
     throw HostError("the module sent no text for '" + fileName + "'");
+}
+
+void HostCommands::writeOut(const std::string& text) const
+{
+    errno = 0;
+    out << text << std::flush;
+    if (!out)
+        throw HostError(std::string("cannot write standard output") +
+                        (errno != 0 ? ": " + std::generic_category().message(errno) : std::string()));
 }
 
 std::string HostCommands::textToSave() const

@@ -35,6 +35,8 @@ private:
     void checkFile(bool forReading) const;
     // Prints the text the module sent on its text pin after reading fileName.
     int printText(const HostSession& session, const std::string& fileName) const;
+    // Writes the text to standard output; a failed write is a HostError.
+    void writeOut(const std::string& text) const;
     // The text to save, from --text or standard input; checked to be UTF-8.
     std::string textToSave() const;
 

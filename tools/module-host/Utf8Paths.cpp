@@ -35,14 +35,13 @@ std::string whyUnreadable(const std::string& utf8)
         return "no such file";
     if (std::filesystem::is_directory(status))
         return "it is a folder";
+    // A FIFO, socket or device is left to the module, which refuses it.
+    if (!std::filesystem::is_regular_file(status))
+        return {};
     errno = 0;
     std::ifstream stream(path, std::ios::binary);
     if (!stream)
         return errno != 0 ? std::generic_category().message(errno) : "it cannot be opened for reading";
-    char probe = 0;
-    stream.read(&probe, 1);
-    if (stream.bad())
-        return "reading it fails";
     return {};
 }
 } // namespace module_host

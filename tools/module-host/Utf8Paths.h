@@ -15,6 +15,8 @@ std::string utf8FromPath(const std::filesystem::path& path);
 // is used for resolved resources, so the two compare equal byte for byte.
 std::string fullPathOf(const std::string& utf8);
 
-// Why the file cannot be read, or an empty text when it can.
+// Why the file cannot be read, or an empty text when nothing speaks against
+// it. Looks at the file without reading it, and opens only a regular file,
+// so that nothing waits on a FIFO or takes bytes from it before the module.
 std::string whyUnreadable(const std::string& utf8);
 } // namespace module_host

@@ -38,7 +38,14 @@ int main(int argc, char** argv)
             std::cout << versionText();
             return 0;
         }
-        return HostCommands(line, std::cout, std::cerr).run();
+        const int status = HostCommands(line, std::cout, std::cerr).run();
+        // What was printed must have reached its destination.
+        if (!(std::cout << std::flush))
+        {
+            std::cerr << programName << ": cannot write standard output\n";
+            return 1;
+        }
+        return status;
     }
     catch (const HostError& error)
     {

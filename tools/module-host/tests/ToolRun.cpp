@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,7 +79,7 @@ ToolResult ToolRun::run() const
     std::vector<char*> argv = argumentVector(arguments, program);
     const std::string directory = workingDirectory.string();
     const std::string inputName = input ? inputPath.string() : std::string("/dev/null");
-    const std::string outName = outPath.string();
+    const std::string outName = outputTo.value_or(outPath.string());
     const std::string errName = errPath.string();
 
     ToolResult result;
@@ -86,19 +87,28 @@ ToolResult ToolRun::run() const
     if (child == 0)
     {
         const int in = ::open(inputName.c_str(), O_RDONLY);
-        const int out = ::open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = ::open(outName.c_str(), O_WRONLY | O_CREAT | (outputTo ? 0 : O_TRUNC), 0600);
         const int err = ::open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
             chdir(directory.c_str()) != 0)
             _exit(127);
         setsid(); // no controlling terminal: the tool must not find one
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        if (fileSizeLimit)
+        {
+            struct rlimit limit{static_cast<rlim_t>(*fileSizeLimit), static_cast<rlim_t>(*fileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(127);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
     if (child < 0)
         throw std::runtime_error("fork failed");
     awaitChild(child, result);
-    result.out = readFile(outPath);
+    if (!outputTo)
+        result.out = readFile(outPath);
     result.err = readFile(errPath);
     return result;
 }

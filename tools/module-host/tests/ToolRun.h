@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace module_host_tests
@@ -25,8 +26,14 @@ struct ToolResult
 struct ToolRun
 {
     std::vector<std::string> arguments;         // after the program name
-    std::optional<std::string> input;           // standard input; /dev/null when absent
+    std::optional<std::string> input = std::nullopt; // standard input; /dev/null when absent
     std::filesystem::path workingDirectory = ".";
+    // Added to the program's environment (NAME, value).
+    std::vector<std::pair<std::string, std::string>> environment = {};
+    // Standard output goes to this file or device instead of being collected.
+    std::optional<std::string> outputTo = std::nullopt;
+    // The program's file-size limit in bytes (RLIMIT_FSIZE), when given.
+    std::optional<unsigned long long> fileSizeLimit = std::nullopt;
 
     ToolResult run() const;
     // With a terminal on standard input: answers the first prompt with
