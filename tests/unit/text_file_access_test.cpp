@@ -14,7 +14,9 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #endif
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -388,9 +390,53 @@ TEST_F(TextFileAccessTest, TextModeReadStopsAtCtrlZ)
     EXPECT_EQ(readWhole(pathOf("eof.txt")), "ab");
 }
 
-TEST_F(TextFileAccessTest, DevicesAreNotReadAsFiles)
+TEST_F(TextFileAccessTest, DevicesAreNotReadAsFilesButTakeWrites)
 {
     EXPECT_FALSE(readWhole("NUL").has_value());
+    EXPECT_TRUE(writeTextFile("NUL", "into nothing"));
+}
+
+TEST_F(TextFileAccessTest, FileHeldOpenByAnotherProgramIsSavedWhereItsSharingAllows)
+{
+    const std::wstring held = (folder / "held.txt").wstring();
+    const auto holdAndSave = [&](DWORD sharing) {
+        writeBytes(folder / "held.txt", "old text\r\n");
+        const HANDLE other = CreateFileW(held.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(other, INVALID_HANDLE_VALUE);
+        const bool written = writeTextFile(pathOf("held.txt"), "new\n");
+        CloseHandle(other);
+        return written;
+    };
+
+    // With delete sharing the file is replaced in one step; without it, the
+    // replace is refused and the file is written in place, which the other
+    // program's write sharing allows.
+    for (const DWORD sharing : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+                                DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}})
+    {
+        SCOPED_TRACE(sharing);
+        EXPECT_TRUE(holdAndSave(sharing));
+        EXPECT_EQ(readBytes(folder / "held.txt"), "new\r\n");
+        EXPECT_EQ(namesInFolder(), std::vector<std::string>{"held.txt"});
+    }
+
+    // Shared for reading only: no replace and no write is allowed, the save
+    // fails and the old text stays.
+    EXPECT_FALSE(holdAndSave(FILE_SHARE_READ));
+    EXPECT_EQ(readBytes(folder / "held.txt"), "old text\r\n");
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"held.txt"});
+}
+
+TEST_F(TextFileAccessTest, ReadOnlyFileIsNotReplaced)
+{
+    writeBytes(folder / "locked.txt", "old");
+    const std::wstring locked = (folder / "locked.txt").wstring();
+    ASSERT_TRUE(SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+    const bool written = writeTextFile(pathOf("locked.txt"), "new");
+    SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readBytes(folder / "locked.txt"), "old");
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"locked.txt"});
 }
 #endif
 } // namespace
