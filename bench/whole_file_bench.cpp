@@ -13,10 +13,11 @@
 //   save/<size>/module        the host hands over the text (pin 0 update: the
 //                             module takes it as UTF-8), then presses and releases
 //                             save; the dialog confirms at once and the file is written
+//                             (to a new file, synced, renamed over the old one)
 //   save/<size>/button-only   the save alone: press, release, write the UTF-8 the
 //                             module already holds
 //   save/<size>/floor         convert the text with the plain loop into a fresh
-//                             buffer, write it, close
+//                             buffer, write it, sync it to the disk, close
 //   peak/load-first/64MiB     peak memory of a first load, in a fresh process
 //   peak/save/64MiB           extra peak memory of a save, in a fresh process
 //
@@ -174,6 +175,10 @@ void floorSave(const std::u16string& text, const std::string& path)
     if (!file)
         throw std::runtime_error("cannot open " + path);
     std::fwrite(bytes.get(), 1, length, file);
+    // A save is done only once its bytes are on the disk: the floor syncs as
+    // the module does.
+    std::fflush(file);
+    fsync(fileno(file));
     std::fclose(file);
 }
 
