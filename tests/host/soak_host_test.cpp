@@ -206,7 +206,7 @@ protected:
     gmpi::IMpFactory2* factory = nullptr;
     ScriptedHost host;
     ScriptedHost withoutDialogs;
-    testing_host::TempFolder folder;
+    testing_host::TempFolder folder{testing_host::TempFolder::inMemoryWherePossible()};
     int64_t calls = 0;
 };
 

@@ -18,7 +18,10 @@ namespace testing_host
 class TempFolder
 {
 public:
-    TempFolder()
+    TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+
+    // A fresh folder inside base.
+    explicit TempFolder(const std::filesystem::path& base)
     {
         std::random_device entropy;
         static std::atomic<unsigned> sequence{0};
@@ -27,7 +30,7 @@ public:
         {
             const std::string name = "textfile-test-" + std::to_string(entropy()) + "-" +
                                      std::to_string(stamp) + "-" + std::to_string(sequence++);
-            folder = std::filesystem::temp_directory_path() / name;
+            folder = base / name;
             if (std::filesystem::create_directory(folder))
                 break;
         }
@@ -42,6 +45,20 @@ public:
 
     const std::filesystem::path& path() const { return folder; }
     std::filesystem::path operator/(const std::filesystem::path& name) const { return folder / name; }
+
+    // A folder in memory where the system has one (/dev/shm), else in the
+    // temporary folder: for tests that save thousands of times, where every
+    // save's sync to the disk would cost the suite's time and prove nothing.
+    static std::filesystem::path inMemoryWherePossible()
+    {
+#if !defined(_WIN32)
+        std::error_code error;
+        const std::filesystem::path shared = "/dev/shm";
+        if (std::filesystem::is_directory(shared, error))
+            return shared;
+#endif
+        return std::filesystem::temp_directory_path();
+    }
 
 private:
     std::filesystem::path folder;

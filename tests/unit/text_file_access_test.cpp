@@ -201,6 +201,23 @@ TEST_F(TextFileAccessTest, SaveKeepsModeBitsOfTheFileItReplaces)
     EXPECT_EQ(readBytes(file), "new");
 }
 
+TEST_F(TextFileAccessTest, SaveKeepsOwnerAndGroupWhereTheProcessMaySetThem)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another owner needs the superuser";
+    const auto file = folder / "owned.txt";
+    writeBytes(file, "old");
+    ASSERT_EQ(chown(utf8Of(file).c_str(), 4321, 8765), 0);
+    ASSERT_EQ(chmod(utf8Of(file).c_str(), 02751), 0); // set-group-ID survives the change of owner
+    ASSERT_TRUE(writeTextFile(utf8Of(file), "new"));
+    struct stat status;
+    ASSERT_EQ(stat(utf8Of(file).c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 4321u);
+    EXPECT_EQ(status.st_gid, 8765u);
+    EXPECT_EQ(status.st_mode & 07777, 02751u);
+    EXPECT_EQ(readBytes(file), "new");
+}
+
 TEST_F(TextFileAccessTest, NewFileGetsTheUsualModeUnderTheUmask)
 {
     const mode_t previous = umask(027);
