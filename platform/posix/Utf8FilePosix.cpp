@@ -21,8 +21,10 @@
 // Before overwriting in place, the space the new content needs beyond the old
 // length is reserved, so a full disk fails before any old byte is touched.
 //
-// A text longer than the process's file-size limit is refused before anything
-// is written: writing past it would raise SIGXFSZ, which ends the process.
+// A file the process may not write (such as one without write permission) is
+// not replaced, even where the folder would allow it: a save fails there as
+// an open for writing would. A text longer than the process's file-size limit
+// is refused before anything is written: writing past it would raise SIGXFSZ, which ends the process.
 
 #include "platform/Utf8File.h"
 
@@ -331,6 +333,11 @@ bool replaceFileContent(const std::string& utf8Path, std::string_view bytes) noe
         if (!exists && errno != ENOENT)
             return false; // a folder on the way cannot be searched, or is no folder
         if (exists && S_ISDIR(existing.st_mode))
+            return false;
+        // A file the process may not write is not replaced either, as an
+        // open for writing would refuse it: the folder's permission to
+        // rename is no permission to change the file.
+        if (exists && faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0)
             return false;
         if (exists && (!S_ISREG(existing.st_mode) || existing.st_nlink > 1))
             return writeInPlace(*target, bytes);

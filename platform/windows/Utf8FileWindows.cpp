@@ -31,6 +31,8 @@
 #include <io.h>
 #include <share.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <new>
 #include <string>
@@ -78,10 +80,11 @@ std::wstring folderOf(const std::wstring& path)
 
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Writes the bytes through a text-mode stream on the handle, which turns LF
-// into CR LF, then flushes the stream and the file to the disk, and closes
-// the handle (also on failure).
-bool writeTextThrough(HANDLE handle, std::string_view bytes, bool flushToDisk)
+// Writes the bytes from the handle's position through a text-mode stream,
+// which turns LF into CR LF, and flushes the stream. A disk file is then cut
+// where the bytes end (an old, longer content loses its tail only now) and
+// flushed to the disk. The handle is closed in every case.
+bool writeTextThrough(HANDLE handle, std::string_view bytes, bool diskFile)
 {
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_TEXT);
     if (descriptor < 0)
@@ -97,8 +100,8 @@ bool writeTextThrough(HANDLE handle, std::string_view bytes, bool flushToDisk)
     }
     bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
     written = written && std::fflush(stream) == 0;
-    if (flushToDisk)
-        written = written && FlushFileBuffers(handle) != 0;
+    if (diskFile)
+        written = written && SetEndOfFile(handle) && FlushFileBuffers(handle);
     return std::fclose(stream) == 0 && written;
 }
 
@@ -110,6 +113,7 @@ enum class TargetKind
     replaceable, // a plain disk file with one link
     inPlaceOnly, // a device, a file with several links, a symbolic link
     folder,
+    readOnly,    // marked read-only: not written, as an open for writing would refuse
     unknown,     // cannot be looked at: the save fails
 };
 
@@ -128,6 +132,10 @@ TargetKind kindOf(const std::wstring& target)
     else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
     {
         return TargetKind::folder;
+    }
+    else if (attributes & FILE_ATTRIBUTE_READONLY)
+    {
+        return TargetKind::readOnly;
     }
     else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
     {
@@ -153,23 +161,14 @@ bool writeInPlace(const std::wstring& target, std::string_view bytes)
         CreateFileW(target.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
-    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
-    // The old content is cut at the start, as the text-mode translation
-    // makes the new length known only once written.
-    if (disk && (SetFilePointer(handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(handle)))
-    {
-        CloseHandle(handle);
-        return false;
-    }
-    return writeTextThrough(handle, bytes, disk);
+    return writeTextThrough(handle, bytes, GetFileType(handle) == FILE_TYPE_DISK);
 }
 
-// A new file in the folder under a name no other file has, created
-// exclusively; INVALID_HANDLE_VALUE with the system's error when none could
-// be made.
-HANDLE createTemporary(const std::wstring& folder, std::wstring& name)
+// A name in the folder that no file has now: .textfile-<purpose>-<hex>.tmp.
+std::wstring unusedName(const std::wstring& folder, const wchar_t* purpose)
 {
     static unsigned long long sequence = 0;
+    std::wstring name;
     for (int attempt = 0; attempt < 64; ++attempt)
     {
         LARGE_INTEGER now{};
@@ -182,7 +181,21 @@ HANDLE createTemporary(const std::wstring& folder, std::wstring& name)
         name = folder;
         if (!name.empty() && name.back() != L'\\' && name.back() != L'/')
             name += L'\\';
-        name += std::wstring(L".textfile-save-") + unique + L".tmp";
+        name += std::wstring(L".textfile-") + purpose + L"-" + unique + L".tmp";
+        if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND)
+            break;
+    }
+    return name;
+}
+
+// A new file in the folder under a name no other file has, created
+// exclusively (CREATE_NEW); INVALID_HANDLE_VALUE with the system's error
+// when none could be made.
+HANDLE createTemporary(const std::wstring& folder, std::wstring& name)
+{
+    for (int attempt = 0; attempt < 64; ++attempt)
+    {
+        name = unusedName(folder, L"save");
         const HANDLE handle =
             CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
@@ -190,6 +203,29 @@ HANDLE createTemporary(const std::wstring& folder, std::wstring& name)
     }
     SetLastError(ERROR_FILE_EXISTS);
     return INVALID_HANDLE_VALUE;
+}
+
+// ReplaceFileW with a backup name of our own, removed once the replace is
+// done: without one, some implementations leave a backup of their own behind
+// while another program still holds the old file. When the replace moved
+// the old file to the backup name but could not move the new one in, the
+// old file gets its name back.
+bool replaceKeepingAttributes(const std::wstring& target, const std::wstring& replacement)
+{
+    const std::wstring backup = unusedName(folderOf(target), L"old");
+    if (ReplaceFileW(target.c_str(), replacement.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr))
+    {
+        // Held open by another program (with delete sharing), the old file
+        // goes when that program closes it.
+        DeleteFileW(backup.c_str());
+        return true;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+        MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    SetLastError(error);
+    return false;
 }
 
 bool refusedBySharingOrAccess(DWORD error)
@@ -217,8 +253,7 @@ Replaced replaceAtomically(const std::wstring& target, bool exists, std::string_
         return Replaced::failed;
     }
 
-    if (exists &&
-        ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    if (exists && replaceKeepingAttributes(target, temporary))
         return Replaced::done;
     if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return Replaced::done;
@@ -285,6 +320,7 @@ bool replaceFileContent(const std::string& utf8Path, std::string_view bytes) noe
         switch (kind)
         {
         case TargetKind::folder:
+        case TargetKind::readOnly:
         case TargetKind::unknown:
             return false;
         case TargetKind::inPlaceOnly:

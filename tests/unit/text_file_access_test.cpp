@@ -218,6 +218,18 @@ TEST_F(TextFileAccessTest, SaveKeepsOwnerAndGroupWhereTheProcessMaySetThem)
     EXPECT_EQ(readBytes(file), "new");
 }
 
+TEST_F(TextFileAccessTest, FileWithoutWritePermissionIsNotReplaced)
+{
+    // As an open for writing would: refused, unless the process is the
+    // superuser, who may write any file.
+    writeBytes(folder / "read-only.txt", "old");
+    ASSERT_EQ(chmod(pathOf("read-only.txt").c_str(), 0444), 0);
+    const bool written = writeTextFile(pathOf("read-only.txt"), "new");
+    EXPECT_EQ(written, geteuid() == 0);
+    EXPECT_EQ(readBytes(folder / "read-only.txt"), written ? "new" : "old");
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"read-only.txt"});
+}
+
 TEST_F(TextFileAccessTest, NewFileGetsTheUsualModeUnderTheUmask)
 {
     const mode_t previous = umask(027);
