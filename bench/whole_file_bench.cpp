@@ -17,7 +17,11 @@
 //   save/<size>/button-only   the save alone: press, release, write the UTF-8 the
 //                             module already holds
 //   save/<size>/floor         convert the text with the plain loop into a fresh
-//                             buffer, write it, sync it to the disk, close
+//                             buffer, write it to a new file, sync it, close it,
+//                             rename it over the target, sync the folder: the
+//                             least work that gives the module's guarantee
+//   save/<size>/in-place-synced  for scale, not a target: convert, empty the old
+//                             file, write, sync, close (a failure loses the text)
 //   peak/load-first/64MiB     peak memory of a first load, in a fresh process
 //   peak/save/64MiB           extra peak memory of a save, in a fresh process
 //
@@ -26,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,7 +172,32 @@ void floorLoad(const std::string& path)
     benchmark::ClobberMemory();
 }
 
+// The least any program pays for the guarantee the module gives: the bytes
+// go to a new file in the folder, which is synced, renamed over the target,
+// and the folder synced.
 void floorSave(const std::u16string& text, const std::string& path)
+{
+    std::unique_ptr<char[]> bytes(new char[3 * text.size()]);
+    const size_t length = bench::plainWideToUtf8(text.data(), text.data() + text.size(), bytes.get());
+    const std::string temporary = path + ".floor-new";
+    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        throw std::runtime_error("cannot create " + temporary);
+    if (write(descriptor, bytes.get(), length) != static_cast<ssize_t>(length) || fsync(descriptor) != 0 ||
+        close(descriptor) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0)
+        throw std::runtime_error("cannot write " + temporary);
+    const int folderDescriptor = open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (folderDescriptor >= 0)
+    {
+        fsync(folderDescriptor);
+        close(folderDescriptor);
+    }
+}
+
+// For scale: what the module did before saves were atomic, with a sync
+// added: the old file emptied, written over and synced. A failure part-way
+// loses the old text, so the module is not held against it.
+void floorSaveInPlace(const std::u16string& text, const std::string& path)
 {
     std::unique_ptr<char[]> bytes(new char[3 * text.size()]);
     const size_t length = bench::plainWideToUtf8(text.data(), text.data() + text.size(), bytes.get());
@@ -175,8 +205,6 @@ void floorSave(const std::u16string& text, const std::string& path)
     if (!file)
         throw std::runtime_error("cannot open " + path);
     std::fwrite(bytes.get(), 1, length, file);
-    // A save is done only once its bytes are on the disk: the floor syncs as
-    // the module does.
     std::fflush(file);
     fsync(fileno(file));
     std::fclose(file);
@@ -226,12 +254,12 @@ void saveModule(benchmark::State& state, size_t bytes, bool handOverText)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-void saveFloor(benchmark::State& state, size_t bytes)
+void saveFloor(benchmark::State& state, size_t bytes, bool inPlace)
 {
     const std::string path = (folder / ("floor-save-" + std::to_string(bytes) + ".txt")).string();
     const std::u16string& text = wideText(bytes);
     for (auto _ : state)
-        floorSave(text, path);
+        (inPlace ? floorSaveInPlace : floorSave)(text, path);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
@@ -350,7 +378,8 @@ void registerAll()
         benchmark::RegisterBenchmark(("load" + at + "/floor").c_str(), loadFloor, size.bytes)->UseRealTime()->Unit(unit);
         benchmark::RegisterBenchmark(("save" + at + "/module").c_str(), saveModule, size.bytes, true)->UseRealTime()->Unit(unit);
         benchmark::RegisterBenchmark(("save" + at + "/button-only").c_str(), saveModule, size.bytes, false)->UseRealTime()->Unit(unit);
-        benchmark::RegisterBenchmark(("save" + at + "/floor").c_str(), saveFloor, size.bytes)->UseRealTime()->Unit(unit);
+        benchmark::RegisterBenchmark(("save" + at + "/floor").c_str(), saveFloor, size.bytes, false)->UseRealTime()->Unit(unit);
+        benchmark::RegisterBenchmark(("save" + at + "/in-place-synced").c_str(), saveFloor, size.bytes, true)->UseRealTime()->Unit(unit);
     }
     benchmark::RegisterBenchmark("peak/load-first/64MiB", peakMemory, "load", 3.2, 16.0)->Iterations(1)->Repetitions(1);
     benchmark::RegisterBenchmark("peak/save/64MiB", peakMemory, "save", 1.2, 0.0)->Iterations(1)->Repetitions(1);
@@ -364,7 +393,7 @@ void printTable(const bench::MedianReporter& reporter)
     std::printf("\nMedians from this run, module beside its floor\n");
     std::printf("%-24s %12s %12s %7s  %s\n", "operation", "module", "floor", "ratio", "target");
     const auto row = [&](const std::string& label, const std::string& moduleName, const std::string& floorName,
-                         bool perOp) {
+                         bool perOp, bool heldAgainst = true) {
         const auto* m = reporter.find(moduleName);
         const auto* f = reporter.find(floorName);
         if (!m || !f)
@@ -372,8 +401,9 @@ void printTable(const bench::MedianReporter& reporter)
         const double scale = perOp ? 1e6 : 1e3;
         const char* unit = perOp ? "us" : "ms";
         const double ratio = m->secondsPerIteration / f->secondsPerIteration;
-        std::printf("%-24s %9.2f %s %9.2f %s %7.2f  <= 1.2: %s\n", label.c_str(), m->secondsPerIteration * scale, unit,
-                    f->secondsPerIteration * scale, unit, ratio, ratio <= 1.2 ? "met" : "MISSED");
+        std::printf("%-24s %9.2f %s %9.2f %s %7.2f  %s\n", label.c_str(), m->secondsPerIteration * scale, unit,
+                    f->secondsPerIteration * scale, unit, ratio,
+                    !heldAgainst ? "(for scale)" : ratio <= 1.2 ? "<= 1.2: met" : "<= 1.2: MISSED");
     };
     for (const Size& size : sizes)
     {
@@ -382,6 +412,8 @@ void printTable(const bench::MedianReporter& reporter)
         row(std::string("load ") + size.name, "load" + at + "/module", "load" + at + "/floor", perOp);
         row(std::string("save ") + size.name, "save" + at + "/module", "save" + at + "/floor", perOp);
         row(std::string("save ") + size.name + " (button)", "save" + at + "/button-only", "save" + at + "/floor", perOp);
+        row(std::string("save ") + size.name + " vs in-place", "save" + at + "/module", "save" + at + "/in-place-synced",
+            perOp, false);
     }
     for (const char* name : {"peak/load-first/64MiB", "peak/save/64MiB", "peak/save-button-only/64MiB"})
     {
