@@ -662,8 +662,11 @@ void makePathArgumentsAbsolute(int argc, char** argv)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     makePathArgumentsAbsolute(*argc, *argv);
-    scratch = fs::temp_directory_path() / ("textfile-fuzz-" + std::to_string(getpid()));
+    // In memory where the system has a folder for it: saves sync to the disk,
+    // and thousands of them a second would make the run about the disk.
     std::error_code error;
+    const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    scratch = base / ("textfile-fuzz-" + std::to_string(getpid()));
     fs::create_directories(scratch, error);
     if (error || chdir(scratch.c_str()) != 0)
         fail("cannot make the scratch folder");
