@@ -35,7 +35,8 @@ std::optional<std::string> readTextFile(const std::string& utf8Path, size_t maxB
         // buffer and is read on in growing steps, but never past maxBytes.
         const size_t cap = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
         std::string buffer;
-        buffer.resize(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(length, 0)) + 1, cap)));
+        const uint64_t expected = static_cast<uint64_t>(std::max<int64_t>(length, 0)) + 1;
+        buffer.resize(static_cast<size_t>(std::min<uint64_t>(expected, cap)));
         size_t total = 0;
         for (;;)
         {
@@ -43,7 +44,8 @@ std::optional<std::string> readTextFile(const std::string& utf8Path, size_t maxB
             {
                 if (total >= cap)
                     return std::nullopt; // longer than maxBytes
-                buffer.resize(std::min(cap, std::max<size_t>(total * 2, 4096)));
+                const size_t doubled = total <= cap / 2 ? total * 2 : cap;
+                buffer.resize(std::min(cap, std::max<size_t>(doubled, 4096)));
             }
             const int64_t got = platform::readInputFile(*file, buffer.data() + total, buffer.size() - total);
             if (got < 0)
