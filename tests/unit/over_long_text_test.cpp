@@ -15,6 +15,20 @@
 
 namespace
 {
+// Under the sanitizers every byte of such a text is checked, and the test
+// takes minutes instead of seconds: it runs in the ordinary suites only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 // Free memory in bytes as the system reports it; 0 when it reports nothing.
 unsigned long long availableMemory()
 {
@@ -47,6 +61,8 @@ public:
 
 TEST(OverLongText, PinRefusesUtf8TextBeyondWhatItCarriesWhole)
 {
+    if (sanitized)
+        GTEST_SKIP() << "a text of 2^30 bytes takes minutes under the sanitizers; proven by the ordinary suites";
     constexpr unsigned long long needed = 3ull << 30;
     if (sizeof(size_t) < 8 || availableMemory() < needed)
         GTEST_SKIP() << "needs 3 GiB of free memory for a text of 2^30 bytes; the machine has less (or does not say)";
