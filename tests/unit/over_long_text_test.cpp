@@ -61,7 +61,7 @@ public:
 
 TEST(OverLongText, PinRefusesUtf8TextBeyondWhatItCarriesWhole)
 {
-    if (sanitized)
+    if constexpr (sanitized)
         GTEST_SKIP() << "a text of 2^30 bytes takes minutes under the sanitizers; proven by the ordinary suites";
     constexpr unsigned long long needed = 3ull << 30;
     if (sizeof(size_t) < 8 || availableMemory() < needed)
