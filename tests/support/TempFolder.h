@@ -51,12 +51,12 @@ public:
     // save's sync to the disk would cost the suite's time and prove nothing.
     static std::filesystem::path inMemoryWherePossible()
     {
-#if !defined(_WIN32)
+        // Under Wine the Linux folder is reached through the drive that maps
+        // the root; on Windows itself no such folder exists.
         std::error_code error;
         const std::filesystem::path shared = "/dev/shm";
         if (std::filesystem::is_directory(shared, error))
             return shared;
-#endif
         return std::filesystem::temp_directory_path();
     }
 
