@@ -452,11 +452,11 @@ private:
             if (form % 4 == 1)
                 count = 0;
             else if (form % 4 == 2)
-                count = -1 - (script.int32() & 0x7FFFFFFF); // negative: nothing is read
+                count = -1 - (script.int32() & 0x7FFFFFFF); // negative: nothing is read, and it fails
             else if (form % 4 == 3)
                 data = nullptr, count = 0;
             const int32_t result = callAt<int32_t>(object, guiReceivePinValue, pin, tag, count, data);
-            check(result == (pin >= 0 && pin < pinCount ? gmpi::MpResultOk : gmpi::MpResultFail),
+            check(result == (pin >= 0 && pin < pinCount && count >= 0 ? gmpi::MpResultOk : gmpi::MpResultFail),
                   "receivePinValue answered a wrong code");
             if (pin == 1 && count >= 0)
                 noteFileName(bytes, static_cast<size_t>(count));
