@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Utf8KernelTest.h"
 #include "gui/Utf8Conversion.h"
 
 using gmpi_sdk::utf8LengthOf;
@@ -232,9 +233,16 @@ std::u16string randomUnits(std::mt19937& random, size_t length, int asciiPercent
     }
     return text;
 }
+
+// Every test runs on every kernel the processor supports.
+class Utf8FastPath : public Utf8KernelTest
+{
+};
 } // namespace
 
-TEST(Utf8FastPath, EveryLengthUpTo70)
+GMPI_UTF8_ON_EVERY_KERNEL(Utf8FastPath);
+
+TEST_P(Utf8FastPath, EveryLengthUpTo70)
 {
     std::mt19937 random(7001u);
     for (size_t length = 0; length <= 70; ++length)
@@ -248,7 +256,7 @@ TEST(Utf8FastPath, EveryLengthUpTo70)
             }
 }
 
-TEST(Utf8FastPath, SequenceAtEveryPositionOfABlock)
+TEST_P(Utf8FastPath, SequenceAtEveryPositionOfABlock)
 {
     for (size_t window : {16u, 32u, 64u})
         for (const std::string& sequence : sequences)
@@ -276,7 +284,7 @@ TEST(Utf8FastPath, SequenceAtEveryPositionOfABlock)
             }
 }
 
-TEST(Utf8FastPath, BadByteAtEveryPositionOfABlock)
+TEST_P(Utf8FastPath, BadByteAtEveryPositionOfABlock)
 {
     std::mt19937 random(7003u);
     for (size_t window : {16u, 32u, 64u})
@@ -294,7 +302,7 @@ TEST(Utf8FastPath, BadByteAtEveryPositionOfABlock)
         }
 }
 
-TEST(Utf8FastPath, LongTextsAcrossPieceBoundaries)
+TEST_P(Utf8FastPath, LongTextsAcrossPieceBoundaries)
 {
     // Long texts are converted in pieces of a few thousand units; sequences,
     // pairs and faults that straddle any cut must come out as in one piece.
@@ -323,7 +331,7 @@ TEST(Utf8FastPath, LongTextsAcrossPieceBoundaries)
     }
 }
 
-TEST(Utf8FastPath, RandomBytes)
+TEST_P(Utf8FastPath, RandomBytes)
 {
     // Mostly bytes that make valid sequences, with any byte now and then.
     std::mt19937 random(7007u);

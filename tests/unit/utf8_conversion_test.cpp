@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Utf8KernelTest.h"
 #include "gui/Utf8Conversion.h"
 
 using gmpi_sdk::utf8ToWide;
@@ -184,9 +185,24 @@ const std::vector<EncodeCase> encodeCases = {
     {"two highs then a low: one lone, one pair", units({0xD83D, 0xD83D, 0xDE00}),
      bytes({0xED, 0xA0, 0xBD, 0xF0, 0x9F, 0x98, 0x80})},
 };
+
+// Every test runs on every kernel the processor supports.
+class Utf8ToWide : public Utf8KernelTest
+{
+};
+class WideToUtf8 : public Utf8KernelTest
+{
+};
+class Utf8Conversion : public Utf8KernelTest
+{
+};
 } // namespace
 
-TEST(Utf8ToWide, DecodesTheTable)
+GMPI_UTF8_ON_EVERY_KERNEL(Utf8ToWide);
+GMPI_UTF8_ON_EVERY_KERNEL(WideToUtf8);
+GMPI_UTF8_ON_EVERY_KERNEL(Utf8Conversion);
+
+TEST_P(Utf8ToWide, DecodesTheTable)
 {
     for (const auto& c : decodeCases)
     {
@@ -195,7 +211,7 @@ TEST(Utf8ToWide, DecodesTheTable)
     }
 }
 
-TEST(Utf8ToWide, RejectsBadInputWithBadConversion)
+TEST_P(Utf8ToWide, RejectsBadInputWithBadConversion)
 {
     for (const auto& c : failCases)
     {
@@ -204,7 +220,7 @@ TEST(Utf8ToWide, RejectsBadInputWithBadConversion)
     }
 }
 
-TEST(Utf8ToWide, ReadsOnlyTheGivenRange)
+TEST_P(Utf8ToWide, ReadsOnlyTheGivenRange)
 {
     const std::string text = bytes({0x41, 0xC3, 0xA9, 0x42});
     EXPECT_EQ(utf8ToWide(text.data(), text.data() + 3), units({0x41, 0xE9}));
@@ -213,7 +229,7 @@ TEST(Utf8ToWide, ReadsOnlyTheGivenRange)
     EXPECT_EQ(utf8ToWide(text.data(), text.data()), u"");
 }
 
-TEST(WideToUtf8, EncodesTheTable)
+TEST_P(WideToUtf8, EncodesTheTable)
 {
     for (const auto& c : encodeCases)
     {
@@ -222,7 +238,7 @@ TEST(WideToUtf8, EncodesTheTable)
     }
 }
 
-TEST(Utf8Conversion, EveryCodePointBothWays)
+TEST_P(Utf8Conversion, EveryCodePointBothWays)
 {
     // Each code point's shortest form decodes to its units (a surrogate code
     // point to that lone unit), and those units encode back to the same bytes.
@@ -236,7 +252,7 @@ TEST(Utf8Conversion, EveryCodePointBothWays)
     }
 }
 
-TEST(Utf8ToWide, EveryTwoByteInput)
+TEST_P(Utf8ToWide, EveryTwoByteInput)
 {
     for (unsigned a = 0; a < 256; ++a)
         for (unsigned b = 0; b < 256; ++b)
@@ -253,7 +269,7 @@ TEST(Utf8ToWide, EveryTwoByteInput)
         }
 }
 
-TEST(Utf8ToWide, FaultIsFoundAtEveryOffset)
+TEST_P(Utf8ToWide, FaultIsFoundAtEveryOffset)
 {
     // A long valid text with one bad byte placed at each offset in turn: the
     // whole conversion fails wherever the fault sits (block-wise readers must
@@ -274,7 +290,7 @@ TEST(Utf8ToWide, FaultIsFoundAtEveryOffset)
     }
 }
 
-TEST(Utf8ToWide, MultiByteSequenceAtEveryOffset)
+TEST_P(Utf8ToWide, MultiByteSequenceAtEveryOffset)
 {
     const std::string euro = bytes({0xE2, 0x82, 0xAC});
     const std::string grin = bytes({0xF0, 0x9F, 0x98, 0x80});
@@ -287,7 +303,7 @@ TEST(Utf8ToWide, MultiByteSequenceAtEveryOffset)
     }
 }
 
-TEST(Utf8Conversion, EveryUnitSequenceRoundTrips)
+TEST_P(Utf8Conversion, EveryUnitSequenceRoundTrips)
 {
     // Units drawn mostly from the surrogate ranges, where pairing decisions
     // are made; whatever the order, the text reads back unchanged.
@@ -307,7 +323,7 @@ TEST(Utf8Conversion, EveryUnitSequenceRoundTrips)
     }
 }
 
-TEST(Utf8Conversion, EveryTwoSurrogateCombinationRoundTrips)
+TEST_P(Utf8Conversion, EveryTwoSurrogateCombinationRoundTrips)
 {
     // Only high-then-low becomes four bytes; every other pairing stays as two
     // three-byte sequences. Both read back as the same units.

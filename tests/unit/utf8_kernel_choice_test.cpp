@@ -1,0 +1,40 @@
+// The choice among the UTF-8 kernels: what the processor supports, forcing one
+// for tests, and the return to the automatic choice.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "gui/Utf8Conversion.h"
+#include "gui/Utf8Kernel.h"
+
+namespace utf8 = gmpi_sdk::utf8_detail;
+
+TEST(Utf8KernelChoice, PortableIsAlwaysSupportedAndTheWidestIsChosen)
+{
+    const auto names = utf8::supportedKernels();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "portable");
+    EXPECT_EQ(std::string_view(utf8::activeKernel().name), names.front());
+#if GMPI_UTF8_X86
+    // Every x86-64 processor has SSE2.
+    EXPECT_NE(std::find(names.begin(), names.end(), "sse2"), names.end());
+#endif
+}
+
+TEST(Utf8KernelChoice, ForcingAKernelAndReturningToTheChoice)
+{
+    const std::string_view widest = utf8::activeKernel().name;
+    for (std::string_view name : utf8::supportedKernels())
+    {
+        ASSERT_TRUE(utf8::forceKernel(name));
+        EXPECT_EQ(std::string_view(utf8::activeKernel().name), name);
+        EXPECT_EQ(gmpi_sdk::utf8ToWide("a\xC3\xA9\xE2\x82\xAC"), u"a\u00E9\u20AC") << name;
+    }
+    // Unknown or (elsewhere) unsupported names change nothing.
+    EXPECT_FALSE(utf8::forceKernel("no such kernel"));
+    EXPECT_EQ(std::string_view(utf8::activeKernel().name), utf8::supportedKernels().back());
+    ASSERT_TRUE(utf8::forceKernel({}));
+    EXPECT_EQ(std::string_view(utf8::activeKernel().name), widest);
+}
