@@ -10,6 +10,9 @@
 //                             the named file and sends its text on pin 0
 //   load/<size>/floor         read the file into a fresh buffer, convert it with
 //                             the plain loop into a fresh buffer of two bytes per byte
+//                             (every page of both is touched for the first time)
+//   load/<size>/warm-floor    the same into two buffers reused from one run to
+//                             the next, whose pages are all in place
 //   save/<size>/module        the host hands over the text (pin 0 update: the
 //                             module takes it as UTF-8), then presses and releases
 //                             save; the dialog confirms at once and the file is written
@@ -172,6 +175,27 @@ void floorLoad(const std::string& path)
     benchmark::ClobberMemory();
 }
 
+// The same into buffers kept from one call to the next.
+void floorLoadWarm(const std::string& path, std::vector<char>& bytes, std::vector<char16_t>& wide)
+{
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file)
+        throw std::runtime_error("cannot open " + path);
+    struct stat status;
+    fstat(fileno(file), &status);
+    const size_t length = static_cast<size_t>(status.st_size);
+    if (bytes.size() < length)
+        bytes.resize(length);
+    const size_t got = std::fread(bytes.data(), 1, length, file);
+    std::fclose(file);
+    if (wide.size() < got)
+        wide.resize(got);
+    size_t units = bench::plainUtf8ToWide(bytes.data(), bytes.data() + got, wide.data());
+    benchmark::DoNotOptimize(units);
+    benchmark::DoNotOptimize(wide.data());
+    benchmark::ClobberMemory();
+}
+
 // The least any program pays for the guarantee the module gives: the bytes
 // go to a new file in the folder, which is synced, renamed over the target,
 // and the folder synced.
@@ -232,6 +256,17 @@ void loadFloor(benchmark::State& state, size_t bytes)
     const std::string path = inputFile(bytes).string();
     for (auto _ : state)
         floorLoad(path);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void loadWarmFloor(benchmark::State& state, size_t bytes)
+{
+    const std::string path = inputFile(bytes).string();
+    std::vector<char> buffer;
+    std::vector<char16_t> wide;
+    floorLoadWarm(path, buffer, wide); // every page in place before the timing
+    for (auto _ : state)
+        floorLoadWarm(path, buffer, wide);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
@@ -376,6 +411,9 @@ void registerAll()
         const auto unit = size.bytes == bigFile ? benchmark::kMillisecond : benchmark::kMicrosecond;
         benchmark::RegisterBenchmark(("load" + at + "/module").c_str(), loadModule, size.bytes)->UseRealTime()->Unit(unit);
         benchmark::RegisterBenchmark(("load" + at + "/floor").c_str(), loadFloor, size.bytes)->UseRealTime()->Unit(unit);
+        benchmark::RegisterBenchmark(("load" + at + "/warm-floor").c_str(), loadWarmFloor, size.bytes)
+            ->UseRealTime()
+            ->Unit(unit);
         benchmark::RegisterBenchmark(("save" + at + "/module").c_str(), saveModule, size.bytes, true)->UseRealTime()->Unit(unit);
         benchmark::RegisterBenchmark(("save" + at + "/button-only").c_str(), saveModule, size.bytes, false)->UseRealTime()->Unit(unit);
         benchmark::RegisterBenchmark(("save" + at + "/floor").c_str(), saveFloor, size.bytes, false)->UseRealTime()->Unit(unit);
@@ -392,8 +430,9 @@ void printTable(const bench::MedianReporter& reporter)
 {
     std::printf("\nMedians from this run, module beside its floor\n");
     std::printf("%-24s %12s %12s %7s  %s\n", "operation", "module", "floor", "ratio", "target");
+    // A limit of 0: the ratio is reported, held against nothing.
     const auto row = [&](const std::string& label, const std::string& moduleName, const std::string& floorName,
-                         bool perOp, bool heldAgainst = true) {
+                         bool perOp, double limit = 1.2) {
         const auto* m = reporter.find(moduleName);
         const auto* f = reporter.find(floorName);
         if (!m || !f)
@@ -401,19 +440,26 @@ void printTable(const bench::MedianReporter& reporter)
         const double scale = perOp ? 1e6 : 1e3;
         const char* unit = perOp ? "us" : "ms";
         const double ratio = m->secondsPerIteration / f->secondsPerIteration;
-        std::printf("%-24s %9.2f %s %9.2f %s %7.2f  %s\n", label.c_str(), m->secondsPerIteration * scale, unit,
-                    f->secondsPerIteration * scale, unit, ratio,
-                    !heldAgainst ? "(for scale)" : ratio <= 1.2 ? "<= 1.2: met" : "<= 1.2: MISSED");
+        std::printf("%-24s %9.2f %s %9.2f %s %7.2f", label.c_str(), m->secondsPerIteration * scale, unit,
+                    f->secondsPerIteration * scale, unit, ratio);
+        if (limit > 0)
+            std::printf("  <= %.1f: %s\n", limit, ratio <= limit ? "met" : "MISSED");
+        else
+            std::printf("  (for scale)\n");
     };
     for (const Size& size : sizes)
     {
         const bool perOp = size.bytes != bigFile;
         const std::string at = std::string("/") + size.name;
-        row(std::string("load ") + size.name, "load" + at + "/module", "load" + at + "/floor", perOp);
+        // A large load beats the fresh-page floor by half: its memory comes in large pages.
+        row(std::string("load ") + size.name, "load" + at + "/module", "load" + at + "/floor", perOp,
+            perOp ? 1.2 : 0.5);
+        row(std::string("load ") + size.name + " (warm)", "load" + at + "/module", "load" + at + "/warm-floor", perOp,
+            0);
         row(std::string("save ") + size.name, "save" + at + "/module", "save" + at + "/floor", perOp);
         row(std::string("save ") + size.name + " (button)", "save" + at + "/button-only", "save" + at + "/floor", perOp);
         row(std::string("save ") + size.name + " vs in-place", "save" + at + "/module", "save" + at + "/in-place-synced",
-            perOp, false);
+            perOp, 0);
     }
     for (const char* name : {"peak/load-first/64MiB", "peak/save/64MiB", "peak/save-button-only/64MiB"})
     {

@@ -11,6 +11,9 @@
 //    dropped) through wideToUtf8, compared with the reference encoder, and
 //    back through utf8ToWide, which must give the same units.
 //
+// Every input goes through every kernel the processor supports (the
+// portable one included), each forced in turn.
+//
 // The reference coder works one byte and one unit at a time, straight from
 // the rules the production code documents; it exists so that a fast path in
 // the production code can never drift from those rules unnoticed. The inputs
@@ -26,8 +29,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "gui/Utf8Conversion.h"
+#include "gui/Utf8Kernel.h"
 
 namespace
 {
@@ -214,6 +220,8 @@ void checkUnits(const uint8_t* data, size_t size)
     const std::string bytes = encode(units.get(), units.get() + count);
     if (bytes != referenceEncode(units.get(), count))
         fail("wideToUtf8 and the reference encoder give different bytes");
+    if (gmpi_sdk::utf8LengthOf(units.get(), units.get() + count) != bytes.size())
+        fail("utf8LengthOf differs from the length wideToUtf8 gives");
     const auto byteCopy = exactCopy(bytes.data(), bytes.size());
     const std::optional<std::u16string> back = decode(byteCopy.get(), byteCopy.get() + bytes.size());
     if (!back)
@@ -225,7 +233,14 @@ void checkUnits(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    checkBytes(data, size);
-    checkUnits(data, size);
+    static const std::vector<std::string_view> kernels = gmpi_sdk::utf8_detail::supportedKernels();
+    for (std::string_view kernel : kernels)
+    {
+        if (!gmpi_sdk::utf8_detail::forceKernel(kernel))
+            fail("a supported kernel cannot be forced");
+        checkBytes(data, size);
+        checkUnits(data, size);
+    }
+    gmpi_sdk::utf8_detail::forceKernel({});
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/MemoryAdvice.h"
 #include "platform/Utf8File.h"
 
 namespace
@@ -36,7 +37,10 @@ std::optional<std::string> readTextFile(const std::string& utf8Path, size_t maxB
         const size_t cap = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
         std::string buffer;
         const uint64_t expected = static_cast<uint64_t>(std::max<int64_t>(length, 0)) + 1;
-        buffer.resize(static_cast<size_t>(std::min<uint64_t>(expected, cap)));
+        const auto first = static_cast<size_t>(std::min<uint64_t>(expected, cap));
+        buffer.reserve(first);
+        platform::adviseHugePages(buffer.data(), buffer.capacity()); // large pages before the first write
+        buffer.resize(first);
         size_t total = 0;
         for (;;)
         {
