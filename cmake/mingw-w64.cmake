@@ -29,3 +29,10 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${MINGW_WINE64})
   endif()
 endif()
+
+# GCC for 64-bit Windows keeps the stack aligned to 16 bytes only, yet may
+# spill 32- and 64-byte vector registers (in the AVX2 and AVX-512 UTF-8
+# kernels) with aligned moves; the assembler writes every such move as an
+# unaligned one, which is as fast on aligned memory and never faults.
+string(APPEND CMAKE_C_FLAGS_INIT " -Wa,-muse-unaligned-vector-move")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -Wa,-muse-unaligned-vector-move")
