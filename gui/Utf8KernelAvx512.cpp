@@ -127,6 +127,40 @@ GMPI_AVX512 inline void decodeHalves(__m512i bytes, __m512i next1, __m512i next2
                                static_cast<__mmask32>(secondOf4 >> 32), static_cast<__mmask32>(taken >> 32), bad);
 }
 
+// The units of the lanes in keep (the low half's 32, then the high half's),
+// packed, at w. Full: at least 64 bytes of text remain after the block's
+// start, so whole registers may be written (never past the room: at most
+// one unit per byte consumed so far).
+template <bool Full>
+GMPI_AVX512 inline void storeUnits(__m512i low, __m512i high, uint64_t keep, char16_t*& w)
+{
+    const auto keepLow = static_cast<__mmask32>(keep);
+    const auto keepHigh = static_cast<__mmask32>(keep >> 32);
+    const __m512i packedLow = _mm512_maskz_compress_epi16(keepLow, low);
+    const __m512i packedHigh = _mm512_maskz_compress_epi16(keepHigh, high);
+    const unsigned lowCount = count(keepLow);
+    const unsigned highCount = count(keepHigh);
+    if (Full)
+    {
+        _mm512_storeu_si512(w, packedLow);
+        _mm512_storeu_si512(w + lowCount, packedHigh);
+    }
+    else
+    {
+        _mm512_mask_storeu_epi16(w, lowBits32(lowCount), packedLow);
+        _mm512_mask_storeu_epi16(w + lowCount, lowBits32(highCount), packedHigh);
+    }
+    w += lowCount + highCount;
+}
+
+// ASCII or two-byte sequences at every position of a half block.
+GMPI_AVX512 inline __m512i decodeTwoByteLanes(__m512i x0, __m512i x1, __mmask32 lead)
+{
+    const __m512i two = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x0, set16(0x1F)), 6),
+                                        _mm512_and_si512(x1, set16(0x3F)));
+    return _mm512_mask_mov_epi16(x0, lead, two);
+}
+
 // Decodes the block at in, of which `available` bytes (at least 1) are the
 // text's; Full: at least 66 are, so whole registers are loaded and stored.
 // Answers the bytes consumed (every sequence that starts in the first 64
@@ -153,8 +187,27 @@ GMPI_AVX512 inline size_t decodeBlock(const Byte* in, size_t available, char16_t
     }
 
     // Classes. A byte below 0xC0 as a signed number below -64 is 0x80..0xBF.
-    const uint64_t ascii = ~_mm512_movepi8_mask(bytes);
+    const uint64_t nonAscii = _mm512_movepi8_mask(bytes);
     const uint64_t continuation = _mm512_cmplt_epi8_mask(bytes, _mm512_set1_epi8(-64));
+    if ((_mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xE0))) & inWindow) == 0)
+    {
+        // Latin text: ASCII and two-byte sequences only, with less to check.
+        const uint64_t lead = nonAscii & ~continuation; // C0..DF
+        // C0 and C1 lead overlong forms only.
+        const uint64_t overlongLead = _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, _mm512_set1_epi8(static_cast<char>(0xFE))),
+                                                             _mm512_set1_epi8(static_cast<char>(0xC0)));
+        if ((overlongLead | ((lead << 1) ^ continuation)) & inWindow)
+            return 0;
+        const size_t consumed = Full ? 64 - (in[63] >= 0xC0) : window - ((lead >> (window - 1)) & 1);
+        if (consumed == 0)
+            return 0;
+        const uint64_t taken = lowBits64(consumed);
+        const __m512i low = decodeTwoByteLanes(widenLow(bytes), widenLow(next1), static_cast<__mmask32>(lead));
+        const __m512i high = decodeTwoByteLanes(widenHigh(bytes), widenHigh(next1), static_cast<__mmask32>(lead >> 32));
+        storeUnits<Full>(low, high, ~continuation & taken, w);
+        return consumed;
+    }
+    const uint64_t ascii = ~nonAscii;
     const uint64_t lead2 = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(0xC2))),
                                                   _mm512_set1_epi8(0x1E)); // C2..DF
     const uint64_t lead3 = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(0xE0))),
@@ -204,26 +257,7 @@ GMPI_AVX512 inline size_t decodeBlock(const Byte* in, size_t available, char16_t
         return 0;
 
     // Units where sequences start, and the low surrogate of each four-byte one.
-    const uint64_t keep = (~continuation | secondOf4) & taken;
-    const auto keepLow = static_cast<__mmask32>(keep);
-    const auto keepHigh = static_cast<__mmask32>(keep >> 32);
-    const __m512i packedLow = _mm512_maskz_compress_epi16(keepLow, low);
-    const __m512i packedHigh = _mm512_maskz_compress_epi16(keepHigh, high);
-    const unsigned lowCount = count(keepLow);
-    const unsigned highCount = count(keepHigh);
-    if (Full)
-    {
-        // Never past the room: at most one unit per byte consumed so far, and
-        // at least 64 bytes left.
-        _mm512_storeu_si512(w, packedLow);
-        _mm512_storeu_si512(w + lowCount, packedHigh);
-    }
-    else
-    {
-        _mm512_mask_storeu_epi16(w, lowBits32(lowCount), packedLow);
-        _mm512_mask_storeu_epi16(w + lowCount, lowBits32(highCount), packedHigh);
-    }
-    w += lowCount + highCount;
+    storeUnits<Full>(low, high, (~continuation | secondOf4) & taken, w);
     return consumed;
 }
 
