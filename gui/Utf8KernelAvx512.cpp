@@ -80,16 +80,21 @@ GMPI_AVX512 inline __m512i widenHigh(__m512i bytes)
 // three-byte value is overlong or a four-byte value lies outside
 // 0x10000..0x10FFFF (among the lanes of `checked`). Widest: the longest
 // sequence in the block (2, 3 or 4), so a block of Latin or CJK text skips
-// the work of the longer ones, without a branch that depends on the half.
-template <int Widest>
+// the work of the longer ones, without a branch that depends on the half;
+// Two: whether the block holds two-byte sequences.
+template <bool Two, int Widest>
 GMPI_AVX512 inline __m512i decodeLanes(__m512i x0, __m512i x1, __m512i x2, __mmask32 lead2, __mmask32 lead3,
                                        __mmask32 lead4, __mmask32 secondOf4, __mmask32 checked, __mmask32& bad)
 {
     const __m512i low6 = set16(0x3F);
     const __m512i tail1 = _mm512_and_si512(x1, low6);
     const __m512i tail2 = _mm512_and_si512(x2, low6);
-    const __m512i two = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x0, set16(0x1F)), 6), tail1);
-    __m512i units = _mm512_mask_mov_epi16(x0, lead2, two);
+    __m512i units = x0;
+    if (Two)
+    {
+        const __m512i two = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x0, set16(0x1F)), 6), tail1);
+        units = _mm512_mask_mov_epi16(x0, lead2, two);
+    }
     if (Widest == 2)
         return units;
 
@@ -114,15 +119,15 @@ GMPI_AVX512 inline __m512i decodeLanes(__m512i x0, __m512i x1, __m512i x2, __mma
 }
 
 // Both halves of a block through decodeLanes.
-template <int Widest>
+template <bool Two, int Widest>
 GMPI_AVX512 inline void decodeHalves(__m512i bytes, __m512i next1, __m512i next2, uint64_t lead2, uint64_t lead3,
                                      uint64_t lead4, uint64_t secondOf4, uint64_t taken, __mmask32& bad, __m512i& low,
                                      __m512i& high)
 {
-    low = decodeLanes<Widest>(widenLow(bytes), widenLow(next1), widenLow(next2), static_cast<__mmask32>(lead2),
+    low = decodeLanes<Two, Widest>(widenLow(bytes), widenLow(next1), widenLow(next2), static_cast<__mmask32>(lead2),
                               static_cast<__mmask32>(lead3), static_cast<__mmask32>(lead4),
                               static_cast<__mmask32>(secondOf4), static_cast<__mmask32>(taken), bad);
-    high = decodeLanes<Widest>(widenHigh(bytes), widenHigh(next1), widenHigh(next2), static_cast<__mmask32>(lead2 >> 32),
+    high = decodeLanes<Two, Widest>(widenHigh(bytes), widenHigh(next1), widenHigh(next2), static_cast<__mmask32>(lead2 >> 32),
                                static_cast<__mmask32>(lead3 >> 32), static_cast<__mmask32>(lead4 >> 32),
                                static_cast<__mmask32>(secondOf4 >> 32), static_cast<__mmask32>(taken >> 32), bad);
 }
@@ -247,12 +252,13 @@ GMPI_AVX512 inline size_t decodeBlock(const Byte* in, size_t available, char16_t
     const uint64_t secondOf4 = lead4 << 1;
     __mmask32 bad = 0;
     __m512i low, high;
-    if ((lead3 | lead4) == 0)
-        decodeHalves<2>(bytes, next1, next2, lead2, lead3, lead4, secondOf4, taken, bad, low, high);
-    else if (lead4 == 0)
-        decodeHalves<3>(bytes, next1, next2, lead2, lead3, lead4, secondOf4, taken, bad, low, high);
+    // Blocks without three- or four-byte sequences took the Latin path above.
+    if (lead4 != 0)
+        decodeHalves<true, 4>(bytes, next1, next2, lead2, lead3, lead4, secondOf4, taken, bad, low, high);
+    else if (lead2 != 0)
+        decodeHalves<true, 3>(bytes, next1, next2, lead2, lead3, lead4, secondOf4, taken, bad, low, high);
     else
-        decodeHalves<4>(bytes, next1, next2, lead2, lead3, lead4, secondOf4, taken, bad, low, high);
+        decodeHalves<false, 3>(bytes, next1, next2, lead2, lead3, lead4, secondOf4, taken, bad, low, high);
     if (bad != 0)
         return 0;
 
