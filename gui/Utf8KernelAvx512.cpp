@@ -78,11 +78,10 @@ GMPI_AVX512 inline __m512i widenHigh(__m512i bytes)
 // four-byte sequences, which carry the low surrogate). x0, x1, x2: the bytes
 // at each position and the two after it, as 16-bit lanes. Sets `bad` where a
 // three-byte value is overlong or a four-byte value lies outside
-// 0x10000..0x10FFFF (among the lanes of `checked`). Widest: the longest
-// sequence in the block (2, 3 or 4), so a block of Latin or CJK text skips
-// the work of the longer ones, without a branch that depends on the half;
-// Two: whether the block holds two-byte sequences.
-template <bool Two, int Widest>
+// 0x10000..0x10FFFF (among the lanes of `checked`). A block skips the work
+// of the lengths it does not hold, without a branch that depends on the half.
+// Two, Three, Four: whether the block holds sequences of that length.
+template <bool Two, bool Three, bool Four>
 GMPI_AVX512 inline __m512i decodeLanes(__m512i x0, __m512i x1, __m512i x2, __mmask32 lead2, __mmask32 lead3,
                                        __mmask32 lead4, __mmask32 secondOf4, __mmask32 checked, __mmask32& bad)
 {
@@ -95,14 +94,15 @@ GMPI_AVX512 inline __m512i decodeLanes(__m512i x0, __m512i x1, __m512i x2, __mma
         const __m512i two = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x0, set16(0x1F)), 6), tail1);
         units = _mm512_mask_mov_epi16(x0, lead2, two);
     }
-    if (Widest == 2)
-        return units;
-
-    // Three bytes: the lead's low four bits land in the top of the lane.
-    const __m512i three = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(x0, 12), _mm512_slli_epi16(tail1, 6)), tail2);
-    units = _mm512_mask_mov_epi16(units, lead3, three);
-    bad |= _mm512_mask_cmplt_epu16_mask(lead3 & checked, three, set16(0x800));
-    if (Widest == 3)
+    if (Three)
+    {
+        // Three bytes: the lead's low four bits land in the top of the lane.
+        const __m512i three =
+            _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(x0, 12), _mm512_slli_epi16(tail1, 6)), tail2);
+        units = _mm512_mask_mov_epi16(units, lead3, three);
+        bad |= _mm512_mask_cmplt_epu16_mask(lead3 & checked, three, set16(0x800));
+    }
+    if (!Four)
         return units;
 
     // Four bytes: the value shifted right by 10 must lie in 0x40..0x43F; the
@@ -119,15 +119,15 @@ GMPI_AVX512 inline __m512i decodeLanes(__m512i x0, __m512i x1, __m512i x2, __mma
 }
 
 // Both halves of a block through decodeLanes.
-template <bool Two, int Widest>
+template <bool Two, bool Three, bool Four>
 GMPI_AVX512 inline void decodeHalves(__m512i bytes, __m512i next1, __m512i next2, uint64_t lead2, uint64_t lead3,
                                      uint64_t lead4, uint64_t secondOf4, uint64_t taken, __mmask32& bad, __m512i& low,
                                      __m512i& high)
 {
-    low = decodeLanes<Two, Widest>(widenLow(bytes), widenLow(next1), widenLow(next2), static_cast<__mmask32>(lead2),
+    low = decodeLanes<Two, Three, Four>(widenLow(bytes), widenLow(next1), widenLow(next2), static_cast<__mmask32>(lead2),
                               static_cast<__mmask32>(lead3), static_cast<__mmask32>(lead4),
                               static_cast<__mmask32>(secondOf4), static_cast<__mmask32>(taken), bad);
-    high = decodeLanes<Two, Widest>(widenHigh(bytes), widenHigh(next1), widenHigh(next2), static_cast<__mmask32>(lead2 >> 32),
+    high = decodeLanes<Two, Three, Four>(widenHigh(bytes), widenHigh(next1), widenHigh(next2), static_cast<__mmask32>(lead2 >> 32),
                                static_cast<__mmask32>(lead3 >> 32), static_cast<__mmask32>(lead4 >> 32),
                                static_cast<__mmask32>(secondOf4 >> 32), static_cast<__mmask32>(taken >> 32), bad);
 }
@@ -253,12 +253,30 @@ GMPI_AVX512 inline size_t decodeBlock(const Byte* in, size_t available, char16_t
     __mmask32 bad = 0;
     __m512i low, high;
     // Blocks without three- or four-byte sequences took the Latin path above.
-    if (lead4 != 0)
-        decodeHalves<true, 4>(bytes, next1, next2, lead2, lead3, lead4, secondOf4, taken, bad, low, high);
-    else if (lead2 != 0)
-        decodeHalves<true, 3>(bytes, next1, next2, lead2, lead3, lead4, secondOf4, taken, bad, low, high);
+#define GMPI_UTF8_DECODE_HALVES(two, three, four) \
+    decodeHalves<two, three, four>(bytes, next1, next2, lead2, lead3, lead4, secondOf4, taken, bad, low, high)
+    if (lead4 == 0)
+    {
+        if (lead2 == 0)
+            GMPI_UTF8_DECODE_HALVES(false, true, false); // CJK text
+        else
+            GMPI_UTF8_DECODE_HALVES(true, true, false);
+    }
+    else if (lead3 == 0)
+    {
+        if (lead2 == 0)
+            GMPI_UTF8_DECODE_HALVES(false, false, true); // ASCII and emoji
+        else
+            GMPI_UTF8_DECODE_HALVES(true, false, true);
+    }
     else
-        decodeHalves<false, 3>(bytes, next1, next2, lead2, lead3, lead4, secondOf4, taken, bad, low, high);
+    {
+        if (lead2 == 0)
+            GMPI_UTF8_DECODE_HALVES(false, true, true);
+        else
+            GMPI_UTF8_DECODE_HALVES(true, true, true);
+    }
+#undef GMPI_UTF8_DECODE_HALVES
     if (bad != 0)
         return 0;
 
@@ -378,6 +396,39 @@ GMPI_AVX512 inline void encodeHalves(__m512i units, __m512i next, __mmask32 twoB
                             static_cast<__mmask16>((encoded >> 16) & ~endsPair), exact, w);
 }
 
+// Lane i - 1 for each lane i (lane 0 takes lane 0).
+alignas(64) constexpr uint16_t previousLane[32] = {0,  0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                                   15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
+
+// Units below 0x800 as the bytes of their UTF-8, lead byte low, continuation
+// byte high; ASCII units (nonAscii clear) as they are.
+GMPI_AVX512 inline __m512i latinWords(__m512i units, __mmask32 nonAscii)
+{
+    const __m512i two = _mm512_or_si512(
+        _mm512_or_si512(_mm512_srli_epi16(units, 6), set16(0xC0)),
+        _mm512_slli_epi16(_mm512_or_si512(_mm512_and_si512(units, set16(0x3F)), set16(0x80)), 8));
+    return _mm512_mask_mov_epi16(units, nonAscii, two);
+}
+
+// The bytes of the 16-bit lanes in `lanes`, packed at w: each lane's low byte,
+// and its high byte where that is not zero (it never is in a sequence; an
+// ASCII unit has none). Full: at least 22 units remain after the block's
+// start, so a whole register may be written (at most three bytes per unit
+// consumed so far).
+template <bool Full>
+GMPI_AVX512 inline void storeWords(__m512i words, __mmask32 lanes, Byte*& w)
+{
+    const uint64_t keep =
+        (_mm512_test_epi8_mask(words, words) | 0x5555555555555555u) & (_pdep_u64(lanes, 0x5555555555555555u) * 3);
+    const __m512i packed = _mm512_maskz_compress_epi8(keep, words);
+    const unsigned n = count(keep);
+    if (Full)
+        _mm512_storeu_si512(w, packed);
+    else
+        _mm512_mask_storeu_epi8(w, lowBits64(n), packed);
+    w += n;
+}
+
 // Encodes the block of at most 32 units at p, of which `available` (at least
 // 1) are the text's; Full: at least 40 are, so whole registers are loaded and
 // stored. Answers the units consumed: all of the block's, or one fewer when
@@ -398,26 +449,11 @@ GMPI_AVX512 inline size_t encodeBlock(const char16_t* p, size_t available, Byte*
     const __mmask32 large = _mm512_test_epi16_mask(units, set16(0xF800));
     if (large == 0)
     {
-        // Latin: lead byte low, continuation byte high; ASCII units as they are.
-        const __m512i two = _mm512_or_si512(
-            _mm512_or_si512(_mm512_srli_epi16(units, 6), set16(0xC0)),
-            _mm512_slli_epi16(_mm512_or_si512(_mm512_and_si512(units, set16(0x3F)), set16(0x80)), 8));
-        const __m512i words = _mm512_mask_mov_epi16(units, nonAscii, two);
-        uint64_t keep = _mm512_test_epi8_mask(words, words) | 0x5555555555555555u;
-        if (!Full)
-            keep &= _pdep_u64(inBlock, 0x5555555555555555u) * 3;
-        const __m512i packed = _mm512_maskz_compress_epi8(keep, words);
-        const unsigned n = count(keep);
-        if (Full)
-            _mm512_storeu_si512(w, packed);
-        else
-            _mm512_mask_storeu_epi8(w, lowBits64(n), packed);
-        w += n;
+        // Latin text: no unit from 0x800 up.
+        storeWords<Full>(latinWords(units, nonAscii), inBlock, w);
         return lanes;
     }
 
-    const __mmask32 threeBytes = large;
-    const __mmask32 twoBytes = nonAscii & ~large;
     __mmask32 pairStart = 0;
     __m512i next = _mm512_setzero_si512();
     const __mmask32 surrogates = _mm512_cmpeq_epi16_mask(_mm512_and_si512(units, set16(0xF800)), set16(0xD800)) & inBlock;
@@ -438,6 +474,31 @@ GMPI_AVX512 inline size_t encodeBlock(const char16_t* p, size_t available, Byte*
         }
     }
     const __mmask32 encoded = lowBits32(lanes);
+    const auto pairEnd = static_cast<__mmask32>(pairStart << 1);
+    if ((large & ~(pairStart | pairEnd) & encoded) == 0)
+    {
+        // Every unit takes one or two bytes, or is half of a pair, whose four
+        // bytes take the two lanes of its units (emoji between Latin text).
+        // value = 0x10000 + ((high & 0x3FF) << 10) + (low & 0x3FF); its top
+        // eleven bits are (high & 0x3FF) + 0x40.
+        const __m512i top = _mm512_add_epi16(_mm512_and_si512(units, set16(0x3FF)), set16(0x40));
+        const __m512i first = _mm512_or_si512(
+            _mm512_or_si512(_mm512_srli_epi16(top, 8), set16(0xF0)),
+            _mm512_slli_epi16(_mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(top, 2), set16(0x3F)), set16(0x80)), 8));
+        const __m512i previous = _mm512_permutexvar_epi16(_mm512_load_si512(previousLane), units);
+        const __m512i second = _mm512_or_si512(
+            _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(previous, set16(0x03)), 4),
+                                            _mm512_srli_epi16(_mm512_and_si512(units, set16(0x3FF)), 6)),
+                            set16(0x80)),
+            _mm512_slli_epi16(_mm512_or_si512(_mm512_and_si512(units, set16(0x3F)), set16(0x80)), 8));
+        __m512i words = _mm512_mask_mov_epi16(latinWords(units, nonAscii), pairStart, first);
+        words = _mm512_mask_mov_epi16(words, pairEnd, second);
+        storeWords<Full>(words, encoded, w);
+        return lanes;
+    }
+
+    const __mmask32 threeBytes = large;
+    const __mmask32 twoBytes = nonAscii & ~large;
     if (surrogates != 0)
         encodeHalves<true>(units, next, twoBytes, threeBytes, pairStart, encoded, !Full, w);
     else
