@@ -194,13 +194,14 @@ GMPI_AVX512 inline size_t decodeBlock(const Byte* in, size_t available, char16_t
     // Classes. A byte below 0xC0 as a signed number below -64 is 0x80..0xBF.
     const uint64_t nonAscii = _mm512_movepi8_mask(bytes);
     const uint64_t continuation = _mm512_cmplt_epi8_mask(bytes, _mm512_set1_epi8(-64));
-    if ((_mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xE0))) & inWindow) == 0)
+    const uint64_t lead = nonAscii & ~continuation; // C0..FF
+    // C0 and C1 lead overlong forms only.
+    const uint64_t overlongLead = _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, _mm512_set1_epi8(static_cast<char>(0xFE))),
+                                                         _mm512_set1_epi8(static_cast<char>(0xC0)));
+    const uint64_t fromE0 = _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xE0)));
+    if ((fromE0 & inWindow) == 0)
     {
         // Latin text: ASCII and two-byte sequences only, with less to check.
-        const uint64_t lead = nonAscii & ~continuation; // C0..DF
-        // C0 and C1 lead overlong forms only.
-        const uint64_t overlongLead = _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, _mm512_set1_epi8(static_cast<char>(0xFE))),
-                                                             _mm512_set1_epi8(static_cast<char>(0xC0)));
         if ((overlongLead | ((lead << 1) ^ continuation)) & inWindow)
             return 0;
         const size_t consumed = Full ? 64 - (in[63] >= 0xC0) : window - ((lead >> (window - 1)) & 1);
@@ -212,16 +213,14 @@ GMPI_AVX512 inline size_t decodeBlock(const Byte* in, size_t available, char16_t
         storeUnits<Full>(low, high, ~continuation & taken, w);
         return consumed;
     }
-    const uint64_t ascii = ~nonAscii;
-    const uint64_t lead2 = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(0xC2))),
-                                                  _mm512_set1_epi8(0x1E)); // C2..DF
-    const uint64_t lead3 = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(0xE0))),
-                                                  _mm512_set1_epi8(0x10)); // E0..EF
-    const uint64_t lead4 = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(0xF0))),
-                                                  _mm512_set1_epi8(0x05)); // F0..F4
-    // C0, C1 and F5..FF lead nothing.
-    if (((ascii | continuation | lead2 | lead3 | lead4) & inWindow) != inWindow)
+    const uint64_t fromF0 = _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xF0)));
+    // F5..FF lead values above 0x10FFFF or nothing.
+    const uint64_t fromF5 = _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xF5)));
+    if ((overlongLead | fromF5) & inWindow)
         return 0;
+    const uint64_t lead2 = lead & ~fromE0;   // C2..DF
+    const uint64_t lead3 = fromE0 & ~fromF0; // E0..EF
+    const uint64_t lead4 = fromF0;           // F0..F4
     // The continuation bytes the leads claim must be exactly those there are:
     // none missing, none stray; a lead inside another's sequence is claimed
     // but no continuation byte, so overlaps show too.
