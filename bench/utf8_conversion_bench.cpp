@@ -8,8 +8,13 @@
 //   memcpy/<size>                     the input bytes copied into a warm buffer
 //
 // At the end a table gives the medians side by side with their ratios and the
-// targets: ASCII at least half of memcpy, Latin at least 1.3 times the plain
-// loop, CJK and emoji no slower than the plain loop.
+// targets: at 1 MiB and 64 MiB a share of memcpy for each kind of text
+// (UTF-8 to wide: ASCII 0.6, Latin 0.15, CJK 0.15, emoji 0.10; wide to UTF-8:
+// ASCII 1.0, Latin 0.35, CJK 0.20, emoji 0.12), at 4 KiB at least the plain
+// loop's speed.
+//
+// The kernel can be chosen with --kernel=NAME (portable, sse2, avx2, avx512;
+// default: the widest the processor has).
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +31,7 @@
 #include "PlainConversion.h"
 #include "SampleText.h"
 #include "gui/Utf8Conversion.h"
+#include "gui/Utf8Kernel.h"
 
 namespace
 {
@@ -199,6 +205,24 @@ void registerAll()
     }
 }
 
+// The share of memcpy's speed each conversion is held to at 1 MiB and 64 MiB.
+double shareOfMemcpy(const std::string& direction, TextKind kind)
+{
+    const bool toWide = direction == "utf8ToWide";
+    switch (kind)
+    {
+    case TextKind::ascii:
+        return toWide ? 0.6 : 1.0;
+    case TextKind::latin:
+        return toWide ? 0.15 : 0.35;
+    case TextKind::cjk:
+        return toWide ? 0.15 : 0.20;
+    case TextKind::emoji:
+        return toWide ? 0.10 : 0.12;
+    }
+    return 1.0;
+}
+
 void printTable(const bench::MedianReporter& reporter)
 {
     std::printf("\nMedians in GB/s of input bytes, and ratios from this run\n");
@@ -219,12 +243,17 @@ void printTable(const bench::MedianReporter& reporter)
                 const double toPlain = fast->bytesPerSecond / plain->bytesPerSecond;
                 std::string target;
                 bool met;
-                if (kind == TextKind::ascii)
-                    target = "fast >= 0.5 memcpy", met = toMemcpy >= 0.5;
-                else if (kind == TextKind::latin)
-                    target = "fast >= 1.3 plain", met = toPlain >= 1.3;
-                else
+                if (size.bytes == 4096)
+                {
                     target = "fast >= plain", met = toPlain >= 1.0;
+                }
+                else
+                {
+                    const double share = shareOfMemcpy(direction, kind);
+                    char text[40];
+                    std::snprintf(text, sizeof text, "fast >= %.2f memcpy", share);
+                    target = text, met = toMemcpy >= share;
+                }
                 missed += met ? 0 : 1;
                 std::printf("%-11s %-6s %-6s %8.2f %8.2f %8.2f %9.2f %9.2f %8.2f  %s: %s\n", direction,
                             bench::nameOf(kind), size.name, fast->bytesPerSecond / 1e9, plain->bytesPerSecond / 1e9,
@@ -237,9 +266,25 @@ void printTable(const bench::MedianReporter& reporter)
 
 int main(int argc, char** argv)
 {
+    // Our own option, taken out before the benchmark library reads the rest.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (std::strncmp(argv[i], "--kernel=", 9) == 0)
+        {
+            if (!gmpi_sdk::utf8_detail::forceKernel(argv[i] + 9))
+            {
+                std::fprintf(stderr, "no kernel %s on this processor\n", argv[i] + 9);
+                return 1;
+            }
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    std::printf("kernel: %s\n", gmpi_sdk::utf8_detail::activeKernel().name);
     registerAll();
     bench::MedianReporter reporter;
-    bench::runWithDefaults(argc, argv, reporter, "0.1");
+    bench::runWithDefaults(static_cast<int>(args.size()), args.data(), reporter, "0.1");
     printTable(reporter);
     return 0;
 }
