@@ -284,18 +284,36 @@ GMPI_AVX512 inline size_t decodeBlock(const Byte* in, size_t available, char16_t
     return consumed;
 }
 
+// From this many input bytes on, the result is larger than the caches near
+// the core hold: its ASCII runs are written around the caches (non-temporal
+// stores, whole aligned lines, no read of the old contents), as memcpy does
+// with large copies.
+constexpr size_t streamFrom = size_t{4} << 20;
+
 GMPI_AVX512 size_t decode(const Byte* in, const Byte* const stop, char16_t* const out)
 {
     char16_t* w = out;
+    const bool stream = static_cast<size_t>(stop - in) >= streamFrom;
     while (stop - in >= 66)
     {
         const __m512i bytes = _mm512_loadu_si512(in);
         if (_mm512_movepi8_mask(bytes) == 0)
         {
+            const auto misalignment = reinterpret_cast<uintptr_t>(w) & 63;
+            if (stream && misalignment == 0)
+            {
+                _mm512_stream_si512(reinterpret_cast<__m512i*>(w), widenLow(bytes));
+                _mm512_stream_si512(reinterpret_cast<__m512i*>(w + 32), widenHigh(bytes));
+                in += 64;
+                w += 64;
+                continue;
+            }
             _mm512_storeu_si512(w, widenLow(bytes));
             _mm512_storeu_si512(w + 32, widenHigh(bytes));
-            in += 64;
-            w += 64;
+            // Streaming: only up to the next line boundary, where it can begin.
+            const size_t step = stream && (misalignment & 1) == 0 ? (64 - misalignment) / 2 : 64;
+            in += step;
+            w += step;
             continue;
         }
         const size_t consumed = decodeBlock<true>(in, static_cast<size_t>(stop - in), w);
@@ -307,6 +325,8 @@ GMPI_AVX512 size_t decode(const Byte* in, const Byte* const stop, char16_t* cons
         const size_t consumed = decodeBlock<false>(in, static_cast<size_t>(stop - in), w);
         in = consumed != 0 ? in + consumed : decodeSequences(in, stop, stop, w);
     }
+    if (stream)
+        _mm_sfence(); // the streamed lines in order with what other threads see next
     return static_cast<size_t>(w - out);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -344,5 +345,29 @@ TEST_P(Utf8FastPath, RandomBytes)
         if (!text.empty() && percent(random) < 50)
             text[static_cast<size_t>(anyByte(random)) % text.size()] = static_cast<char>(anyByte(random));
         expectDecodesAsReference(text);
+    }
+}
+
+TEST_P(Utf8FastPath, LargeTextIntoABufferAtEveryAlignment)
+{
+    // Results of several MiB are written around the caches where the kernel
+    // can: long ASCII runs between sequences, starting at every alignment of
+    // the output, must come out as from the reference.
+    std::mt19937 random(7009u);
+    std::string text;
+    while (text.size() < (5u << 20))
+    {
+        text += std::string(std::uniform_int_distribution<size_t>(1, 3000)(random), 'a');
+        text += sequences[std::uniform_int_distribution<size_t>(0, sequences.size() - 1)(random)];
+    }
+    const auto expected = referenceDecode(text);
+    ASSERT_TRUE(expected.has_value());
+    std::vector<char16_t> buffer(text.size() + 64);
+    for (size_t offset : {0u, 1u, 7u, 31u})
+    {
+        const size_t n = utf8ToWideInto(text.data(), text.data() + text.size(), buffer.data() + offset);
+        ASSERT_EQ(n, expected->size());
+        ASSERT_TRUE(std::equal(expected->begin(), expected->end(), buffer.begin() + static_cast<ptrdiff_t>(offset)))
+            << "offset " << offset;
     }
 }
