@@ -8,6 +8,8 @@
 #include "HostCommands.h"
 #include "HostError.h"
 #include "HostPlatform.h"
+#include "validate/ValidateCommand.h"
+#include "validate/ValidateOptions.h"
 
 using namespace module_host;
 
@@ -16,10 +18,13 @@ int main(int argc, char** argv)
     try
     {
         platform::prepareStandardStreams();
+        const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
+        if (validate::isValidateCommand(arguments))
+            return validate::runValidateCommand(arguments);
         CommandLine line;
         try
         {
-            line = CommandLine::parse(platform::commandLineArguments(argc, argv));
+            line = CommandLine::parse(arguments);
         }
         catch (const UsageError& error)
         {

@@ -1,0 +1,216 @@
+// Groups of checks in forked children, with poll and waitpid for the time limit.
+
+#include "validate/IsolatedRun.h"
+
+#include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <new>
+
+namespace module_host::validate
+{
+namespace
+{
+class DescriptorChannel final : public ParentChannel
+{
+public:
+    explicit DescriptorChannel(int descriptor) : descriptor(descriptor) {}
+
+    void send(std::string_view line) override
+    {
+        std::string text(line);
+        text += '\n';
+        const char* next = text.data();
+        size_t left = text.size();
+        while (left > 0)
+        {
+            const ssize_t written = ::write(descriptor, next, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return; // the parent is gone; nothing to tell
+            next += written;
+            left -= static_cast<size_t>(written);
+        }
+    }
+
+private:
+    int descriptor;
+};
+
+std::string signalText(int signal)
+{
+    switch (signal)
+    {
+    case SIGSEGV:
+        return "crashed: segmentation fault (SIGSEGV)";
+    case SIGBUS:
+        return "crashed: bus error (SIGBUS)";
+    case SIGFPE:
+        return "crashed: arithmetic fault (SIGFPE)";
+    case SIGILL:
+        return "crashed: illegal instruction (SIGILL)";
+    case SIGABRT:
+        return "aborted (SIGABRT): abort() was called, or an exception reached std::terminate";
+    case SIGKILL:
+        return "was killed (SIGKILL)";
+    default:
+        return "ended by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+    }
+}
+
+[[noreturn]] void runChild(const IsolatedRun& run, int writeEnd)
+{
+    // A crash is reported by the parent; no core file is left behind.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    signal(SIGPIPE, SIG_IGN);
+    if (chdir(run.workingFolder.c_str()) != 0)
+        _exit(3);
+    DescriptorChannel channel(writeEnd);
+    try
+    {
+        run.runInChild(channel);
+    }
+    catch (...)
+    {
+        _exit(4);
+    }
+    std::cerr.flush();
+    _exit(0);
+}
+} // namespace
+
+IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const std::string&)>& onLine)
+{
+    IsolatedEnd end;
+    int ends[2];
+    if (pipe(ends) != 0)
+    {
+        end.kind = IsolatedEnd::Kind::NotStarted;
+        end.how = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return end;
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    const pid_t child = fork();
+    if (child < 0)
+    {
+        close(ends[0]);
+        close(ends[1]);
+        end.kind = IsolatedEnd::Kind::NotStarted;
+        end.how = std::string("cannot fork: ") + std::strerror(errno);
+        return end;
+    }
+    if (child == 0)
+    {
+        close(ends[0]);
+        runChild(run, ends[1]);
+    }
+    close(ends[1]);
+
+    const auto deadline = std::chrono::steady_clock::now() + run.timeLimit;
+    std::string pending;
+    bool timedOut = false;
+    for (;;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+        {
+            timedOut = true;
+            break;
+        }
+        pollfd poller{ends[0], POLLIN, 0};
+        const int ready = poll(&poller, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue; // the deadline is checked above
+        char buffer[8192];
+        const ssize_t got = read(ends[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break; // the child closed its end: it ended
+        pending.append(buffer, static_cast<size_t>(got));
+        size_t lineEnd = 0;
+        while ((lineEnd = pending.find('\n')) != std::string::npos)
+        {
+            onLine(pending.substr(0, lineEnd));
+            pending.erase(0, lineEnd + 1);
+        }
+    }
+    close(ends[0]);
+    if (!pending.empty())
+        onLine(pending);
+
+    int status = 0;
+    if (timedOut)
+        kill(child, SIGKILL);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (timedOut)
+    {
+        end.kind = IsolatedEnd::Kind::TimedOut;
+        end.how = "did not finish within " + std::to_string(run.timeLimit.count() / 1000.0).substr(0, 4) + " s";
+    }
+    else if (WIFSIGNALED(status))
+    {
+        end.kind = IsolatedEnd::Kind::Crashed;
+        end.how = signalText(WTERMSIG(status));
+    }
+    else
+    {
+        end.kind = IsolatedEnd::Kind::Exited;
+        end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return end;
+}
+
+std::unique_ptr<ParentChannel> channelOnStandardOutput()
+{
+    return std::make_unique<DescriptorChannel>(STDOUT_FILENO);
+}
+
+GuardedBytes::GuardedBytes(size_t capacity)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    accessible = (capacity + page - 1) / page * page;
+    if (accessible == 0)
+        accessible = page;
+    total = accessible + page;
+    void* mapped = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    base = static_cast<unsigned char*>(mapped);
+    mprotect(base + accessible, page, PROT_NONE);
+}
+
+GuardedBytes::~GuardedBytes()
+{
+    munmap(base, total);
+}
+
+unsigned char* GuardedBytes::endingAtGuard(size_t count)
+{
+    return base + accessible - count;
+}
+
+bool libraryStillLoaded(const std::string& fullPath)
+{
+    void* handle = dlopen(fullPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return false;
+    dlclose(handle);
+    return true;
+}
+} // namespace module_host::validate

@@ -1,0 +1,118 @@
+#include "Checks.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "ResultText.h"
+#include "factory/ResultCodes.h"
+
+namespace module_host::validate
+{
+void GroupChecks::begin(const std::string& check)
+{
+    running = check;
+    ChildMessage message;
+    message.kind = ChildMessage::Kind::CheckBegin;
+    message.check = check;
+    parent.send(message.encode());
+}
+
+void GroupChecks::report(CheckStatus status, const std::string& check, const std::string& detail)
+{
+    ChildMessage message;
+    message.kind = ChildMessage::Kind::Result;
+    message.status = status;
+    message.check = check;
+    message.text = detail;
+    parent.send(message.encode());
+    running.clear();
+}
+
+Check::Check(GroupChecks& group, std::string name)
+    : group(group), name(std::move(name)), exceptionsAtStart(std::uncaught_exceptions())
+{
+    group.begin(this->name);
+}
+
+Check::~Check()
+{
+    // Ended by an exception: the group's runner reports this check.
+    if (!finished && std::uncaught_exceptions() == exceptionsAtStart)
+        finish();
+}
+
+void Check::fail(const std::string& detail)
+{
+    if (failures++ == 0)
+        firstFailure = detail;
+}
+
+bool Check::expect(const std::string& what, int64_t actual, int64_t expected)
+{
+    if (actual == expected)
+        return true;
+    fail(what + ": expected " + std::to_string(expected) + ", actual " + std::to_string(actual));
+    return false;
+}
+
+bool Check::expectResult(const std::string& what, int32_t actual, int32_t expected)
+{
+    if (actual == expected)
+        return true;
+    fail(what + ": expected " + resultText(expected) + ", actual " + resultText(actual));
+    return false;
+}
+
+bool Check::expectTrue(const std::string& what, bool condition, const std::string& expected, const std::string& actual)
+{
+    if (condition)
+        return true;
+    fail(what + ": expected " + expected + ", actual " + actual);
+    return false;
+}
+
+void Check::skip(const std::string& reason)
+{
+    skipReason = reason;
+    finish();
+}
+
+void Check::warn(const std::string& detail)
+{
+    warning = detail;
+}
+
+void Check::finish()
+{
+    if (finished)
+        return;
+    finished = true;
+    if (failures > 0)
+    {
+        std::string detail = firstFailure;
+        if (failures > 1)
+            detail += " (and " + std::to_string(failures - 1) + " more)";
+        group.report(CheckStatus::Fail, name, detail);
+    }
+    else if (!skipReason.empty())
+        group.report(CheckStatus::Skip, name, skipReason);
+    else if (!warning.empty())
+        group.report(CheckStatus::Warn, name, warning);
+    else
+        group.report(CheckStatus::Pass, name, passNote);
+}
+
+bool isResultCode(int32_t answer)
+{
+    return answer == gmpi::MpResultOk || answer == gmpi::MpResultFail || answer == gmpi::MpResultUnsupported;
+}
+
+std::string pointerText(const void* pointer)
+{
+    if (!pointer)
+        return "null";
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", pointer);
+    return text;
+}
+} // namespace module_host::validate

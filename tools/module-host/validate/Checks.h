@@ -1,0 +1,70 @@
+#pragma once
+
+// How a group reports its checks from the child process: a Check collects
+// the failures of one check and sends one outcome when it ends; the first
+// failure is told with its expected and actual values.
+
+#include <cstdint>
+#include <string>
+
+#include "CheckResult.h"
+#include "ParentChannel.h"
+
+namespace module_host::validate
+{
+class GroupChecks
+{
+public:
+    explicit GroupChecks(ParentChannel& parent) : parent(parent) {}
+
+    void begin(const std::string& check);
+    void report(CheckStatus status, const std::string& check, const std::string& detail);
+    // The check now running, for a crash or an escaped exception to name.
+    const std::string& current() const { return running; }
+
+private:
+    ParentChannel& parent;
+    std::string running;
+};
+
+class Check
+{
+public:
+    Check(GroupChecks& group, std::string name);
+    ~Check();
+    Check(const Check&) = delete;
+    Check& operator=(const Check&) = delete;
+
+    // Records a failure; the first one is reported, with a count of the rest.
+    void fail(const std::string& detail);
+    // Records a failure when actual differs from expected; answers whether equal.
+    bool expect(const std::string& what, int64_t actual, int64_t expected);
+    bool expectResult(const std::string& what, int32_t actual, int32_t expected);
+    bool expectTrue(const std::string& what, bool condition, const std::string& expected, const std::string& actual);
+
+    // Ends the check as skipped, or passed with a warning, instead.
+    void skip(const std::string& reason);
+    void warn(const std::string& detail);
+    // A note shown with a pass.
+    void note(const std::string& text) { passNote = text; }
+
+    bool failed() const { return failures > 0; }
+    // Sends the outcome now; the destructor does nothing more.
+    void finish();
+
+private:
+    GroupChecks& group;
+    std::string name;
+    std::string firstFailure;
+    std::string passNote;
+    std::string skipReason;
+    std::string warning;
+    int failures = 0;
+    bool finished = false;
+    int exceptionsAtStart;
+};
+
+// "0 (MpResultOk)"-style text of a result code, and whether it is one of the three.
+bool isResultCode(int32_t answer);
+std::string pointerText(const void* pointer);
+} // namespace module_host::validate

@@ -1,0 +1,7 @@
+#include "CheckGroups.h"
+namespace module_host::validate
+{
+void runDialogChecks(GroupContext&)
+{
+}
+} // namespace module_host::validate

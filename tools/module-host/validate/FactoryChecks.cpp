@@ -1,0 +1,272 @@
+// The factory: its identifiers answered and near misses refused, its counts,
+// getSdkInfo at every capacity with guard units around the buffer, and
+// creation of unknown classes refused cleanly.
+
+#include <climits>
+#include <random>
+#include <vector>
+
+#include "CheckGroups.h"
+#include "KnownInterfaces.h"
+#include "ModuleUnderTest.h"
+#include "NearMisses.h"
+#include "ValidatorHost.h"
+
+namespace module_host::validate
+{
+namespace
+{
+constexpr char16_t guardUnit = 0xA5A5;
+constexpr char16_t fillUnit = 0x5A5A;
+constexpr int guardCount = 8;
+void* const sentinel = reinterpret_cast<void*>(static_cast<uintptr_t>(0x5A5A5A5A));
+
+std::string hex16(char16_t unit)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(unit));
+    return text;
+}
+
+bool isFactoryIdentifier(const gmpi::MpGuid& id)
+{
+    return id == gmpi::MP_IID_UNKNOWN || id == gmpi::MP_IID_FACTORY || id == gmpi::MP_IID_FACTORY2;
+}
+
+std::vector<int32_t> capacities(int level)
+{
+    if (level <= 1)
+        return {0, 1, 5, 256};
+    if (level == 2)
+        return {0, 1, 2, 5, 16, 27, 28, 29, 256};
+    std::vector<int32_t> all;
+    for (int32_t capacity = 0; capacity <= 64; ++capacity)
+        all.push_back(capacity);
+    all.push_back(256);
+    return all;
+}
+
+// Class identifiers one step away from the given one.
+std::vector<std::u16string> classNearMisses(const std::u16string& id)
+{
+    std::vector<std::u16string> misses{u""};
+    std::u16string changed = id;
+    changed.back() = static_cast<char16_t>(changed.back() ^ 1);
+    misses.push_back(changed);
+    changed = id;
+    changed.front() = static_cast<char16_t>(changed.front() ^ 1);
+    misses.push_back(changed);
+    misses.push_back(id + u" ");
+    if (id.size() > 1)
+        misses.push_back(id.substr(0, id.size() - 1));
+    for (size_t i = 0; i < id.size(); ++i)
+    {
+        const char16_t unit = id[i];
+        if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z'))
+        {
+            changed = id;
+            changed[i] = static_cast<char16_t>(unit ^ 0x20);
+            misses.push_back(changed);
+            break;
+        }
+    }
+    return misses;
+}
+} // namespace
+
+void runFactoryChecks(GroupContext& context)
+{
+    ModuleCalls& calls = context.calls;
+    const int level = context.options.level;
+    LoadedModule module(context.modulePath, calls);
+    if (!module.loaded() || !module.entry())
+    {
+        Check check(context.checks, "can be reached");
+        check.skip("the library does not load or exports no MP_GetFactory (see the library group)");
+        return;
+    }
+    FactoryUnderTest factory(module, calls);
+    gmpi::IMpUnknown* entry = factory.entryObject();
+
+    {
+        Check check(context.checks, "answers IMpFactory (and IMpFactory2) leading back to itself");
+        if (!factory.factory())
+            check.fail("queryInterface(IMpFactory): expected MpResultOk and the factory, actual a refusal");
+        std::vector<gmpi::IMpUnknown*> answered;
+        if (factory.answersFactory())
+            answered.push_back(factory.factory());
+        if (factory.factory2())
+            answered.push_back(factory.factory2());
+        if (factory.factory2() && !factory.answersFactory())
+            check.fail("it answers IMpFactory2 but not IMpFactory, which IMpFactory2 extends");
+        for (gmpi::IMpUnknown* pointer : answered)
+        {
+            void* back = nullptr;
+            const int32_t answer = calls.result("IMpFactory.queryInterface(IMpUnknown)", [&] {
+                return pointer->queryInterface(gmpi::MP_IID_UNKNOWN, &back);
+            });
+            check.expectResult("queryInterface(IMpUnknown) through a factory interface", answer, gmpi::MpResultOk);
+            check.expectTrue("the pointer it answers", back == entry, pointerText(entry), pointerText(back));
+            if (back)
+                calls.count("factory.release", [&] { return static_cast<gmpi::IMpUnknown*>(back)->release(); });
+        }
+    }
+    if (!factory.factory())
+        return;
+
+    auto expectRefusal = [&](Check& check, const gmpi::MpGuid& id, const std::string& name) {
+        void* out = sentinel;
+        const int32_t answer = calls.result("factory.queryInterface(" + name + ")",
+                                            [&] { return entry->queryInterface(id, &out); });
+        check.expectResult(name, answer, gmpi::MpResultUnsupported);
+        check.expectTrue(name + ": out", out == nullptr, "null", pointerText(out));
+        if (answer == gmpi::MpResultOk && out && out != sentinel)
+            calls.count("factory.release", [&] { return static_cast<gmpi::IMpUnknown*>(out)->release(); });
+    };
+    {
+        Check check(context.checks, "refuses near misses of its identifiers, out null");
+        for (const gmpi::MpGuid* id : {&gmpi::MP_IID_UNKNOWN, &gmpi::MP_IID_FACTORY, &gmpi::MP_IID_FACTORY2})
+            for (const gmpi::MpGuid& miss : nearMisses(*id, level))
+                expectRefusal(check, miss, registryForm(miss));
+    }
+    {
+        Check check(context.checks, "refuses the identifiers of other interfaces, out null");
+        for (const KnownInterface& known : knownInterfaces())
+            if (!isFactoryIdentifier(*known.id))
+                expectRefusal(check, *known.id, known.name);
+        std::mt19937 random(context.options.seed);
+        for (int i = 0; i < (level >= 3 ? 200 : 20); ++i)
+        {
+            const gmpi::MpGuid id = randomIdentifier(random);
+            if (!isFactoryIdentifier(id))
+                expectRefusal(check, id, registryForm(id));
+        }
+    }
+    {
+        Check check(context.checks, "addRef and release keep it alive while the host holds it");
+        const int rounds = level >= 2 ? 100 : 3;
+        for (int i = 0; i < rounds; ++i)
+            calls.count("factory.addRef", [&] { return entry->addRef(); });
+        for (int i = 0; i < rounds; ++i)
+        {
+            const int32_t left = calls.count("factory.release", [&] { return entry->release(); });
+            if (left < 1)
+                check.fail("release " + std::to_string(i + 1) + " of " + std::to_string(rounds) +
+                           " taken: expected a count of at least 1 while MP_GetFactory's reference is held, actual " +
+                           std::to_string(left));
+        }
+    }
+    {
+        Check check(context.checks, "getSdkInfo answers the interface version 30800");
+        int32_t version = -12345;
+        std::vector<char16_t> text(256, fillUnit);
+        calls.result("getSdkInfo(version, 256, text)",
+                     [&] { return factory.factory()->getSdkInfo(&version, 256, text.data()); });
+        check.expect("the version", version, 30800);
+    }
+    {
+        Check check(context.checks, "getSdkInfo stays within the capacity and terminates its text");
+        for (const int32_t capacity : capacities(level))
+        {
+            std::vector<char16_t> buffer(static_cast<size_t>(capacity) + 2 * guardCount, fillUnit);
+            for (int i = 0; i < guardCount; ++i)
+            {
+                buffer[static_cast<size_t>(i)] = guardUnit;
+                buffer[buffer.size() - 1 - static_cast<size_t>(i)] = guardUnit;
+            }
+            char16_t* text = buffer.data() + guardCount;
+            int32_t version = 0;
+            const int32_t answer =
+                calls.result("getSdkInfo(version, " + std::to_string(capacity) + ", text)",
+                             [&] { return factory.factory()->getSdkInfo(&version, capacity, text); });
+            const std::string at = "capacity " + std::to_string(capacity);
+            for (int i = 0; i < guardCount; ++i)
+            {
+                const char16_t before = buffer[static_cast<size_t>(guardCount - 1 - i)];
+                const char16_t after = buffer[static_cast<size_t>(guardCount + capacity + i)];
+                check.expectTrue(at + ": the guard unit " + std::to_string(i + 1) + " before the buffer",
+                                 before == guardUnit, hex16(guardUnit), hex16(before));
+                check.expectTrue(at + ": the guard unit " + std::to_string(i + 1) + " after the buffer",
+                                 after == guardUnit, hex16(guardUnit), hex16(after));
+            }
+            check.expectTrue(at + ": the answer", isResultCode(answer), "a result code", resultText(answer));
+            if (answer == gmpi::MpResultOk && capacity > 0)
+            {
+                bool terminated = false;
+                for (int32_t i = 0; i < capacity && !terminated; ++i)
+                    terminated = text[i] == 0;
+                check.expectTrue(at + ": MpResultOk with the text", terminated, "a terminator within the capacity",
+                                 "none");
+            }
+        }
+    }
+
+    // Creation of classes the factory does not have.
+    ValidatorHost host(calls, context.trace);
+    auto expectNoClass = [&](Check& check, const std::u16string& id, int32_t subType) {
+        const std::string what = quoted16(id) + " sub-type " + std::to_string(subType);
+        if (factory.factory2())
+        {
+            void* out = sentinel;
+            const int32_t answer =
+                calls.result("createInstance2(" + quoted16(id) + ", " + std::to_string(subType) + ")",
+                             [&] { return factory.factory2()->createInstance2(id.c_str(), subType, &out); });
+            check.expectResult("createInstance2 of " + what, answer, gmpi::MpResultUnsupported);
+            check.expectTrue("createInstance2 of " + what + ": out", out == nullptr, "null", pointerText(out));
+            if (out && out != sentinel)
+                calls.count("object.release", [&] { return static_cast<gmpi::IMpUnknown*>(out)->release(); });
+        }
+        void* out = sentinel;
+        const int32_t answer =
+            calls.result("createInstance(" + quoted16(id) + ", " + std::to_string(subType) + ", host)", [&] {
+                return factory.factory()->createInstance(id.c_str(), subType, host.asUnknown(), &out);
+            });
+        check.expectResult("createInstance of " + what, answer, gmpi::MpResultUnsupported);
+        check.expectTrue("createInstance of " + what + ": out", out == nullptr, "null", pointerText(out));
+        if (out && out != sentinel)
+            calls.count("object.release", [&] { return static_cast<gmpi::IMpUnknown*>(out)->release(); });
+    };
+    {
+        Check check(context.checks, "refuses classes it does not have, out null");
+        const int32_t subType = context.options.subType;
+        std::vector<std::u16string> ids{u"", u"Validator-No Such Class"};
+        if (context.options.classId)
+            ids = classNearMisses(*context.options.classId);
+        for (const std::u16string& id : ids)
+            expectNoClass(check, id, subType);
+        if (context.options.classId)
+            for (const int32_t other : {INT32_MIN, -2, 1000, INT32_MAX})
+                if (other != subType)
+                    expectNoClass(check, *context.options.classId, other);
+    }
+    if (!context.options.classId)
+        return;
+    {
+        Check check(context.checks, "creates the class by createInstance2 and createInstance");
+        const std::u16string& id = *context.options.classId;
+        const int32_t subType = context.options.subType;
+        const int rounds = level >= 2 ? 20 : 1;
+        for (int i = 0; i < rounds; ++i)
+        {
+            for (const bool withHost : {false, true})
+            {
+                if (!withHost && !factory.factory2())
+                    continue;
+                gmpi::IMpUnknown* object = nullptr;
+                const int32_t answer = withHost ? factory.createWithHost(id, subType, host.asUnknown(), object)
+                                                : factory.create(id, subType, nullptr, object);
+                const std::string how = withHost ? "createInstance" : "createInstance2";
+                check.expectResult(how, answer, gmpi::MpResultOk);
+                check.expectTrue(how + ": out", answer != gmpi::MpResultOk || object, "an object", "null");
+                if (object)
+                {
+                    const int32_t left = calls.count("object.release", [&] { return object->release(); });
+                    check.expect(how + ": the creator's release of a new object", left, 0);
+                }
+            }
+        }
+        for (const std::string& fault : host.takeFaults())
+            check.fail(fault);
+    }
+}
+} // namespace module_host::validate

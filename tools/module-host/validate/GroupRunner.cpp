@@ -1,0 +1,170 @@
+#include "GroupRunner.h"
+
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <system_error>
+
+#include "IsolatedRun.h"
+#include "Utf8Paths.h"
+
+namespace module_host::validate
+{
+namespace
+{
+// A fresh folder for the child's current folder: whatever files the module
+// writes by relative name land there and are removed with it.
+class WorkFolder
+{
+public:
+    WorkFolder()
+    {
+        std::random_device entropy;
+        const auto base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            const auto candidate = base / ("module-host-validate-" + std::to_string(entropy()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error))
+            {
+                folder = candidate;
+                return;
+            }
+        }
+        folder = base;
+        owned = false;
+    }
+    ~WorkFolder()
+    {
+        if (!owned)
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::string path() const { return utf8FromPath(folder); }
+
+private:
+    std::filesystem::path folder;
+    bool owned = true;
+};
+
+std::vector<std::string> childArguments(const CheckGroup& group, const ValidateOptions& options,
+                                        const std::string& modulePath)
+{
+    std::vector<std::string> arguments{"validate", "--child-group", group.name, "--level",
+                                       std::to_string(options.level), "--seed", std::to_string(options.seed)};
+    if (options.classId)
+    {
+        arguments.insert(arguments.end(), {"--class", options.classIdUtf8});
+    }
+    arguments.insert(arguments.end(), {"--subtype", std::to_string(options.subType)});
+    if (options.trace)
+        arguments.push_back("--trace");
+    arguments.push_back("--");
+    arguments.push_back(modulePath);
+    return arguments;
+}
+
+std::chrono::milliseconds timeLimit(const ValidateOptions& options)
+{
+    if (options.timeLimitSeconds > 0)
+        return std::chrono::milliseconds(static_cast<long long>(options.timeLimitSeconds * 1000));
+    return std::chrono::seconds(options.level >= 3 ? 60 : 20);
+}
+} // namespace
+
+void runGroupIsolated(const CheckGroup& group, const ValidateOptions& options, const std::string& modulePath,
+                      const std::function<void(const CheckResult&)>& onResult)
+{
+    WorkFolder folder;
+    IsolatedRun run;
+    run.runInChild = [&](ParentChannel& channel) { runGroupHere(group, options, modulePath, channel); };
+    run.childArguments = childArguments(group, options, modulePath);
+    run.workingFolder = folder.path();
+    run.timeLimit = timeLimit(options);
+
+    std::string lastCall;
+    std::string runningCheck;
+    bool done = false;
+    int reported = 0;
+    const IsolatedEnd end = runIsolated(run, [&](const std::string& line) {
+        const auto message = ChildMessage::decode(line);
+        if (!message)
+            return; // not a message: a module that wrote on the channel itself
+        switch (message->kind)
+        {
+        case ChildMessage::Kind::Call:
+            lastCall = message->text;
+            break;
+        case ChildMessage::Kind::CheckBegin:
+            runningCheck = message->check;
+            break;
+        case ChildMessage::Kind::Result:
+            runningCheck.clear();
+            ++reported;
+            onResult(CheckResult{group.name, message->check, message->status, message->text});
+            break;
+        case ChildMessage::Kind::Done:
+            done = true;
+            break;
+        }
+    });
+
+    if (done && end.kind == IsolatedEnd::Kind::Exited && end.exitCode == 0)
+        return;
+    std::string how;
+    switch (end.kind)
+    {
+    case IsolatedEnd::Kind::Exited:
+        how = done ? "ended with status " + std::to_string(end.exitCode)
+                   : "stopped early with status " + std::to_string(end.exitCode) +
+                         " (the module ended the process)";
+        break;
+    case IsolatedEnd::Kind::Crashed:
+    case IsolatedEnd::Kind::TimedOut:
+        how = end.how;
+        break;
+    case IsolatedEnd::Kind::NotStarted:
+        onResult(CheckResult{group.name, "runs in a child process", CheckStatus::Fail, end.how});
+        return;
+    }
+    std::string detail = "the group's process " + how;
+    if (!lastCall.empty())
+        detail += "; last call into the module: " + lastCall;
+    const std::string check = runningCheck.empty() ? (done || reported ? "ends cleanly" : "runs") : runningCheck;
+    onResult(CheckResult{group.name, check, CheckStatus::Fail, detail});
+}
+
+void runGroupHere(const CheckGroup& group, const ValidateOptions& options, const std::string& modulePath,
+                  ParentChannel& channel)
+{
+    Trace trace(std::cerr, options.trace);
+    GroupChecks checks(channel);
+    ModuleCalls calls(channel, trace);
+    GroupContext context{options, modulePath, checks, calls, trace};
+    if (group.needsClass && !options.classId)
+    {
+        checks.begin("all");
+        checks.report(CheckStatus::Skip, "all", "no class named: give --class ID to check its objects");
+    }
+    else
+    {
+        try
+        {
+            group.run(context);
+        }
+        catch (const EscapedException& error)
+        {
+            checks.report(CheckStatus::Fail, checks.current().empty() ? "runs" : checks.current(), error.what());
+        }
+        catch (const std::exception& error)
+        {
+            checks.report(CheckStatus::Fail, checks.current().empty() ? "runs" : checks.current(),
+                          std::string("the validator stopped: ") + error.what());
+        }
+    }
+    ChildMessage done;
+    done.kind = ChildMessage::Kind::Done;
+    channel.send(done.encode());
+}
+} // namespace module_host::validate

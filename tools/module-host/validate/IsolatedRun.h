@@ -1,0 +1,76 @@
+#pragma once
+
+// Runs one group of checks in a child process with a time limit, so that a
+// crash, a hang, an abort or an escaped exception in the module ends the
+// child and not the validator. The platform decides how the child is made:
+// platform/posix forks and runs the group in the copy; platform/windows
+// starts module-host again with the arguments that run the same group
+// (validate --child-group). Either way the child reports through a
+// ParentChannel, line by line.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ParentChannel.h"
+
+namespace module_host::validate
+{
+struct IsolatedRun
+{
+    // Runs the group inside a forked child (where the platform forks).
+    std::function<void(ParentChannel&)> runInChild;
+    // The module-host arguments, after the program, that run the same group
+    // in a new process writing its lines to standard output (where the
+    // platform starts a new process).
+    std::vector<std::string> childArguments;
+    // The child's current folder.
+    std::string workingFolder;
+    std::chrono::milliseconds timeLimit{10000};
+};
+
+struct IsolatedEnd
+{
+    enum class Kind
+    {
+        Exited,      // ended by itself with exitCode
+        Crashed,     // ended by a signal or an unhandled exception: how says which
+        TimedOut,    // killed at the time limit
+        NotStarted,  // the child could not be made: how says why
+    };
+    Kind kind = Kind::Exited;
+    int exitCode = 0;
+    std::string how;
+};
+
+// Answers how the child ended; every line it sent went to onLine first.
+IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const std::string&)>& onLine);
+
+// The channel of a child started with --child-group: standard output.
+std::unique_ptr<ParentChannel> channelOnStandardOutput();
+
+// Bytes that end exactly where an inaccessible page begins, so that reading
+// one byte past them faults at once.
+class GuardedBytes
+{
+public:
+    explicit GuardedBytes(size_t capacity);
+    ~GuardedBytes();
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    // The address at which count bytes end at the guard page (count up to
+    // the capacity given at construction).
+    unsigned char* endingAtGuard(size_t count);
+
+private:
+    unsigned char* base = nullptr;
+    size_t accessible = 0;
+    size_t total = 0;
+};
+
+// Whether a library of this full path is still loaded in this process.
+bool libraryStillLoaded(const std::string& fullPath);
+} // namespace module_host::validate

@@ -1,0 +1,39 @@
+#include "ModuleCalls.h"
+
+#include "CheckResult.h"
+
+namespace module_host::validate
+{
+void ModuleCalls::enter(const std::string& what)
+{
+    open.push_back(what);
+    ChildMessage message;
+    message.kind = ChildMessage::Kind::Call;
+    message.text = chain();
+    parent.send(message.encode());
+}
+
+void ModuleCalls::leave()
+{
+    open.pop_back();
+    if (open.empty())
+        return;
+    // Back in the enclosing call: it is the one running now.
+    ChildMessage message;
+    message.kind = ChildMessage::Kind::Call;
+    message.text = chain();
+    parent.send(message.encode());
+}
+
+std::string ModuleCalls::chain() const
+{
+    std::string text;
+    for (const std::string& call : open)
+    {
+        if (!text.empty())
+            text += " > ";
+        text += call;
+    }
+    return text;
+}
+} // namespace module_host::validate

@@ -1,0 +1,101 @@
+#pragma once
+
+// Every call the validator makes into the module goes through here: it is
+// named to the parent before it is made (so a crash or a hang names it), and
+// with --trace it is shown with its answer. An exception that leaves the
+// module is turned into EscapedException, which ends the group.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ParentChannel.h"
+#include "ResultText.h"
+#include "Trace.h"
+
+namespace module_host::validate
+{
+class EscapedException : public std::runtime_error
+{
+public:
+    EscapedException(const std::string& call, const std::string& what)
+        : std::runtime_error("an exception (" + what + ") escaped from " + call)
+    {
+    }
+};
+
+class ModuleCalls
+{
+public:
+    ModuleCalls(ParentChannel& parent, Trace& trace) : parent(parent), trace(trace) {}
+
+    // A call answering a result code.
+    template <class Call>
+    int32_t result(const std::string& what, Call&& call)
+    {
+        const int32_t answer = guarded(what, call);
+        trace.line("call: " + what + " -> " + resultText(answer));
+        return answer;
+    }
+
+    // A call answering a count (addRef, release).
+    template <class Call>
+    int32_t count(const std::string& what, Call&& call)
+    {
+        const int32_t answer = guarded(what, call);
+        trace.line("call: " + what + " -> " + std::to_string(answer));
+        return answer;
+    }
+
+    // A call answering nothing (loading, unloading, notifyCompletion).
+    template <class Call>
+    void plain(const std::string& what, Call&& call)
+    {
+        auto body = [&] {
+            call();
+            return 0;
+        };
+        guarded(what, body);
+        trace.line("call: " + what);
+    }
+
+    Trace& tracer() { return trace; }
+
+private:
+    template <class Call>
+    int32_t guarded(const std::string& what, Call& call)
+    {
+        if (stopped)
+            return 0; // an exception escaped: the group is unwinding, the module is not called again
+        enter(what);
+        try
+        {
+            const int32_t answer = static_cast<int32_t>(call());
+            leave();
+            return answer;
+        }
+        catch (const std::exception& error)
+        {
+            stopped = true;
+            throw EscapedException(chain(), std::string("std::exception: ") + error.what());
+        }
+        catch (...)
+        {
+            stopped = true;
+            throw EscapedException(chain(), "of an unknown type");
+        }
+    }
+
+    // Calls made while the module is calling the host (a completion inside
+    // showDialog) are named with the calls around them.
+    void enter(const std::string& what);
+    void leave();
+    std::string chain() const;
+
+    ParentChannel& parent;
+    Trace& trace;
+    std::vector<std::string> open;
+    bool stopped = false;
+};
+} // namespace module_host::validate

@@ -1,0 +1,7 @@
+#include "CheckGroups.h"
+namespace module_host::validate
+{
+void runUnloadChecks(GroupContext&)
+{
+}
+} // namespace module_host::validate

@@ -1,0 +1,192 @@
+#include "ValidateOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "CheckGroups.h"
+#include "HostError.h"
+#include "TextEncoding.h"
+
+namespace module_host::validate
+{
+namespace
+{
+// Options that take a value, in the "--name VALUE" form.
+constexpr const char* valueOptions[] = {"--class", "--subtype", "--level", "--only", "--junit",
+                                        "--seed",  "--timeout", "--child-group", "--text", "--resources"};
+
+bool takesValue(const std::string& argument)
+{
+    for (const char* name : valueOptions)
+        if (argument == name)
+            return true;
+    return false;
+}
+
+std::optional<std::string> optionValue(const std::vector<std::string>& arguments, size_t& i, const std::string& name)
+{
+    const std::string& argument = arguments[i];
+    if (argument == name)
+    {
+        if (i + 1 >= arguments.size())
+            throw UsageError("option " + name + " needs a value");
+        return arguments[++i];
+    }
+    if (argument.rfind(name + "=", 0) == 0)
+        return argument.substr(name.size() + 1);
+    return std::nullopt;
+}
+
+long long integerValue(const std::string& option, const std::string& text, long long least, long long most)
+{
+    const char* start = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(start, &end, 10);
+    if (text.empty() || end != start + text.size() || text.find_first_of(" \t\n") != std::string::npos ||
+        errno == ERANGE || value < least || value > most)
+        throw UsageError(option + " needs an integer from " + std::to_string(least) + " to " +
+                         std::to_string(most) + ", not '" + text + "'");
+    return value;
+}
+
+void addGroups(ValidateOptions& options, const std::string& list)
+{
+    size_t start = 0;
+    while (start <= list.size())
+    {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos)
+            comma = list.size();
+        const std::string name = list.substr(start, comma - start);
+        if (!findGroup(name))
+            throw UsageError("--only: no group '" + name + "' (module-host validate --list shows the groups)");
+        options.only.push_back(name);
+        start = comma + 1;
+    }
+}
+} // namespace
+
+bool isValidateCommand(const std::vector<std::string>& arguments)
+{
+    for (size_t i = 1; i < arguments.size(); ++i)
+    {
+        const std::string& argument = arguments[i];
+        if (argument == "--")
+            return i + 1 < arguments.size() && arguments[i + 1] == "validate";
+        if (!argument.empty() && argument[0] == '-' && argument != "-")
+        {
+            if (takesValue(argument))
+                ++i;
+            continue;
+        }
+        return argument == "validate";
+    }
+    return false;
+}
+
+ValidateOptions ValidateOptions::parse(const std::vector<std::string>& arguments)
+{
+    ValidateOptions options;
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    for (size_t i = 1; i < arguments.size(); ++i)
+    {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-")
+        {
+            operands.push_back(argument);
+            continue;
+        }
+        if (argument == "--")
+            optionsEnded = true;
+        else if (argument == "--trace")
+            options.trace = true;
+        else if (argument == "-h" || argument == "--help")
+            options.help = true;
+        else if (argument == "--list")
+            options.list = true;
+        else if (auto id = optionValue(arguments, i, "--class"))
+        {
+            if (id->empty())
+                throw UsageError("--class needs a class identifier");
+            if (firstInvalidUtf8(*id))
+                throw UsageError("--class: the identifier is not UTF-8 text");
+            options.classId = utf16FromUtf8(*id);
+            options.classIdUtf8 = *id;
+        }
+        else if (auto subType = optionValue(arguments, i, "--subtype"))
+            options.subType = static_cast<int32_t>(integerValue("--subtype", *subType, INT32_MIN, INT32_MAX));
+        else if (auto level = optionValue(arguments, i, "--level"))
+            options.level = static_cast<int>(integerValue("--level", *level, 1, 3));
+        else if (auto groups = optionValue(arguments, i, "--only"))
+        {
+            addGroups(options, *groups);
+            // --only GROUP GROUP ...: the names that follow, while they are groups.
+            while (i + 1 < arguments.size() && findGroup(arguments[i + 1]))
+                options.only.push_back(arguments[++i]);
+        }
+        else if (auto file = optionValue(arguments, i, "--junit"))
+        {
+            if (file->empty())
+                throw UsageError("--junit needs a file name");
+            options.junit = *file;
+        }
+        else if (auto seed = optionValue(arguments, i, "--seed"))
+        {
+            options.seed = static_cast<uint32_t>(integerValue("--seed", *seed, 0, UINT32_MAX));
+            options.seedGiven = true;
+        }
+        else if (auto seconds = optionValue(arguments, i, "--timeout"))
+            options.timeLimitSeconds = static_cast<double>(integerValue("--timeout", *seconds, 1, 3600));
+        else if (auto group = optionValue(arguments, i, "--child-group"))
+        {
+            if (!findGroup(*group))
+                throw UsageError("--child-group: no group '" + *group + "'");
+            options.childGroup = *group;
+        }
+        else
+            throw UsageError("validate: unknown option '" + argument + "'");
+    }
+
+    if (options.help)
+        return options;
+    if (operands.empty() || operands[0] != "validate")
+        throw UsageError("missing command");
+    if (operands.size() > 2)
+        throw UsageError("validate: unexpected argument '" + operands[2] + "'");
+    if (operands.size() == 2)
+        options.module = operands[1];
+    else if (!options.list)
+        throw UsageError("validate: missing MODULE");
+    return options;
+}
+
+std::string validateHelpText()
+{
+    return "Usage: module-host validate MODULE [--class ID [--subtype N]] [--level 1..3]\n"
+           "                            [--only GROUP...] [--junit FILE] [--seed N] [--trace]\n"
+           "       module-host validate --list\n"
+           "\n"
+           "Check that a module library keeps the rules every module on this interface\n"
+           "must keep. Each group of checks runs in a child process of its own with a\n"
+           "time limit: a crash, hang, abort or escaped exception fails the group and\n"
+           "names the last call made into the module.\n"
+           "\n"
+           "Without --class only the library and its factory are checked; with it, the\n"
+           "class's objects too (sub-type 2 unless --subtype says otherwise).\n"
+           "\n"
+           "  --level N     1 quick, 2 (default) more cases, 3 every byte of every near\n"
+           "                miss, more rounds and more random traffic\n"
+           "  --only GROUP  run only these groups (names, or a comma-separated list)\n"
+           "  --list        show the groups and exit\n"
+           "  --junit FILE  also write the results as a JUnit XML report\n"
+           "  --seed N      the seed of the random traffic (shown in every run)\n"
+           "  --timeout S   the time limit of one group in seconds (default 20, level 3: 60)\n"
+           "  --trace       show every call into the module with its answer, and every\n"
+           "                call the module makes into the host, on standard error\n"
+           "\n"
+           "Exit status: 0 when every check passed, 1 when any failed, 2 on wrong\n"
+           "arguments.\n";
+}
+} // namespace module_host::validate

@@ -1,0 +1,37 @@
+#pragma once
+
+// The command line of `module-host validate`.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace module_host::validate
+{
+struct ValidateOptions
+{
+    std::string module;                    // as given
+    std::optional<std::u16string> classId; // --class
+    std::string classIdUtf8;
+    int32_t subType = 2;                   // --subtype
+    int level = 2;                         // --level 1..3
+    std::vector<std::string> only;         // --only GROUP...
+    bool list = false;                     // --list
+    bool help = false;                     // --help
+    std::optional<std::string> junit;      // --junit FILE
+    uint32_t seed = 0;                     // --seed N (chosen at random when absent)
+    bool seedGiven = false;
+    bool trace = false;                    // --trace
+    double timeLimitSeconds = 0;           // --timeout S (0: by level)
+    std::optional<std::string> childGroup; // --child-group G: run one group, report on standard output
+
+    // Throws UsageError. arguments[0] is the program.
+    static ValidateOptions parse(const std::vector<std::string>& arguments);
+};
+
+// Whether the command line asks for the validate command.
+bool isValidateCommand(const std::vector<std::string>& arguments);
+
+std::string validateHelpText();
+} // namespace module_host::validate

@@ -1,0 +1,369 @@
+#include "ValidatorHost.h"
+
+#include "Checks.h"
+#include "KnownInterfaces.h"
+#include "PinWireForm.h"
+
+namespace module_host::validate
+{
+namespace
+{
+std::string textOrNull(const char* text)
+{
+    return text ? quotedText(text) : std::string("null");
+}
+} // namespace
+
+ValidatorHost::ValidatorHost(ModuleCalls& calls, Trace& trace, HostShape shape)
+    : calls(calls), trace(trace), shape(shape)
+{
+}
+
+ValidatorHost::~ValidatorHost() = default;
+
+void ValidatorHost::noteCall(const char* operation)
+{
+    if (!anyObjectAlive)
+        fault(std::string("the module called the host's ") + operation + " after its object was released");
+}
+
+int32_t MP_STDCALL ValidatorHost::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
+{
+    noteCall("queryInterface");
+    if (!returnInterface)
+    {
+        fault("queryInterface on the host with a null out-pointer");
+        return gmpi::MpResultFail;
+    }
+    void* answer = nullptr;
+    if (iid == gmpi::MP_IID_UNKNOWN)
+        answer = static_cast<IMpUiHost2*>(this);
+    else if (iid == gmpi::MP_IID_UI_HOST2 && shape.uiHost2)
+        answer = static_cast<IMpUiHost2*>(this);
+    else if (iid == gmpi::MP_IID_UI_HOST && shape.uiHost)
+        answer = static_cast<IMpUiHost*>(this);
+    else if (iid == gmpi::MP_IID_DIALOG_PROVIDER && shape.dialogProvider)
+        answer = static_cast<IMpDialogProvider*>(this);
+
+    std::string name = registryForm(iid);
+    for (const KnownInterface& known : knownInterfaces())
+        if (*known.id == iid)
+            name = known.name;
+
+    *returnInterface = answer;
+    if (answer)
+    {
+        ++referencesGiven;
+        trace.line("host: queryInterface(" + name + ") -> the interface");
+        return shape.query == HostShape::Query::UnsupportedWithPointer ? gmpi::MpResultUnsupported
+                                                                       : gmpi::MpResultOk;
+    }
+    trace.line("host: queryInterface(" + name + ") -> none");
+    return shape.query == HostShape::Query::OkWithoutPointer ? gmpi::MpResultOk : gmpi::MpResultUnsupported;
+}
+
+int32_t MP_STDCALL ValidatorHost::addRef()
+{
+    ++referencesGiven;
+    return referencesGiven - referencesBack;
+}
+
+int32_t MP_STDCALL ValidatorHost::release()
+{
+    ++referencesBack;
+    if (referencesBack >= referencesGiven)
+        fault("the module released the host more often than it was handed a reference (" +
+              std::to_string(referencesBack) + " releases, " + std::to_string(referencesGiven - 1) +
+              " references taken)");
+    return referencesGiven - referencesBack;
+}
+
+int32_t MP_STDCALL ValidatorHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t)
+{
+    noteCall("writePinValue");
+    ++writes;
+    if (size < 0)
+    {
+        fault("writePinValue(" + std::to_string(pinIndex) + ") with the byte count " + std::to_string(size));
+        return gmpi::MpResultFail;
+    }
+    if (size > 0 && !data)
+    {
+        fault("writePinValue(" + std::to_string(pinIndex) + ", " + std::to_string(size) + " bytes) with no bytes");
+        return gmpi::MpResultFail;
+    }
+    // Every byte is read: a value that is not where the module says faults here.
+    std::string bytes(static_cast<const char*>(data), static_cast<size_t>(size));
+    if (trace.on())
+        trace.line("host: writePinValue(" + std::to_string(pinIndex) + ", " +
+                   byteListing(std::string_view(bytes).substr(0, 16)) + (bytes.size() > 16 ? " ..." : "") + ")");
+    values[pinIndex] = std::move(bytes);
+    return gmpi::MpResultOk;
+}
+
+// Host operations that no module of this interface calls.
+int32_t MP_STDCALL ValidatorHost::hostOperation4()
+{
+    return gmpi::MpResultFail;
+}
+int32_t MP_STDCALL ValidatorHost::hostOperation5()
+{
+    return gmpi::MpResultFail;
+}
+int32_t MP_STDCALL ValidatorHost::hostOperation6()
+{
+    return gmpi::MpResultFail;
+}
+int32_t MP_STDCALL ValidatorHost::hostOperation7()
+{
+    return gmpi::MpResultFail;
+}
+int32_t MP_STDCALL ValidatorHost::hostOperation8()
+{
+    return gmpi::MpResultFail;
+}
+int32_t MP_STDCALL ValidatorHost::hostOperation9()
+{
+    return gmpi::MpResultFail;
+}
+
+int32_t MP_STDCALL ValidatorHost::resolveResourcePath(const char* fileName, const char* resourceType,
+                                                      gmpi::IString*)
+{
+    noteCall("resolveResourcePath");
+    // This host has no resources: nothing is written to the string.
+    trace.line("host: resolveResourcePath(" + textOrNull(fileName) + ", " + textOrNull(resourceType) +
+               ") -> nothing");
+    return gmpi::MpResultFail;
+}
+
+int32_t MP_STDCALL ValidatorHost::newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog)
+{
+    noteCall("newFileDialog");
+    if (!returnFileDialog)
+    {
+        fault("newFileDialog with a null out-pointer");
+        return gmpi::MpResultFail;
+    }
+    *returnFileDialog = nullptr;
+    if (dialogType != MP_FILE_DIALOG_OPEN && dialogType != MP_FILE_DIALOG_SAVE)
+    {
+        fault("newFileDialog with the kind " + std::to_string(dialogType) + " (0 open, 1 save)");
+        return gmpi::MpResultUnsupported;
+    }
+    pickers.push_back(std::make_unique<ValidatorFilePicker>(*this, dialogType, static_cast<int>(pickers.size() + 1)));
+    *returnFileDialog = pickers.back().get();
+    trace.line("host: newFileDialog(" + std::to_string(dialogType) + ") -> " + pickers.back()->name());
+    return gmpi::MpResultOk;
+}
+
+void ValidatorHost::completePending(int32_t result)
+{
+    for (size_t i = 0; i < pickers.size(); ++i) // the module may ask for more dialogs meanwhile
+        if (pickers[i]->hasPending() && pickers[i]->references() > 0)
+            pickers[i]->complete(result);
+}
+
+size_t ValidatorHost::pendingCompletions() const
+{
+    size_t pending = 0;
+    for (const auto& picker : pickers)
+        pending += picker->hasPending() && picker->references() > 0;
+    return pending;
+}
+
+void ValidatorHost::checkPickersReleased()
+{
+    for (const auto& picker : pickers)
+        if (picker->references() > 0)
+            fault("the " + picker->name() + " still holds " + std::to_string(picker->references()) +
+                  (picker->references() == 1 ? " reference" : " references") + " after its object was released");
+}
+
+std::vector<std::string> ValidatorHost::takeFaults()
+{
+    std::vector<std::string> taken;
+    taken.swap(faults);
+    return taken;
+}
+
+void ValidatorHost::checkCompletionHandler(gmpi_gui::ICompletionCallback* handler)
+{
+    if (!handlersChecked.insert(handler).second)
+        return;
+    // The handler is an object of the module: one identity, refusals leave out null.
+    void* out = nullptr;
+    const int32_t answer = calls.result("ICompletionCallback.queryInterface(ICompletionCallback)", [&] {
+        return handler->queryInterface(gmpi_gui::MP_IID_COMPLETION_CALLBACK, &out);
+    });
+    if (answer != gmpi::MpResultOk || out != static_cast<void*>(handler))
+        fault("the completion handler answered queryInterface(ICompletionCallback) with " + resultText(answer) +
+              " and " + pointerText(out) + " instead of MpResultOk and itself");
+    if (answer == gmpi::MpResultOk && out)
+        calls.count("ICompletionCallback.release", [&] { return static_cast<gmpi::IMpUnknown*>(out)->release(); });
+    gmpi::MpGuid unknown = gmpi_gui::MP_IID_COMPLETION_CALLBACK;
+    unknown.data4[7] ^= 0x01;
+    out = reinterpret_cast<void*>(static_cast<uintptr_t>(0x5A5A5A5A));
+    const int32_t refused = calls.result("ICompletionCallback.queryInterface(a near miss)",
+                                         [&] { return handler->queryInterface(unknown, &out); });
+    if (refused != gmpi::MpResultUnsupported || out)
+        fault("the completion handler answered an identifier it does not have with " + resultText(refused) + " and " +
+              pointerText(out) + " instead of MpResultUnsupported and null");
+}
+
+ValidatorFilePicker::ValidatorFilePicker(ValidatorHost& host, int32_t kind, int number)
+    : host(host), label(std::string(kind == MP_FILE_DIALOG_SAVE ? "save" : "open") + " dialog #" + std::to_string(number))
+{
+}
+
+bool ValidatorFilePicker::usable(const char* operation)
+{
+    host.noteCall(operation);
+    if (count > 0)
+        return true;
+    host.fault(std::string(operation) + " on the " + label + " after its last release");
+    return false;
+}
+
+int32_t MP_STDCALL ValidatorFilePicker::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
+{
+    if (!usable("IMpFilePicker.queryInterface") || !returnInterface)
+        return gmpi::MpResultFail;
+    if (iid == gmpi::MP_IID_UNKNOWN)
+    {
+        *returnInterface = static_cast<gmpi::IMpUnknown*>(this);
+        ++count;
+        return gmpi::MpResultOk;
+    }
+    *returnInterface = nullptr;
+    return gmpi::MpResultUnsupported;
+}
+
+int32_t MP_STDCALL ValidatorFilePicker::addRef()
+{
+    usable("IMpFilePicker.addRef");
+    return ++count;
+}
+
+int32_t MP_STDCALL ValidatorFilePicker::release()
+{
+    host.noteCall("IMpFilePicker.release");
+    --count;
+    if (count < 0)
+    {
+        host.fault("the " + label + " was released once more than it was handed out");
+        return count;
+    }
+    host.tracer().line("host: " + label + " released, " + std::to_string(count) + " left");
+    if (count == 0)
+        dropPending("the dialog is gone");
+    return count;
+}
+
+int32_t MP_STDCALL ValidatorFilePicker::addFileType(const char* extension, const char* description)
+{
+    if (!usable("addFileType"))
+        return gmpi::MpResultFail;
+    if (!extension || !description)
+        host.fault("addFileType on the " + label + " with a null text");
+    host.tracer().line("host: " + label + " addFileType(" + textOrNull(extension) + ", " + textOrNull(description) +
+                       ")");
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL ValidatorFilePicker::presetFileName(const char* fileName)
+{
+    if (!usable("presetFileName"))
+        return gmpi::MpResultFail;
+    if (!fileName)
+        host.fault("presetFileName on the " + label + " with a null text");
+    host.tracer().line("host: " + label + " presetFileName(" + textOrNull(fileName) + ")");
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL ValidatorFilePicker::presetFolder(const char* folder)
+{
+    if (!usable("presetFolder"))
+        return gmpi::MpResultFail;
+    if (!folder)
+        host.fault("presetFolder on the " + label + " with a null text");
+    host.tracer().line("host: " + label + " presetFolder(" + textOrNull(folder) + ")");
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL ValidatorFilePicker::showDialog(gmpi_gui::ICompletionCallback* completion)
+{
+    if (!usable("showDialog"))
+        return gmpi::MpResultFail;
+    if (!completion)
+    {
+        host.fault("showDialog on the " + label + " with no completion handler");
+        return gmpi::MpResultFail;
+    }
+    shown = true;
+    ModuleCalls& calls = host.moduleCalls();
+    host.checkCompletionHandler(completion);
+    // The host keeps the handler beyond this call only with a reference of its own.
+    dropPending("the dialog is shown again");
+    calls.count("ICompletionCallback.addRef", [&] { return completion->addRef(); });
+    switch (host.currentAnswer())
+    {
+    case DialogAnswer::Later:
+        host.tracer().line("host: " + label + " shown; it completes later");
+        pending = completion;
+        return gmpi::MpResultOk;
+    case DialogAnswer::CancelInside:
+    case DialogAnswer::ConfirmInside:
+        break;
+    }
+    const int32_t result = host.currentAnswer() == DialogAnswer::ConfirmInside ? gmpi::MpResultOk : gmpi::MpResultFail;
+    host.tracer().line("host: " + label + " shown; completes at once with " + std::to_string(result));
+    offeringPath = result == gmpi::MpResultOk;
+    calls.plain("ICompletionCallback.notifyCompletion(" + std::to_string(result) + ")",
+                [&] { completion->notifyCompletion(result); });
+    offeringPath = false;
+    calls.count("ICompletionCallback.release", [&] { return completion->release(); });
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL ValidatorFilePicker::getChosenPath(gmpi::IString* returnPath)
+{
+    if (!usable("getChosenPath"))
+        return gmpi::MpResultFail;
+    if (!returnPath)
+    {
+        host.fault("getChosenPath on the " + label + " with no string");
+        return gmpi::MpResultFail;
+    }
+    const std::string path = offeringPath ? host.chosen() : std::string();
+    host.moduleCalls().result("IString.setBytes(" + quotedText(path) + ")", [&] {
+        return returnPath->setBytes(path.data(), static_cast<int32_t>(path.size()));
+    });
+    return gmpi::MpResultOk;
+}
+
+void ValidatorFilePicker::complete(int32_t result)
+{
+    gmpi_gui::ICompletionCallback* handler = pending;
+    pending = nullptr;
+    if (!handler)
+        return;
+    ModuleCalls& calls = host.moduleCalls();
+    host.tracer().line("host: " + label + " completes later with " + std::to_string(result));
+    offeringPath = result == gmpi::MpResultOk;
+    calls.plain("ICompletionCallback.notifyCompletion(" + std::to_string(result) + ") after showDialog returned",
+                [&] { handler->notifyCompletion(result); });
+    offeringPath = false;
+    calls.count("ICompletionCallback.release", [&] { return handler->release(); });
+}
+
+void ValidatorFilePicker::dropPending(const char* why)
+{
+    if (!pending)
+        return;
+    gmpi_gui::ICompletionCallback* handler = pending;
+    pending = nullptr;
+    host.moduleCalls().count(std::string("ICompletionCallback.release (") + why + ")",
+                             [&] { return handler->release(); });
+}
+} // namespace module_host::validate

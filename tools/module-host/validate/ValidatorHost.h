@@ -1,0 +1,146 @@
+#pragma once
+
+// The host object the checks hand to the module: it answers IMpUiHost2,
+// IMpUiHost and IMpDialogProvider (or fewer, or lies about them, as a check
+// asks), makes file pickers, answers dialogs inside showDialog or later, and
+// records every rule the module breaks in its calls into the host: a
+// negative byte count, a call after its object was released, a host
+// released more often than it was handed out, a picker released twice or
+// used after its last release, a completion handler that answers queries
+// wrongly.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ModuleCalls.h"
+#include "factory/HostInterfaces.h"
+
+namespace module_host::validate
+{
+class ValidatorFilePicker;
+
+enum class DialogAnswer
+{
+    CancelInside,  // notifyCompletion with MpResultFail before showDialog returns
+    ConfirmInside, // with MpResultOk (a file chosen) before showDialog returns
+    Later,         // kept until completePending
+};
+
+struct HostShape
+{
+    bool uiHost2 = true;
+    bool uiHost = true;
+    bool dialogProvider = true;
+    enum class Query
+    {
+        Honest,
+        OkWithoutPointer,       // an identifier it lacks: MpResultOk, out null
+        UnsupportedWithPointer, // an identifier it has: the pointer, but MpResultUnsupported
+    } query = Query::Honest;
+};
+
+class ValidatorHost final : public IMpUiHost2, public IMpUiHost, public IMpDialogProvider
+{
+public:
+    ValidatorHost(ModuleCalls& calls, Trace& trace, HostShape shape = {});
+    ~ValidatorHost();
+    ValidatorHost(const ValidatorHost&) = delete;
+    ValidatorHost& operator=(const ValidatorHost&) = delete;
+
+    gmpi::IMpUnknown* asUnknown() { return static_cast<IMpUiHost2*>(this); }
+
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
+    int32_t MP_STDCALL addRef() override;
+    int32_t MP_STDCALL release() override;
+
+    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) override;
+    int32_t MP_STDCALL hostOperation4() override;
+    int32_t MP_STDCALL hostOperation5() override;
+    int32_t MP_STDCALL hostOperation6() override;
+    int32_t MP_STDCALL hostOperation7() override;
+    int32_t MP_STDCALL hostOperation8() override;
+    int32_t MP_STDCALL hostOperation9() override;
+    int32_t MP_STDCALL resolveResourcePath(const char* fileName, const char* resourceType,
+                                           gmpi::IString* returnFullPath) override;
+
+    int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) override;
+
+    // --- what the checks control and read ---
+    void answerDialogs(DialogAnswer answer) { dialogAnswer = answer; }
+    void chooseFile(const std::string& path) { chosenPath = path; }
+    // Completes every dialog shown with a later answer that is still held, in order.
+    void completePending(int32_t result);
+    size_t pendingCompletions() const;
+    // Calls from the module while no object of it is alive are faults.
+    void objectAlive(bool alive) { anyObjectAlive = alive; }
+
+    size_t dialogsMade() const { return pickers.size(); }
+    // Each picker with a count other than 0, as a fault; call once every object is gone.
+    void checkPickersReleased();
+    // The rules the module broke since the last call, one line each.
+    std::vector<std::string> takeFaults();
+    void fault(const std::string& text) { faults.push_back(text); }
+
+    int pinWrites() const { return writes; }
+    const std::map<int32_t, std::string>& lastValues() const { return values; }
+
+    // --- used by the pickers ---
+    ModuleCalls& moduleCalls() { return calls; }
+    Trace& tracer() { return trace; }
+    DialogAnswer currentAnswer() const { return dialogAnswer; }
+    const std::string& chosen() const { return chosenPath; }
+    void checkCompletionHandler(gmpi_gui::ICompletionCallback* handler);
+    void noteCall(const char* operation);
+
+private:
+    ModuleCalls& calls;
+    Trace& trace;
+    HostShape shape;
+    DialogAnswer dialogAnswer = DialogAnswer::CancelInside;
+    std::string chosenPath;
+    bool anyObjectAlive = true;
+    int32_t referencesGiven = 1; // the host's own
+    int32_t referencesBack = 0;
+    int writes = 0;
+    std::map<int32_t, std::string> values;
+    std::vector<std::unique_ptr<ValidatorFilePicker>> pickers;
+    std::set<const void*> handlersChecked;
+    std::vector<std::string> faults;
+};
+
+class ValidatorFilePicker final : public IMpFilePicker
+{
+public:
+    ValidatorFilePicker(ValidatorHost& host, int32_t kind, int number);
+
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
+    int32_t MP_STDCALL addRef() override;
+    int32_t MP_STDCALL release() override;
+    int32_t MP_STDCALL addFileType(const char* extension, const char* description) override;
+    int32_t MP_STDCALL presetFileName(const char* fileName) override;
+    int32_t MP_STDCALL presetFolder(const char* folder) override;
+    int32_t MP_STDCALL showDialog(gmpi_gui::ICompletionCallback* completion) override;
+    int32_t MP_STDCALL getChosenPath(gmpi::IString* returnPath) override;
+
+    int32_t references() const { return count; }
+    const std::string& name() const { return label; }
+    bool hasPending() const { return pending != nullptr; }
+    // Completes a later dialog: notifyCompletion, then the host's reference back.
+    void complete(int32_t result);
+
+private:
+    bool usable(const char* operation);
+    void dropPending(const char* why);
+
+    ValidatorHost& host;
+    std::string label; // "open dialog #1"
+    int32_t count = 1;
+    bool shown = false;
+    bool offeringPath = false; // during a confirming completion: getChosenPath gives the chosen file
+    gmpi_gui::ICompletionCallback* pending = nullptr;
+};
+} // namespace module_host::validate
