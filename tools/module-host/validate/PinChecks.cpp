@@ -1,7 +1,312 @@
-#include "CheckGroups.h"
+// Pins: raw values of every kind at every index the object accepts and at
+// indices it does not; zero, odd, negative and oversized byte counts;
+// unaligned data; updates with and without a value before; seeded random
+// traffic. Values end where an inaccessible page begins, so a read past the
+// delivered bytes crashes at once and is named.
+
+#include <climits>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "ClassSession.h"
+#include "IsolatedRun.h"
+#include "Utf8Paths.h"
+
 namespace module_host::validate
 {
-void runPinChecks(GroupContext&)
+namespace
 {
+std::string intBytes(int32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+std::string unitBytes(const std::u16string& units)
+{
+    std::string bytes;
+    for (const char16_t unit : units)
+    {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// Values of every kind in their raw forms, and a few that are none.
+std::vector<std::pair<std::string, std::string>> valuesOfEveryKind()
+{
+    return {
+        {"bool false", std::string(1, '\0')},
+        {"bool true", std::string(1, '\1')},
+        {"int 0", intBytes(0)},
+        {"int 1", intBytes(1)},
+        {"int -1", intBytes(-1)},
+        {"int 2147483647", intBytes(INT32_MAX)},
+        {"empty text", std::string()},
+        {"text \"a\"", unitBytes(u"a")},
+        {"text with a surrogate pair", unitBytes(u"validate \u00FC \U0001F600")},
+        {"text with a lone surrogate", unitBytes(std::u16string{u'x', static_cast<char16_t>(0xD800), u'y'})},
+        {"bool true again", std::string(1, '\1')},
+        {"bool false again", std::string(1, '\0')},
+    };
+}
+
+// The GUI object with values delivered through guarded memory.
+class PinDriver
+{
+public:
+    PinDriver(GuiUnderTest& gui, Check& check) : gui(gui), check(check), guarded(2 << 20) {}
+
+    // receivePinValue with the bytes ending at the guard page, then
+    // optionally onPinUpdate; every answer must be a result code.
+    int32_t deliver(int32_t index, const std::string& bytes, bool update, int32_t tag = 0)
+    {
+        unsigned char* data = guarded.endingAtGuard(bytes.size());
+        if (!bytes.empty())
+            std::memcpy(data, bytes.data(), bytes.size());
+        const int32_t stored = gui.receivePinValue(index, tag, static_cast<int32_t>(bytes.size()), data);
+        expectCode("receivePinValue(" + std::to_string(index) + ", " + std::to_string(bytes.size()) + " bytes)", stored);
+        if (update)
+            updateAt(index, tag);
+        return stored;
+    }
+
+    int32_t deliverRaw(int32_t index, int32_t count, const void* data)
+    {
+        const int32_t stored = gui.receivePinValue(index, 0, count, data);
+        expectCode("receivePinValue(" + std::to_string(index) + ", " + std::to_string(count) + " bytes)", stored);
+        return stored;
+    }
+
+    int32_t updateAt(int32_t index, int32_t tag = 0)
+    {
+        const int32_t updated = gui.onPinUpdate(index, tag);
+        expectCode("onPinUpdate(" + std::to_string(index) + ")", updated);
+        return updated;
+    }
+
+    unsigned char* endOfAccessible() { return guarded.endingAtGuard(0); }
+
+private:
+    void expectCode(const std::string& what, int32_t answer)
+    {
+        check.expectTrue(what, isResultCode(answer), "a result code (0, -1 or -2)", std::to_string(answer));
+    }
+
+    GuiUnderTest& gui;
+    Check& check;
+    GuardedBytes guarded;
+};
+
+void reportHostFaults(Check& check, ValidatorHost& host)
+{
+    for (const std::string& fault : host.takeFaults())
+        check.fail(fault);
+}
+
+std::u16string randomText(std::mt19937& random)
+{
+    static const char16_t alphabet[] = {u'a', u'b', u'.', u't', u'x', u' ', 0x00FC, 0x20AC, 0xD83D, 0xDE00, 0xD800, 0};
+    std::u16string text(random() % 24, u'a');
+    for (char16_t& unit : text)
+        unit = alphabet[random() % (sizeof alphabet / sizeof alphabet[0])];
+    return text;
+}
+} // namespace
+
+void runPinChecks(GroupContext& context)
+{
+    const int level = context.options.level;
+    ClassSession session(context);
+    ValidatorHost& host = session.host();
+    host.chooseFile(fullPathOf("validate-chosen.txt"));
+    std::string why;
+    std::unique_ptr<GuiUnderTest> gui = session.reachable() ? session.createAttached(why) : nullptr;
+    if (!gui)
+    {
+        Check check(context.checks, "can be driven");
+        if (!skipWithout(check, session))
+            check.skip(why);
+        return;
+    }
+
+    const int32_t lowest = level >= 3 ? -16 : level == 2 ? -8 : -4;
+    const int32_t highest = level >= 3 ? 255 : level == 2 ? 63 : 31;
+    std::vector<int32_t> indices{INT32_MIN, INT32_MAX};
+    for (int32_t index = lowest; index <= highest; ++index)
+        indices.push_back(index);
+
+    std::vector<int32_t> accepted;
+    {
+        Check check(context.checks, "updates before any value; values only where a pin is");
+        PinDriver driver(*gui, check);
+        std::vector<int32_t> firstUpdates;
+        for (const int32_t index : indices)
+            firstUpdates.push_back(driver.updateAt(index));
+        for (size_t i = 0; i < indices.size(); ++i)
+        {
+            const int32_t index = indices[i];
+            const int32_t stored = driver.deliver(index, intBytes(0), false);
+            if (stored == gmpi::MpResultOk)
+            {
+                accepted.push_back(index);
+                continue;
+            }
+            const std::string at = "index " + std::to_string(index) + " (no pin)";
+            check.expectResult(at + ": receivePinValue", stored, gmpi::MpResultFail);
+            check.expectResult(at + ": onPinUpdate before any value", firstUpdates[i], gmpi::MpResultFail);
+            check.expectResult(at + ": onPinUpdate", driver.updateAt(index), gmpi::MpResultFail);
+        }
+        reportHostFaults(check, host);
+        std::string list;
+        for (const int32_t index : accepted)
+            list += (list.empty() ? "" : " ") + std::to_string(index);
+        check.note(accepted.empty() ? "no index takes a value" : "pins at " + list);
+    }
+    if (accepted.empty())
+    {
+        Check check(context.checks, "values of every kind at every pin");
+        check.skip("no index from " + std::to_string(lowest) + " to " + std::to_string(highest) + " takes a value");
+        return;
+    }
+
+    {
+        Check check(context.checks, "values of every kind at every pin, each updated");
+        PinDriver driver(*gui, check);
+        for (const int32_t index : accepted)
+            for (const auto& [name, bytes] : valuesOfEveryKind())
+                driver.deliver(index, bytes, true, index);
+        // The same value twice, and an update twice with no value between.
+        for (const int32_t index : accepted)
+        {
+            driver.deliver(index, intBytes(7), true);
+            driver.deliver(index, intBytes(7), true);
+            driver.updateAt(index);
+        }
+        reportHostFaults(check, host);
+    }
+    {
+        Check check(context.checks, "reads nothing past the bytes given: zero, odd and oversized counts");
+        PinDriver driver(*gui, check);
+        std::vector<size_t> sizes{0, 1, 2, 3, 5, 7, 8, 9, 33};
+        if (level >= 2)
+            sizes.push_back(65537);
+        if (level >= 3)
+            sizes.push_back((1 << 20) + 1);
+        std::mt19937 random(context.options.seed);
+        for (const int32_t index : accepted)
+            for (const size_t size : sizes)
+            {
+                std::string bytes(size, '\0');
+                for (char& byte : bytes)
+                    byte = static_cast<char>('a' + random() % 26); // letters: any text is a plain name
+                driver.deliver(index, bytes, true);
+            }
+        reportHostFaults(check, host);
+    }
+    {
+        Check check(context.checks, "unaligned bytes");
+        PinDriver driver(*gui, check);
+        std::vector<unsigned char> buffer(64, 0);
+        for (const int32_t index : accepted)
+            for (const int32_t size : {1, 2, 4, 8, 9})
+            {
+                driver.deliverRaw(index, size, buffer.data() + 1);
+                driver.updateAt(index);
+                driver.deliverRaw(index, size, buffer.data() + 3);
+                driver.updateAt(index);
+            }
+        reportHostFaults(check, host);
+    }
+    {
+        Check check(context.checks, "negative byte counts read nothing");
+        PinDriver driver(*gui, check);
+        for (const int32_t index : accepted)
+            for (const int32_t count : {-1, -2, -4, -5, INT32_MIN})
+            {
+                driver.deliverRaw(index, count, driver.endOfAccessible());
+                driver.updateAt(index);
+            }
+        reportHostFaults(check, host);
+    }
+    {
+        const int rounds = level >= 3 ? 4 : 1;
+        const int perRound = level >= 3 ? 5000 : level == 2 ? 3000 : 300;
+        Check check(context.checks, "random traffic: " + std::to_string(rounds * perRound) + " calls from seed " +
+                                        std::to_string(context.options.seed));
+        std::mt19937 random(context.options.seed);
+        for (int round = 0; round < rounds; ++round)
+        {
+            if (round > 0)
+            {
+                check.expect("the last release of the object of round " + std::to_string(round), gui->releaseAll(), 0);
+                host.objectAlive(false);
+                host.checkPickersReleased();
+                gui = session.createAttached(why);
+                if (!gui)
+                {
+                    check.fail("round " + std::to_string(round + 1) + ": " + why);
+                    break;
+                }
+            }
+            PinDriver driver(*gui, check);
+            for (int call = 0; call < perRound; ++call)
+            {
+                const unsigned choice = random() % 100;
+                const int32_t index = random() % 8 == 0 ? static_cast<int32_t>(random() % 80) - 8
+                                                        : accepted[random() % accepted.size()];
+                const int32_t tag = static_cast<int32_t>(random() % 4);
+                const unsigned answer = random() % 3;
+                host.answerDialogs(answer == 0 ? DialogAnswer::CancelInside
+                                               : answer == 1 ? DialogAnswer::ConfirmInside : DialogAnswer::Later);
+                if (choice < 35)
+                {
+                    std::string bytes;
+                    switch (random() % 4)
+                    {
+                    case 0:
+                        bytes = std::string(1, static_cast<char>(random() % 3));
+                        break;
+                    case 1:
+                        bytes = intBytes(static_cast<int32_t>(random() % 5) - 1);
+                        break;
+                    case 2:
+                        bytes = unitBytes(randomText(random));
+                        break;
+                    default:
+                        bytes = std::string(random() % 10, static_cast<char>('a' + random() % 26));
+                    }
+                    driver.deliver(index, bytes, random() % 2 == 0, tag);
+                }
+                else if (choice < 70)
+                    driver.updateAt(index, tag);
+                else if (choice < 90)
+                {
+                    // A button's press and release.
+                    driver.deliver(index, std::string(1, '\1'), true, tag);
+                    driver.deliver(index, std::string(1, '\0'), true, tag);
+                }
+                else if (choice < 97)
+                    host.completePending(random() % 2 == 0 ? gmpi::MpResultOk : gmpi::MpResultFail);
+                else
+                    driver.deliverRaw(index, -static_cast<int32_t>(random() % 8) - 1, driver.endOfAccessible());
+            }
+            reportHostFaults(check, host);
+        }
+    }
+    {
+        Check check(context.checks, "released with its traffic done: ends at 0, every dialog given back");
+        if (gui)
+        {
+            check.expect("the last release", gui->releaseAll(), 0);
+            host.objectAlive(false);
+            host.checkPickersReleased();
+        }
+        reportHostFaults(check, host);
+    }
 }
 } // namespace module_host::validate

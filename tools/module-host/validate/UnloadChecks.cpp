@@ -1,7 +1,75 @@
-#include "CheckGroups.h"
+// Unload: every object released ends at 0, the library then unloads, and it
+// loads and works again; no call reaches the host once its objects are gone.
+
+#include <filesystem>
+
+#include "ClassSession.h"
+#include "IsolatedRun.h"
+
 namespace module_host::validate
 {
-void runUnloadChecks(GroupContext&)
+namespace
 {
+// Loads the library, creates and releases objects (with --class), answers
+// what the last releases answered in a check.
+void useOnce(GroupContext& context, Check& check, int objects)
+{
+    ModuleCalls& calls = context.calls;
+    ClassSession session(context);
+    if (!session.reachable())
+    {
+        check.fail(session.whyUnreachable());
+        return;
+    }
+    if (!context.options.classId)
+        return;
+    for (int i = 0; i < objects; ++i)
+    {
+        std::string why;
+        auto gui = session.createAttached(why);
+        if (!gui)
+        {
+            // Not a GUI object: created and released all the same.
+            int32_t answer = 0;
+            gmpi::IMpUnknown* object = session.create(answer);
+            if (!object)
+            {
+                check.fail("creation answered " + resultText(answer));
+                return;
+            }
+            check.expect("the last release of object " + std::to_string(i + 1),
+                         calls.count("object.release", [&] { return object->release(); }), 0);
+            continue;
+        }
+        check.expect("the last release of object " + std::to_string(i + 1), gui->releaseAll(), 0);
+        session.host().objectAlive(false);
+        session.host().checkPickersReleased();
+    }
+    for (const std::string& fault : session.host().takeFaults())
+        check.fail(fault);
+}
+} // namespace
+
+void runUnloadChecks(GroupContext& context)
+{
+    const int objects = context.options.level >= 3 ? 20 : 3;
+    {
+        Check check(context.checks, "objects released before the unload end at 0");
+        useOnce(context, check, objects);
+        if (!context.options.classId && !check.failed())
+            check.note("no class named: the factory only");
+    }
+    {
+        Check check(context.checks, "the library unloads once everything is released");
+        if (libraryStillLoaded(context.modulePath))
+            check.fail("it is still loaded after its last reference was given back and it was closed "
+                       "(something keeps it in memory)");
+    }
+    {
+        Check check(context.checks, "it loads and works again after the unload");
+        useOnce(context, check, 1);
+        if (libraryStillLoaded(context.modulePath))
+            check.fail("still loaded after the second unload");
+    }
 }
 } // namespace module_host::validate
