@@ -1,7 +1,160 @@
-#include "CheckGroups.h"
+// Dialogs, where the module asks for them: the pins that make it ask are
+// found first (a button press, a changed number); then each is fired with a
+// host that confirms or cancels inside showDialog or later, fired again while
+// a dialog is open, and the object destroyed with a dialog open. Every file
+// picker must come back exactly once and never be used after that; the
+// completion handler must answer its queries as every object does.
+
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "ClassSession.h"
+#include "IsolatedRun.h"
+#include "Utf8Paths.h"
+
 namespace module_host::validate
 {
-void runDialogChecks(GroupContext&)
+namespace
 {
+struct Trigger
+{
+    int32_t index;
+    bool press; // a button press and release; otherwise a changed int
+    std::string name() const
+    {
+        return (press ? "a press of pin " : "a new number at pin ") + std::to_string(index);
+    }
+};
+
+void deliver(GuiUnderTest& gui, int32_t index, const std::string& bytes)
+{
+    GuardedBytes guarded(16);
+    unsigned char* data = guarded.endingAtGuard(bytes.size());
+    std::memcpy(data, bytes.data(), bytes.size());
+    gui.receivePinValue(index, 0, static_cast<int32_t>(bytes.size()), data);
+    gui.onPinUpdate(index, 0);
+}
+
+void fire(GuiUnderTest& gui, const Trigger& trigger, int32_t& counter)
+{
+    if (trigger.press)
+    {
+        deliver(gui, trigger.index, std::string(1, '\1'));
+        deliver(gui, trigger.index, std::string(1, '\0'));
+        return;
+    }
+    ++counter;
+    deliver(gui, trigger.index,
+            std::string{static_cast<char>(counter & 0xFF), static_cast<char>((counter >> 8) & 0xFF), 0, 0});
+}
+
+struct Scenario
+{
+    const char* name;
+    DialogAnswer answer;
+    int fires;            // how often the trigger is fired before anything completes
+    bool completeLater;   // complete what is pending after the firing
+    int32_t laterResult;  // with this result
+};
+} // namespace
+
+void runDialogChecks(GroupContext& context)
+{
+    ClassSession session(context);
+    ValidatorHost& host = session.host();
+    const std::string chosen = fullPathOf("validate-chosen.txt");
+    host.chooseFile(chosen);
+    std::ofstream(pathFromUtf8(chosen), std::ios::binary) << "chosen by module-host validate\n";
+
+    std::vector<Trigger> triggers;
+    {
+        Check check(context.checks, "asks for a dialog when a pin is pressed or changed");
+        std::string why;
+        auto gui = session.reachable() ? session.createAttached(why) : nullptr;
+        if (!gui)
+        {
+            if (!skipWithout(check, session))
+                check.skip(why);
+            return;
+        }
+        host.answerDialogs(DialogAnswer::CancelInside);
+        const int32_t highest = context.options.level >= 3 ? 255 : 63;
+        int32_t counter = 0;
+        std::string found;
+        for (int32_t index = 0; index <= highest; ++index)
+        {
+            GuardedBytes nothing(16);
+            if (gui->receivePinValue(index, 0, 0, nothing.endingAtGuard(0)) != gmpi::MpResultOk)
+                continue;
+            for (const bool press : {true, false})
+            {
+                const size_t before = host.dialogsMade();
+                fire(*gui, Trigger{index, press}, counter);
+                if (host.dialogsMade() > before)
+                {
+                    triggers.push_back(Trigger{index, press});
+                    found += (found.empty() ? "" : "; ") + triggers.back().name();
+                    break;
+                }
+            }
+        }
+        check.expect("the last release", gui->releaseAll(), 0);
+        host.objectAlive(false);
+        host.checkPickersReleased();
+        for (const std::string& fault : host.takeFaults())
+            check.fail(fault);
+        if (triggers.empty())
+        {
+            check.skip("no button press or number change at pins 0 to " + std::to_string(highest) +
+                       " asked for a dialog");
+            return;
+        }
+        check.note(found);
+    }
+
+    const Scenario scenarios[] = {
+        {"confirmed inside showDialog", DialogAnswer::ConfirmInside, 2, false, 0},
+        {"cancelled inside showDialog", DialogAnswer::CancelInside, 2, false, 0},
+        {"confirmed after showDialog returned", DialogAnswer::Later, 1, true, gmpi::MpResultOk},
+        {"cancelled after showDialog returned", DialogAnswer::Later, 1, true, gmpi::MpResultFail},
+        {"a second dialog asked for while one is open", DialogAnswer::Later, 2, true, gmpi::MpResultOk},
+        {"destroyed with a dialog open", DialogAnswer::Later, 1, false, 0},
+        {"destroyed with two dialogs asked for and none completed", DialogAnswer::Later, 2, false, 0},
+    };
+    for (const Scenario& scenario : scenarios)
+    {
+        Check check(context.checks, scenario.name);
+        for (const Trigger& trigger : triggers)
+        {
+            std::string why;
+            auto gui = session.createAttached(why);
+            if (!gui)
+            {
+                check.fail("the object for " + trigger.name() + ": " + why);
+                continue;
+            }
+            host.answerDialogs(scenario.answer);
+            int32_t counter = 1000;
+            for (int i = 0; i < scenario.fires; ++i)
+            {
+                const size_t before = host.dialogsMade();
+                fire(*gui, trigger, counter);
+                if (i == 0 && host.dialogsMade() == before)
+                    check.fail(trigger.name() + " asked for no dialog this time");
+            }
+            if (scenario.completeLater)
+                host.completePending(scenario.laterResult);
+            if (scenario.completeLater && host.pendingCompletions() > 0)
+                check.fail(trigger.name() + ": a completion asked for another dialog that stays open");
+            host.answerDialogs(DialogAnswer::CancelInside);
+            const int32_t left = gui->releaseAll();
+            check.expect(trigger.name() + ": the last release", left, 0);
+            host.objectAlive(false);
+            host.checkPickersReleased();
+            for (const std::string& fault : host.takeFaults())
+                check.fail(trigger.name() + ": " + fault);
+        }
+    }
 }
 } // namespace module_host::validate

@@ -1,7 +1,160 @@
-#include "CheckGroups.h"
+// The host hand-over: hosts that lack the host interfaces or misreport them,
+// a null host, a second host; the host is borrowed and never released more
+// often than the module took it.
+
+#include <cstring>
+#include <vector>
+
+#include "ClassSession.h"
+#include "IsolatedRun.h"
+
 namespace module_host::validate
 {
-void runHostChecks(GroupContext&)
+namespace
 {
+// A little pin traffic at the low indices: values of each kind, updates and
+// button presses. Every answer must be a result code.
+void exercise(GuiUnderTest& gui, Check& check, const std::string& when)
+{
+    GuardedBytes guarded(64);
+    const std::vector<std::string> values{std::string(1, '\1'), std::string(1, '\0'), std::string("\1\0\0\0", 4),
+                                          std::string("v\0a\0l\0", 6), std::string()};
+    for (int32_t index = -1; index < 16; ++index)
+        for (const std::string& value : values)
+        {
+            unsigned char* data = guarded.endingAtGuard(value.size());
+            std::memcpy(data, value.data(), value.size());
+            const int32_t stored = gui.receivePinValue(index, 0, static_cast<int32_t>(value.size()), data);
+            const int32_t updated = gui.onPinUpdate(index, 0);
+            check.expectTrue(when + ": receivePinValue(" + std::to_string(index) + ")", isResultCode(stored),
+                             "a result code", std::to_string(stored));
+            check.expectTrue(when + ": onPinUpdate(" + std::to_string(index) + ")", isResultCode(updated),
+                             "a result code", std::to_string(updated));
+        }
+}
+
+void finish(Check& check, GuiUnderTest& gui, std::vector<ValidatorHost*> hosts)
+{
+    check.expect("the last release", gui.releaseAll(), 0);
+    for (ValidatorHost* host : hosts)
+    {
+        host->objectAlive(false);
+        host->checkPickersReleased();
+        for (const std::string& fault : host->takeFaults())
+            check.fail(fault);
+    }
+}
+
+// A new object of the class, or nothing (with the check skipped).
+std::unique_ptr<GuiUnderTest> newObject(GroupContext& context, ClassSession& session, Check& check)
+{
+    if (skipWithout(check, session))
+        return nullptr;
+    int32_t answer = 0;
+    gmpi::IMpUnknown* object = session.create(answer);
+    if (!object)
+    {
+        check.skip("the class cannot be created: " + resultText(answer) + " (see the factory group)");
+        return nullptr;
+    }
+    auto gui = std::make_unique<GuiUnderTest>(object, context.calls);
+    if (gui->generation() == GuiUnderTest::Generation::None)
+    {
+        check.skip("the object answers no GUI interface, so no host is handed over");
+        return nullptr;
+    }
+    return gui;
+}
+} // namespace
+
+void runHostChecks(GroupContext& context)
+{
+    ModuleCalls& calls = context.calls;
+    Trace& trace = context.trace;
+    ClassSession session(context);
+
+    {
+        Check check(context.checks, "refuses a host that answers no host interface, and stays safe");
+        HostShape shape;
+        shape.uiHost2 = shape.uiHost = shape.dialogProvider = false;
+        ValidatorHost lacking(calls, trace, shape);
+        if (auto gui = newObject(context, session, check))
+        {
+            const int32_t answer = gui->attachHost(lacking.asUnknown());
+            if (gui->generation() == GuiUnderTest::Generation::Second)
+                check.expectResult("attachHost", answer, gmpi::MpResultUnsupported);
+            else
+                check.expectTrue("attachHost", answer != gmpi::MpResultOk, "a refusal", resultText(answer));
+            exercise(*gui, check, "after the refusal");
+            finish(check, *gui, {&lacking, &session.host()});
+        }
+    }
+    {
+        Check check(context.checks, "refuses a host whose query says MpResultOk but hands out nothing");
+        HostShape shape;
+        shape.uiHost2 = shape.uiHost = shape.dialogProvider = false;
+        shape.query = HostShape::Query::OkWithoutPointer;
+        ValidatorHost liar(calls, trace, shape);
+        if (auto gui = newObject(context, session, check))
+        {
+            const int32_t answer = gui->attachHost(liar.asUnknown());
+            if (gui->generation() == GuiUnderTest::Generation::Second)
+                check.expectResult("attachHost", answer, gmpi::MpResultUnsupported);
+            exercise(*gui, check, "after the refusal");
+            finish(check, *gui, {&liar, &session.host()});
+        }
+    }
+    if (context.options.level >= 2)
+    {
+        Check check(context.checks, "accepts a host whose query says MpResultUnsupported but hands out the interface");
+        HostShape shape;
+        shape.query = HostShape::Query::UnsupportedWithPointer;
+        ValidatorHost odd(calls, trace, shape);
+        if (auto gui = newObject(context, session, check))
+        {
+            const int32_t answer = gui->attachHost(odd.asUnknown());
+            if (gui->generation() == GuiUnderTest::Generation::Second)
+                check.expectResult("attachHost (only the pointer decides)", answer, gmpi::MpResultOk);
+            exercise(*gui, check, "after the hand-over");
+            finish(check, *gui, {&odd, &session.host()});
+        }
+    }
+    {
+        Check check(context.checks, "a null host: no crash, and the object stays safe");
+        if (auto gui = newObject(context, session, check))
+        {
+            const int32_t answer = gui->attachHost(nullptr);
+            check.expectTrue("attachHost(null)", isResultCode(answer), "a result code", std::to_string(answer));
+            exercise(*gui, check, "after a null host");
+            finish(check, *gui, {&session.host()});
+        }
+    }
+    {
+        Check check(context.checks, "a second hand-over: values go to the new host only");
+        ValidatorHost first(calls, trace), second(calls, trace);
+        if (auto gui = newObject(context, session, check))
+        {
+            check.expectResult("attachHost(first host)", gui->attachHost(first.asUnknown()), gmpi::MpResultOk);
+            check.expectResult("attachHost(second host)", gui->attachHost(second.asUnknown()), gmpi::MpResultOk);
+            const int writesBefore = first.pinWrites();
+            exercise(*gui, check, "after the second hand-over");
+            check.expect("values sent to the first host after the second hand-over", first.pinWrites() - writesBefore,
+                         0);
+            if (second.pinWrites() == 0)
+                check.note("the object sent no value to either host");
+            finish(check, *gui, {&first, &second, &session.host()});
+        }
+    }
+    {
+        Check check(context.checks, "the same host handed over twice, then the object released");
+        ValidatorHost host(calls, trace);
+        if (auto gui = newObject(context, session, check))
+        {
+            gui->attachHost(host.asUnknown());
+            gui->attachHost(host.asUnknown());
+            exercise(*gui, check, "after two hand-overs");
+            finish(check, *gui, {&host, &session.host()});
+        }
+    }
 }
 } // namespace module_host::validate
