@@ -73,6 +73,20 @@ std::chrono::milliseconds timeLimit(const ValidateOptions& options)
 }
 } // namespace
 
+std::string secondsText(std::chrono::milliseconds limit)
+{
+    const long long milliseconds = limit.count();
+    std::string text = std::to_string(milliseconds / 1000);
+    if (milliseconds % 1000 != 0)
+    {
+        std::string fraction = std::to_string(1000 + milliseconds % 1000).substr(1);
+        while (fraction.back() == '0')
+            fraction.pop_back();
+        text += "." + fraction;
+    }
+    return text + " s";
+}
+
 void runGroupIsolated(const CheckGroup& group, const ValidateOptions& options, const std::string& modulePath,
                       const std::function<void(const CheckResult&)>& onResult)
 {

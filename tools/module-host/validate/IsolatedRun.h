@@ -48,6 +48,9 @@ struct IsolatedEnd
 // Answers how the child ended; every line it sent went to onLine first.
 IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const std::string&)>& onLine);
 
+// "2 s", "1.5 s": a time limit as messages show it.
+std::string secondsText(std::chrono::milliseconds limit);
+
 // The channel of a child started with --child-group: standard output.
 std::unique_ptr<ParentChannel> channelOnStandardOutput();
 

@@ -161,7 +161,7 @@ IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const s
     if (timedOut)
     {
         end.kind = IsolatedEnd::Kind::TimedOut;
-        end.how = "did not finish within " + std::to_string(run.timeLimit.count() / 1000.0).substr(0, 4) + " s";
+        end.how = "did not finish within " + secondsText(run.timeLimit);
     }
     else if (WIFSIGNALED(status))
     {

@@ -1,0 +1,374 @@
+// A small hand-made module for the validator's tests: a factory with one
+// class, "Validate-Fixture" (sub-type 2), a second-generation GUI object with
+// a text pin (0), a button (1) whose release shows an open dialog and sends
+// the chosen path on pin 0, and an int pin (2).
+//
+// Built as it is, it keeps every rule and must pass validation. Built with
+// one FAULT_... definition, it breaks exactly one rule, the way a module
+// developer's mistake would; the tests check that the validator fails it in
+// the right group.
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include <mpsdk/factory/HostInterfaces.h>
+#include <mpsdk/factory/IMpFactory.h>
+#include <mpsdk/factory/IMpUserInterface.h>
+#include <mpsdk/factory/ModuleEntry.h>
+
+namespace
+{
+const char16_t classId[] = u"Validate-Fixture";
+const char16_t buildText[] = u"validate fixture";
+
+bool sameText(const char16_t* a, const char16_t* b)
+{
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+bool sameId(const gmpi::MpGuid& a, const gmpi::MpGuid& b)
+{
+#if defined(FAULT_NEAR_MISS_ACCEPTED)
+    return std::memcmp(&a, &b, 15) == 0; // the last byte is never compared
+#else
+    return a == b;
+#endif
+}
+
+// The text the host hands back through getChosenPath.
+class ChosenPath final : public gmpi::IString
+{
+public:
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) override
+    {
+        *out = nullptr;
+        if (iid == gmpi::MP_IID_UNKNOWN || iid == gmpi::MP_IID_RETURNSTRING)
+        {
+            *out = this;
+            return gmpi::MpResultOk;
+        }
+        return gmpi::MpResultUnsupported;
+    }
+    int32_t MP_STDCALL addRef() override { return 1; }
+    int32_t MP_STDCALL release() override { return 1; }
+    int32_t MP_STDCALL setBytes(const void* data, int32_t size) override
+    {
+        text.assign(static_cast<const char*>(data), size > 0 ? static_cast<size_t>(size) : 0);
+        return gmpi::MpResultOk;
+    }
+    int32_t MP_STDCALL byteCount() override { return static_cast<int32_t>(text.size()); }
+    const char* MP_STDCALL bytes() override { return text.c_str(); }
+
+    std::string text;
+};
+
+class FixtureGui;
+
+// The completion handler: a member of its object, never freed by release.
+class Completion final : public gmpi_gui::ICompletionCallback
+{
+public:
+    explicit Completion(FixtureGui& owner) : owner(owner) {}
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) override
+    {
+        *out = nullptr;
+        if (iid == gmpi::MP_IID_UNKNOWN || iid == gmpi_gui::MP_IID_COMPLETION_CALLBACK)
+        {
+            *out = this;
+            ++count;
+            return gmpi::MpResultOk;
+        }
+        return gmpi::MpResultUnsupported;
+    }
+    int32_t MP_STDCALL addRef() override { return ++count; }
+    int32_t MP_STDCALL release() override { return --count; }
+    void MP_STDCALL notifyCompletion(int32_t result) override;
+
+    int32_t count = 1;
+
+private:
+    FixtureGui& owner;
+};
+
+class FixtureGui final : public gmpi::IMpUserInterface2B
+{
+public:
+    FixtureGui() : completion(*this) {}
+    ~FixtureGui() { dropDialog(); }
+
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) override
+    {
+        *out = nullptr;
+#if defined(FAULT_ANSWERS_EVERY_ID)
+        *out = this;
+        addRef();
+        return gmpi::MpResultOk;
+#endif
+        if (sameId(iid, gmpi::MP_IID_UNKNOWN) || sameId(iid, gmpi::MP_IID_GUI_PLUGIN2) ||
+            sameId(iid, gmpi::MP_IID_GUI_PLUGIN2B))
+        {
+            *out = static_cast<gmpi::IMpUserInterface2B*>(this);
+            addRef();
+            return gmpi::MpResultOk;
+        }
+        return gmpi::MpResultUnsupported;
+    }
+    int32_t MP_STDCALL addRef() override { return ++count; }
+    int32_t MP_STDCALL release() override
+    {
+        const int32_t left = --count;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    int32_t MP_STDCALL attachHost(gmpi::IMpUnknown* hostObject) override
+    {
+        host = nullptr;
+#if defined(FAULT_NULL_HOST_CRASH)
+        // The host object is used without a look.
+#else
+        if (!hostObject)
+            return gmpi::MpResultFail;
+#endif
+        void* out = nullptr;
+        hostObject->queryInterface(gmpi::MP_IID_UI_HOST2, &out);
+        host = static_cast<IMpUiHost2*>(out);
+        return host ? gmpi::MpResultOk : gmpi::MpResultUnsupported;
+    }
+    int32_t MP_STDCALL reservedE() override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL receivePinValue(int32_t index, int32_t, int32_t size, const void* data) override
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        switch (index)
+        {
+        case 0:
+            text.assign(reinterpret_cast<const char*>(bytes), size > 0 ? static_cast<size_t>(size) / 2 * 2 : 0);
+            return gmpi::MpResultOk;
+        case 1:
+            button = size >= 1 && bytes[0] != 0;
+            return gmpi::MpResultOk;
+        case 2:
+#if defined(FAULT_READS_PAST_BYTES)
+            std::memcpy(&number, bytes, 4); // four bytes, whatever the count
+#else
+            if (size > 0)
+                std::memcpy(&number, bytes, size < 4 ? static_cast<size_t>(size) : 4);
+#endif
+            return gmpi::MpResultOk;
+        default:
+            return gmpi::MpResultFail;
+        }
+    }
+#if defined(FAULT_RESERVED_CODES)
+    int32_t MP_STDCALL reservedF() override { return gmpi::MpResultOk; }
+#else
+    int32_t MP_STDCALL reservedF() override { return gmpi::MpResultFail; }
+#endif
+    int32_t MP_STDCALL reservedG() override { return gmpi::MpResultFail; }
+    int32_t MP_STDCALL reservedH() override { return gmpi::MpResultFail; }
+    int32_t MP_STDCALL reservedI() override { return gmpi::MpResultFail; }
+    int32_t MP_STDCALL onPinUpdate(int32_t index, int32_t) override
+    {
+        switch (index)
+        {
+        case 0:
+            return gmpi::MpResultOk;
+        case 1:
+            if (wasPressed && !button)
+                showDialog();
+            wasPressed = button;
+            return gmpi::MpResultOk;
+        case 2:
+#if defined(FAULT_ESCAPED_EXCEPTION)
+            throw std::runtime_error("boom");
+#endif
+#if defined(FAULT_CRASH_IN_PIN_UPDATE)
+            if (number == 7)
+            {
+                volatile int* nowhere = nullptr;
+                *nowhere = number;
+            }
+#endif
+#if defined(FAULT_HANGS_IN_PIN_UPDATE)
+            while (number == 7)
+                spins = spins + 1;
+#endif
+            return gmpi::MpResultOk;
+        default:
+            return gmpi::MpResultFail;
+        }
+    }
+
+    void completed(int32_t result)
+    {
+        if (!dialog)
+            return;
+        if (result == gmpi::MpResultOk && host)
+        {
+            ChosenPath path;
+            dialog->getChosenPath(&path);
+            host->writePinValue(0, static_cast<int32_t>(path.text.size()), path.text.data(), 0);
+        }
+#if defined(FAULT_LEAKS_PICKER)
+        dialog = nullptr; // forgotten, never released
+#elif defined(FAULT_DOUBLE_RELEASE_PICKER)
+        IMpFilePicker* done = dialog;
+        dialog = nullptr;
+        done->release();
+        done->release();
+#elif defined(FAULT_PICKER_USED_AFTER_RELEASE)
+        IMpFilePicker* done = dialog;
+        dialog = nullptr;
+        done->release();
+        ChosenPath again;
+        done->getChosenPath(&again);
+#else
+        dropDialog();
+#endif
+    }
+
+private:
+    void showDialog()
+    {
+        if (!host)
+            return;
+        void* out = nullptr;
+        host->queryInterface(gmpi::MP_IID_DIALOG_PROVIDER, &out);
+        auto* provider = static_cast<IMpDialogProvider*>(out);
+        if (!provider)
+            return;
+        dropDialog(); // one dialog at a time: a new one replaces the last
+        IMpFilePicker* made = nullptr;
+        provider->newFileDialog(MP_FILE_DIALOG_OPEN, &made);
+        if (!made)
+            return;
+        dialog = made;
+        dialog->addFileType("txt", "");
+        completion.count = 1;
+        dialog->showDialog(&completion);
+    }
+
+    void dropDialog()
+    {
+        if (IMpFilePicker* held = dialog)
+        {
+            dialog = nullptr;
+            held->release();
+        }
+    }
+
+#if defined(FAULT_COUNT_NEVER_ZERO)
+    int32_t count = 2; // one reference too many from the start
+#else
+    int32_t count = 1;
+#endif
+    IMpUiHost2* host = nullptr;
+    IMpFilePicker* dialog = nullptr;
+    Completion completion;
+    std::string text;
+    bool button = false;
+    bool wasPressed = false;
+    int32_t number = 0;
+    volatile int spins = 0;
+};
+
+void MP_STDCALL Completion::notifyCompletion(int32_t result)
+{
+    owner.completed(result);
+}
+
+#if defined(FAULT_WRONG_TABLE_ORDER)
+// IMpFactory declared with its two operations the wrong way round.
+class FactoryTable : public gmpi::IMpUnknown
+{
+public:
+    virtual int32_t MP_STDCALL getSdkInfo(int32_t* version, int32_t capacity, char16_t* text) = 0;
+    virtual int32_t MP_STDCALL createInstance(const char16_t* id, int32_t subType, gmpi::IMpUnknown* host,
+                                              void** out) = 0;
+    virtual int32_t MP_STDCALL createInstance2(const char16_t* id, int32_t subType, void** out) = 0;
+};
+#else
+using FactoryTable = gmpi::IMpFactory2;
+#endif
+
+class FixtureFactory final : public FactoryTable
+{
+public:
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) override
+    {
+#if !defined(FAULT_REFUSAL_LEAVES_OUT)
+        *out = nullptr;
+#endif
+        if (sameId(iid, gmpi::MP_IID_UNKNOWN) || sameId(iid, gmpi::MP_IID_FACTORY) ||
+            sameId(iid, gmpi::MP_IID_FACTORY2))
+        {
+            *out = this;
+            return gmpi::MpResultOk;
+        }
+        return gmpi::MpResultUnsupported;
+    }
+    int32_t MP_STDCALL addRef() override { return 1; }
+    int32_t MP_STDCALL release() override { return 1; }
+
+    int32_t MP_STDCALL createInstance(const char16_t* id, int32_t subType, gmpi::IMpUnknown*, void** out) override
+    {
+        return createInstance2(id, subType, out);
+    }
+    int32_t MP_STDCALL getSdkInfo(int32_t* version, int32_t capacity, char16_t* text) override
+    {
+#if defined(FAULT_WRONG_VERSION)
+        *version = 30700;
+#else
+        *version = 30800;
+#endif
+#if defined(FAULT_SDKINFO_OVERFLOW)
+        (void)capacity;
+        std::memcpy(text, buildText, sizeof buildText); // the whole text, whatever the room
+        return gmpi::MpResultOk;
+#else
+        if (capacity <= 0)
+            return gmpi::MpResultFail;
+        int32_t i = 0;
+        for (; i < capacity - 1 && buildText[i]; ++i)
+            text[i] = buildText[i];
+        text[i] = 0;
+        return buildText[i] == 0 ? gmpi::MpResultOk : gmpi::MpResultFail;
+#endif
+    }
+    int32_t MP_STDCALL createInstance2(const char16_t* id, int32_t subType, void** out) override
+    {
+#if defined(FAULT_WRONG_TABLE_ORDER)
+        // Refuses without touching out.
+#else
+        *out = nullptr;
+#endif
+        if (subType != 2 || !sameText(id, classId))
+            return gmpi::MpResultUnsupported;
+        *out = static_cast<gmpi::IMpUserInterface2B*>(new (std::nothrow) FixtureGui());
+        return *out ? gmpi::MpResultOk : gmpi::MpResultFail;
+    }
+};
+
+FixtureFactory factory;
+} // namespace
+
+#if defined(FAULT_TWO_EXPORTS)
+extern "C" __attribute__((visibility("default"))) int32_t fixtureDebugLevel()
+{
+    return 3;
+}
+#endif
+
+int32_t MP_STDCALL MP_GetFactory(void** returnInterface)
+{
+#if defined(FAULT_CRASH_IN_GET_FACTORY)
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+#endif
+    return factory.queryInterface(gmpi::MP_IID_UNKNOWN, returnInterface);
+}

@@ -1,0 +1,248 @@
+// module-host validate run as a user runs it: against textfile, the example
+// module, a correct hand-made module, and that module built with one fault
+// each. Every faulty build must fail, in the group that owns the rule it
+// breaks, without the tool itself crashing.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "ToolRun.h"
+
+namespace module_host_tests
+{
+namespace
+{
+const std::string fixtureClass = "Validate-Fixture";
+
+std::string fixture(const std::string& name)
+{
+    return std::string(FIXTURE_DIR) + "/" + name + FIXTURE_SUFFIX;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> found;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        found.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return found;
+}
+
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines(text))
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+ToolResult validate(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "validate");
+    ToolRun run;
+    run.arguments = std::move(arguments);
+    return run.run();
+}
+
+void expectToolEndedCleanly(const ToolResult& result)
+{
+    EXPECT_FALSE(result.hung) << result.out;
+    EXPECT_EQ(result.signal, 0) << result.out << result.err;
+}
+
+// Exit 0, no FAIL line, and a closing count with 0 failed.
+void expectPassed(const ToolResult& result)
+{
+    expectToolEndedCleanly(result);
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_TRUE(linesStartingWith(result.out, "FAIL").empty()) << result.out;
+    const auto all = lines(result.out);
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(std::regex_match(all.back(), std::regex("[1-9][0-9]* passed, 0 failed(, [0-9]+ skipped)?")))
+        << all.back();
+}
+
+TEST(Validate, TextfilePassesEveryGroupAtTheHighestLevel)
+{
+    TemporaryFolder folder;
+    const auto report = folder / "report.xml";
+    const ToolResult result = validate({builtModulePath(), "--class", "Orvik-Text File", "--subtype", "2",
+                                        "--level", "3", "--junit", report.string()});
+    expectPassed(result);
+    EXPECT_TRUE(linesStartingWith(result.out, "SKIP").empty()) << result.out;
+    for (const char* group : {"library", "factory", "objects", "host", "pins", "dialogs", "unload"})
+        EXPECT_FALSE(linesStartingWith(result.out, std::string("PASS [") + group + "]").empty()) << group;
+    // The dialogs the module asks for were found and driven.
+    EXPECT_TRUE(contains(result.out, "a press of pin 2; a press of pin 3")) << result.out;
+
+    const std::string xml = readFile(report);
+    EXPECT_EQ(xml.rfind("<?xml", 0), 0u);
+    EXPECT_TRUE(contains(xml, "failures=\"0\"")) << xml;
+    const size_t passes = linesStartingWith(result.out, "PASS").size();
+    size_t cases = 0;
+    for (size_t at = xml.find("<testcase"); at != std::string::npos; at = xml.find("<testcase", at + 1))
+        ++cases;
+    EXPECT_EQ(cases, passes);
+}
+
+TEST(Validate, ExampleModulePassesAtTheHighestLevel)
+{
+    expectPassed(validate({EXAMPLE_MODULE, "--class", "Orvik-Line Numbers", "--level", "3"}));
+}
+
+TEST(Validate, HandMadeModuleWithoutFaultPassesAtTheHighestLevel)
+{
+    const ToolResult result = validate({fixture("correct"), "--class", fixtureClass, "--level", "3"});
+    expectPassed(result);
+    EXPECT_TRUE(linesStartingWith(result.out, "SKIP").empty()) << result.out;
+}
+
+struct Fault
+{
+    const char* fixture;
+    const char* group;      // the group that must fail
+    const char* naming;     // part of that group's FAIL line
+};
+
+// Each fixture breaks one rule; the group that owns the rule must say so.
+const Fault faults[] = {
+    {"wrong_table_order", "factory", "getSdkInfo answers the interface version 30800: the version: expected 30800"},
+    {"answers_every_id", "objects", "refuses what it does not answer"},
+    {"near_miss_accepted", "factory", "refuses near misses of its identifiers"},
+    {"refusal_leaves_out", "factory", "out: expected null"},
+    {"count_never_zero", "objects", "a new object counts 1: addRef answers 2, release 1: addRef: expected 2, actual 3"},
+    {"reserved_codes", "objects", "reservedF (position 6): expected -1 (MpResultFail), actual 0 (MpResultOk)"},
+    {"double_release_picker", "dialogs", "was released once more than it was handed out"},
+    {"leaks_picker", "dialogs", "still holds 1 reference after its object was released"},
+    {"picker_used_after_release", "dialogs", "getChosenPath on the open dialog #"},
+    {"escaped_exception", "pins", "an exception (std::exception: boom) escaped from onPinUpdate(2, 0)"},
+    {"crash_in_pin_update", "pins", "segmentation fault (SIGSEGV); last call into the module: onPinUpdate(2, 0)"},
+    {"hangs_in_pin_update", "pins", "did not finish within 2 s; last call into the module: onPinUpdate(2, 0)"},
+    {"reads_past_bytes", "pins", "segmentation fault (SIGSEGV); last call into the module: receivePinValue(2, "},
+    {"null_host_crash", "host", "last call into the module: attachHost(null)"},
+    {"sdkinfo_overflow", "factory", "after the buffer: expected 0xA5A5"},
+    {"wrong_version", "factory", "the version: expected 30800, actual 30700"},
+    {"two_exports", "library", "exports nothing else: it also exports fixtureDebugLevel"},
+    {"crash_in_get_factory", "library", "last call into the module: MP_GetFactory"},
+};
+
+TEST(Validate, EachFaultyModuleFailsInTheGroupThatOwnsTheRule)
+{
+    for (const Fault& fault : faults)
+    {
+        SCOPED_TRACE(fault.fixture);
+        const ToolResult result = validate({fixture(fault.fixture), "--class", fixtureClass, "--timeout", "2"});
+        expectToolEndedCleanly(result);
+        EXPECT_EQ(result.exitCode, 1) << result.out;
+        bool named = false;
+        for (const std::string& line : linesStartingWith(result.out, std::string("FAIL [") + fault.group + "]"))
+            named = named || contains(line, fault.naming);
+        EXPECT_TRUE(named) << "expected a FAIL [" << fault.group << "] line naming: " << fault.naming << "\n"
+                           << result.out;
+        const auto all = lines(result.out);
+        ASSERT_FALSE(all.empty());
+        EXPECT_TRUE(std::regex_match(all.back(), std::regex("[0-9]+ passed, [1-9][0-9]* failed(, [0-9]+ skipped)?")))
+            << all.back();
+    }
+}
+
+TEST(Validate, WithoutAClassOnlyTheLibraryAndFactoryAreChecked)
+{
+    const ToolResult result = validate({builtModulePath()});
+    expectPassed(result);
+    for (const char* group : {"objects", "host", "pins", "dialogs"})
+    {
+        const auto skipped = linesStartingWith(result.out, std::string("SKIP [") + group + "]");
+        ASSERT_EQ(skipped.size(), 1u) << result.out;
+        EXPECT_TRUE(contains(skipped[0], "--class")) << skipped[0];
+    }
+}
+
+TEST(Validate, OnlyRunsTheNamedGroups)
+{
+    const ToolResult result = validate({builtModulePath(), "--class", "Orvik-Text File", "--only", "library", "unload"});
+    expectPassed(result);
+    for (const std::string& line : linesStartingWith(result.out, "PASS"))
+        EXPECT_TRUE(contains(line, "[library]") || contains(line, "[unload]")) << line;
+    EXPECT_FALSE(linesStartingWith(result.out, "PASS [unload]").empty());
+}
+
+TEST(Validate, TheSameSeedGivesTheSameRun)
+{
+    const std::vector<std::string> arguments{fixture("correct"), "--class", fixtureClass, "--only", "pins",
+                                             "--seed", "4242", "--trace"};
+    const ToolResult first = validate(arguments);
+    const ToolResult second = validate(arguments);
+    expectPassed(first);
+    EXPECT_TRUE(contains(first.out, "seed 4242")) << first.out;
+    // Every call, in the same order; only the name of the child's work folder differs.
+    const std::regex folder("module-host-validate-[0-9]+");
+    EXPECT_EQ(std::regex_replace(first.err, folder, "FOLDER"), std::regex_replace(second.err, folder, "FOLDER"));
+    EXPECT_EQ(first.out, second.out);
+}
+
+TEST(Validate, TraceShowsCallsIntoTheModuleAndIntoTheHost)
+{
+    const ToolResult result = validate({builtModulePath(), "--class", "Orvik-Text File", "--only", "dialogs", "--trace"});
+    expectPassed(result);
+    for (const char* part : {"call: createInstance2(\"Orvik-Text File\", 2) -> 0 (MpResultOk)",
+                             "call: onPinUpdate(2, 0) -> 0 (MpResultOk)", "host: newFileDialog(0) -> open dialog #",
+                             "host: writePinValue(1, ", "call: ICompletionCallback.notifyCompletion(0)"})
+        EXPECT_TRUE(contains(result.err, part)) << part;
+}
+
+TEST(Validate, WrongArgumentsExitWithStatus2)
+{
+    const std::vector<std::vector<std::string>> cases{
+        {},
+        {builtModulePath(), "--level", "4"},
+        {builtModulePath(), "--only", "nosuchgroup"},
+        {builtModulePath(), "--seed", "x"},
+        {builtModulePath(), "extra"},
+        {builtModulePath(), "--bogus"},
+    };
+    for (const auto& arguments : cases)
+    {
+        const ToolResult result = validate(arguments);
+        expectToolEndedCleanly(result);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_EQ(result.err.rfind("module-host: ", 0), 0u) << result.err;
+    }
+}
+
+TEST(Validate, ListShowsTheGroups)
+{
+    const ToolResult result = validate({"--list"});
+    expectToolEndedCleanly(result);
+    EXPECT_EQ(result.exitCode, 0);
+    const auto all = lines(result.out);
+    ASSERT_EQ(all.size(), 7u) << result.out;
+    const char* groups[] = {"library", "factory", "objects", "host", "pins", "dialogs", "unload"};
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all[i].rfind(groups[i], 0), 0u) << all[i];
+}
+
+TEST(Validate, AMissingModuleIsOneLineAndStatus1)
+{
+    const ToolResult result = validate({"no-such-module.so"});
+    expectToolEndedCleanly(result);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "module-host: cannot validate 'no-such-module.so': no such file\n");
+}
+} // namespace
+} // namespace module_host_tests
