@@ -1,0 +1,240 @@
+// Groups of checks in child processes: module-host started again with
+// CreateProcessW to run one group (validate --child-group), its standard
+// output read through a pipe, the time limit kept with WaitForSingleObject.
+
+#include "validate/IsolatedRun.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <iostream>
+#include <new>
+#include <thread>
+
+namespace module_host::validate
+{
+namespace
+{
+std::wstring wideFromUtf8(const std::string& utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), units);
+    return wide;
+}
+
+// One argument as the C runtime's command-line parser reads it back.
+std::wstring quoted(const std::wstring& argument)
+{
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return argument;
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (const wchar_t unit : argument)
+    {
+        if (unit == L'\\')
+        {
+            ++backslashes;
+            continue;
+        }
+        if (unit == L'"')
+            out.append(backslashes * 2 + 1, L'\\');
+        else
+            out.append(backslashes, L'\\');
+        backslashes = 0;
+        out += unit;
+    }
+    out.append(backslashes * 2, L'\\');
+    return out + L"\"";
+}
+
+class HandleChannel final : public ParentChannel
+{
+public:
+    explicit HandleChannel(HANDLE handle) : handle(handle) {}
+    void send(std::string_view line) override
+    {
+        std::string text(line);
+        text += '\n';
+        const char* next = text.data();
+        DWORD left = static_cast<DWORD>(text.size());
+        while (left > 0)
+        {
+            DWORD written = 0;
+            if (!WriteFile(handle, next, left, &written, nullptr) || written == 0)
+                return;
+            next += written;
+            left -= written;
+        }
+    }
+
+private:
+    HANDLE handle;
+};
+
+std::string exceptionText(DWORD code)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%08lX", static_cast<unsigned long>(code));
+    switch (code)
+    {
+    case 0xC0000005:
+        return std::string("crashed: access violation (") + number + ")";
+    case 0xC00000FD:
+        return std::string("crashed: stack overflow (") + number + ")";
+    case 0xC000001D:
+        return std::string("crashed: illegal instruction (") + number + ")";
+    case 0xC0000094:
+        return std::string("crashed: integer division by zero (") + number + ")";
+    case 0xC0000409:
+        return std::string("ended at once (") + number +
+               "): abort() was called, an exception reached std::terminate, or a buffer overran";
+    case 0x80000003:
+        return std::string("stopped at a breakpoint (") + number + ")";
+    default:
+        return std::string("crashed with the exception code ") + number;
+    }
+}
+} // namespace
+
+IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const std::string&)>& onLine)
+{
+    IsolatedEnd end;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0))
+    {
+        end.kind = IsolatedEnd::Kind::NotStarted;
+        end.how = "cannot make a pipe (error " + std::to_string(GetLastError()) + ")";
+        return end;
+    }
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    // The child's errors (its --trace) go where the parent's go.
+    HANDLE errorCopy = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_ERROR_HANDLE), GetCurrentProcess(), &errorCopy, 0, TRUE,
+                    DUPLICATE_SAME_ACCESS);
+
+    wchar_t program[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, program, 32768);
+    std::wstring commandLine = quoted(std::wstring(program, length));
+    for (const std::string& argument : run.childArguments)
+        commandLine += L" " + quoted(wideFromUtf8(argument));
+    const std::wstring folder = wideFromUtf8(run.workingFolder);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = errorCopy;
+    PROCESS_INFORMATION process{};
+    std::cout.flush();
+    std::cerr.flush();
+    // No error boxes in the child: a crash ends it, and the parent reports it.
+    const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    const BOOL started = CreateProcessW(program, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+    const DWORD startError = GetLastError();
+    SetErrorMode(previousMode);
+    CloseHandle(writeEnd);
+    if (errorCopy)
+        CloseHandle(errorCopy);
+    if (!started)
+    {
+        CloseHandle(readEnd);
+        end.kind = IsolatedEnd::Kind::NotStarted;
+        end.how = "cannot start module-host again (error " + std::to_string(startError) + ")";
+        return end;
+    }
+    CloseHandle(process.hThread);
+
+    // The lines are read beside the wait; onLine runs on the reader only
+    // until it is joined.
+    std::thread reader([&] {
+        std::string pending;
+        char buffer[8192];
+        DWORD got = 0;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        {
+            pending.append(buffer, got);
+            size_t lineEnd = 0;
+            while ((lineEnd = pending.find('\n')) != std::string::npos)
+            {
+                onLine(pending.substr(0, lineEnd));
+                pending.erase(0, lineEnd + 1);
+            }
+        }
+        if (!pending.empty())
+            onLine(pending);
+    });
+
+    const DWORD waited = WaitForSingleObject(process.hProcess, static_cast<DWORD>(run.timeLimit.count()));
+    const bool timedOut = waited == WAIT_TIMEOUT;
+    if (timedOut)
+    {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    reader.join();
+    CloseHandle(readEnd);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+
+    if (timedOut)
+    {
+        end.kind = IsolatedEnd::Kind::TimedOut;
+        end.how = "did not finish within " + secondsText(run.timeLimit);
+    }
+    else if (code >= 0xC0000000 || code == 0x80000003)
+    {
+        end.kind = IsolatedEnd::Kind::Crashed;
+        end.how = exceptionText(code);
+    }
+    else
+    {
+        end.kind = IsolatedEnd::Kind::Exited;
+        end.exitCode = static_cast<int>(code);
+    }
+    return end;
+}
+
+std::unique_ptr<ParentChannel> channelOnStandardOutput()
+{
+    return std::make_unique<HandleChannel>(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+GuardedBytes::GuardedBytes(size_t capacity)
+{
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const size_t page = system.dwPageSize;
+    accessible = (capacity + page - 1) / page * page;
+    if (accessible == 0)
+        accessible = page;
+    total = accessible + page;
+    base = static_cast<unsigned char*>(VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (!base)
+        throw std::bad_alloc();
+    DWORD previous = 0;
+    VirtualProtect(base + accessible, page, PAGE_NOACCESS, &previous);
+}
+
+GuardedBytes::~GuardedBytes()
+{
+    VirtualFree(base, 0, MEM_RELEASE);
+}
+
+unsigned char* GuardedBytes::endingAtGuard(size_t count)
+{
+    return base + accessible - count;
+}
+
+bool libraryStillLoaded(const std::string& fullPath)
+{
+    return GetModuleHandleW(wideFromUtf8(fullPath).c_str()) != nullptr;
+}
+} // namespace module_host::validate
