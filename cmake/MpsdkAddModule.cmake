@@ -1,4 +1,5 @@
-# mpsdk_add_module(<target> SOURCES <source>... [WHOLE_FRAMEWORK] [VALIDATE])
+# mpsdk_add_module(<target> SOURCES <source>... [WHOLE_FRAMEWORK]
+#                  [VALIDATE [VALIDATE_CLASS <id> [VALIDATE_SUBTYPE <n>]] [VALIDATE_LEVEL <1..3>]])
 #
 # Makes a plug-in module library from the given sources on the mpsdk
 # framework:
@@ -18,13 +19,17 @@
 # VALIDATE runs `module-host validate` on the module after each build, when a
 # module-host that knows the command is available (the target module-host in
 # this build, else the program named by MPSDK_MODULE_HOST, else module-host on
-# the PATH); otherwise it does nothing. Off by default.
+# the PATH); otherwise it does nothing. VALIDATE_CLASS names the class whose
+# objects are checked too (sub-type 2 unless VALIDATE_SUBTYPE says otherwise);
+# without it only the library and its factory are. A module that fails
+# validation fails its build, with the report. Off by default.
 #
 # The function needs the target mpsdk::framework: from find_package(mpsdk) or
 # from add_subdirectory of the framework's source tree.
 
 function(mpsdk_add_module target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "VALIDATE;WHOLE_FRAMEWORK" "" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "VALIDATE;WHOLE_FRAMEWORK" "VALIDATE_CLASS;VALIDATE_SUBTYPE;VALIDATE_LEVEL"
+                        "SOURCES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "mpsdk_add_module(${target}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -81,13 +86,14 @@ function(mpsdk_add_module target)
     # in the same project exists too.
     # (EVAL: a deferred call reads its arguments when it runs, so the name
     # goes in now.)
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL _mpsdk_validate_after_build [[${target}]])")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _mpsdk_validate_after_build [[${target}]] \
+      [[${arg_VALIDATE_CLASS}]] [[${arg_VALIDATE_SUBTYPE}]] [[${arg_VALIDATE_LEVEL}]])")
   endif()
 endfunction()
 
 # Runs `module-host validate MODULE` after each build of the module when the
 # host program knows that command; a host without it is skipped quietly.
-function(_mpsdk_validate_after_build target)
+function(_mpsdk_validate_after_build target class subtype level)
   if(TARGET module-host)
     set(host "$<TARGET_FILE:module-host>")
     add_dependencies(${target} module-host)
@@ -106,6 +112,7 @@ function(_mpsdk_validate_after_build target)
   endif()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} "-DHOST=${host}" "-DMODULE=$<TARGET_FILE:${target}>"
+            "-DCLASS=${class}" "-DSUBTYPE=${subtype}" "-DLEVEL=${level}"
             -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/MpsdkValidateModule.cmake"
     VERBATIM)
 endfunction()
