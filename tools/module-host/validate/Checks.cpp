@@ -36,8 +36,10 @@ Check::Check(GroupChecks& group, std::string name)
 
 Check::~Check()
 {
-    // Ended by an exception: the group's runner reports this check.
-    if (!finished && std::uncaught_exceptions() == exceptionsAtStart)
+    // Ended by an exception: the group's runner reports this check. (The
+    // module's own exception is counted by its own runtime on some systems,
+    // so the stop is also asked of the calls.)
+    if (!finished && std::uncaught_exceptions() == exceptionsAtStart && !group.stopped())
         finish();
 }
 

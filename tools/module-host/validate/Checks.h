@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CheckResult.h"
+#include "ModuleCalls.h"
 #include "ParentChannel.h"
 
 namespace module_host::validate
@@ -15,15 +16,17 @@ namespace module_host::validate
 class GroupChecks
 {
 public:
-    explicit GroupChecks(ParentChannel& parent) : parent(parent) {}
+    GroupChecks(ParentChannel& parent, const ModuleCalls& calls) : parent(parent), calls(calls) {}
 
     void begin(const std::string& check);
     void report(CheckStatus status, const std::string& check, const std::string& detail);
     // The check now running, for a crash or an escaped exception to name.
     const std::string& current() const { return running; }
+    bool stopped() const { return calls.stoppedByException(); }
 
 private:
     ParentChannel& parent;
+    const ModuleCalls& calls;
     std::string running;
 };
 

@@ -153,8 +153,8 @@ void runGroupHere(const CheckGroup& group, const ValidateOptions& options, const
                   ParentChannel& channel)
 {
     Trace trace(std::cerr, options.trace);
-    GroupChecks checks(channel);
     ModuleCalls calls(channel, trace);
+    GroupChecks checks(channel, calls);
     GroupContext context{options, modulePath, checks, calls, trace};
     if (group.needsClass && !options.classId)
     {

@@ -61,6 +61,8 @@ public:
     }
 
     Trace& tracer() { return trace; }
+    // An exception escaped: the group is ending and calls nothing more.
+    bool stoppedByException() const { return stopped; }
 
 private:
     template <class Call>
