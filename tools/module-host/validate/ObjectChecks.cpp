@@ -231,7 +231,7 @@ void runObjectChecks(GroupContext& context)
         }
     }
     {
-        Check check(context.checks, "makes no call into the host it was not asked for");
+        Check check(context.checks, "breaks no rule in its calls into the host");
         for (const std::string& fault : session.host().takeFaults())
             check.fail(fault);
     }
