@@ -73,6 +73,10 @@ std::string signalText(int signal)
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     signal(SIGPIPE, SIG_IGN);
+    // A crash in the module ends the child by its signal, also where a
+    // sanitizer runtime had put its own handlers in place.
+    for (const int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        signal(fatal, SIG_DFL);
     if (chdir(run.workingFolder.c_str()) != 0)
         _exit(3);
     DescriptorChannel channel(writeEnd);
