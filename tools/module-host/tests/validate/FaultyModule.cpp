@@ -3,7 +3,9 @@
 // a text pin (0), a button (1) whose release shows an open dialog and sends
 // the chosen path on pin 0, and an int pin (2).
 //
-// Built as it is, it keeps every rule and must pass validation. Built with
+// Built as it is, it keeps every rule and must pass validation; built with
+// FIRST_GENERATION, its object is of the first GUI generation and keeps
+// every rule too. Built with
 // one FAULT_... definition, it breaks exactly one rule, the way a module
 // developer's mistake would; the tests check that the validator fails it in
 // the right group.
@@ -282,6 +284,81 @@ void MP_STDCALL Completion::notifyCompletion(int32_t result)
     owner.completed(result);
 }
 
+// The same pins on a first-generation object: IMpUserInterface, with the host
+// handed over through IMpLegacyInitialization (a second base part, so a
+// second pointer of the one object). A release of the button sends the text
+// back on pin 0.
+class FirstGenerationGui final : public gmpi::IMpUserInterface, public gmpi::IMpLegacyInitialization
+{
+public:
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) override
+    {
+        *out = nullptr;
+        if (iid == gmpi::MP_IID_UNKNOWN || iid == gmpi::MP_IID_GUI_PLUGIN)
+            *out = static_cast<gmpi::IMpUserInterface*>(this);
+        else if (iid == gmpi::MP_IID_LEGACY_INITIALIZATION)
+            *out = static_cast<gmpi::IMpLegacyInitialization*>(this);
+        else
+            return gmpi::MpResultUnsupported;
+        addRef();
+        return gmpi::MpResultOk;
+    }
+    int32_t MP_STDCALL addRef() override { return ++count; }
+    int32_t MP_STDCALL release() override
+    {
+        const int32_t left = --count;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    int32_t MP_STDCALL attachHost(gmpi::IMpUnknown* hostObject) override
+    {
+        host = nullptr;
+        if (!hostObject)
+            return gmpi::MpResultFail;
+        void* out = nullptr;
+        const int32_t answer = hostObject->queryInterface(gmpi::MP_IID_UI_HOST, &out);
+        host = static_cast<IMpUiHost*>(out);
+        return host ? answer : gmpi::MpResultUnsupported;
+    }
+    int32_t MP_STDCALL reservedA() override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL receivePinValue(int32_t index, int32_t, int32_t size, const void* data) override
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        switch (index)
+        {
+        case 0:
+            text.assign(reinterpret_cast<const char*>(bytes), size > 0 ? static_cast<size_t>(size) / 2 * 2 : 0);
+            return gmpi::MpResultOk;
+        case 1:
+            button = size >= 1 && bytes[0] != 0;
+            return gmpi::MpResultOk;
+        default:
+            return gmpi::MpResultFail;
+        }
+    }
+    int32_t MP_STDCALL onPinUpdate(int32_t index, int32_t) override
+    {
+        if (index == 1 && wasPressed && !button && host)
+            host->writePinValue(0, static_cast<int32_t>(text.size()), text.data(), 0);
+        if (index == 1)
+            wasPressed = button;
+        return index == 0 || index == 1 ? gmpi::MpResultOk : gmpi::MpResultFail;
+    }
+    int32_t MP_STDCALL reservedB() override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL reservedC() override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL reservedD() override { return gmpi::MpResultOk; }
+
+private:
+    ~FirstGenerationGui() = default;
+
+    int32_t count = 1;
+    IMpUiHost* host = nullptr;
+    std::string text;
+    bool button = false;
+    bool wasPressed = false;
+};
+
 #if defined(FAULT_WRONG_TABLE_ORDER)
 // IMpFactory declared with its two operations the wrong way round.
 class FactoryTable : public gmpi::IMpUnknown
@@ -349,7 +426,11 @@ public:
 #endif
         if (subType != 2 || !sameText(id, classId))
             return gmpi::MpResultUnsupported;
+#if defined(FIRST_GENERATION)
+        *out = static_cast<gmpi::IMpUserInterface*>(new (std::nothrow) FirstGenerationGui());
+#else
         *out = static_cast<gmpi::IMpUserInterface2B*>(new (std::nothrow) FixtureGui());
+#endif
         return *out ? gmpi::MpResultOk : gmpi::MpResultFail;
     }
 };

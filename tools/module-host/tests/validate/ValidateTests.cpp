@@ -112,6 +112,17 @@ TEST(Validate, HandMadeModuleWithoutFaultPassesAtTheHighestLevel)
     EXPECT_TRUE(linesStartingWith(result.out, "SKIP").empty()) << result.out;
 }
 
+TEST(Validate, FirstGenerationModuleWithoutFaultPassesAtTheHighestLevel)
+{
+    const ToolResult result = validate({fixture("first_generation"), "--class", fixtureClass, "--level", "3"});
+    expectPassed(result);
+    EXPECT_TRUE(contains(result.out, "it answers IMpUnknown IMpUserInterface IMpLegacyInitialization")) << result.out;
+    // It asks for no dialog: that group is skipped, and only that one.
+    const auto skipped = linesStartingWith(result.out, "SKIP");
+    ASSERT_EQ(skipped.size(), 1u) << result.out;
+    EXPECT_EQ(skipped[0].rfind("SKIP [dialogs]", 0), 0u) << skipped[0];
+}
+
 struct Fault
 {
     const char* fixture;
