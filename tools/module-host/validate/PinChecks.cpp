@@ -69,7 +69,11 @@ public:
         if (!bytes.empty())
             std::memcpy(data, bytes.data(), bytes.size());
         const int32_t stored = gui.receivePinValue(index, tag, static_cast<int32_t>(bytes.size()), data);
-        expectCode("receivePinValue(" + std::to_string(index) + ", " + std::to_string(bytes.size()) + " bytes)", stored);
+        const std::string what = "receivePinValue(" + std::to_string(index) + ", " + std::to_string(bytes.size()) + " bytes)";
+        expectCode(what, stored);
+        // The bytes are the host's, lent for the call: the module only reads them.
+        if (!bytes.empty() && std::memcmp(data, bytes.data(), bytes.size()) != 0)
+            check.fail(what + ": the module wrote into the bytes the host lent it");
         if (update)
             updateAt(index, tag);
         return stored;
@@ -236,8 +240,8 @@ void runPinChecks(GroupContext& context)
     {
         const int rounds = level >= 3 ? 4 : 1;
         const int perRound = level >= 3 ? 5000 : level == 2 ? 3000 : 300;
-        Check check(context.checks, "random traffic: " + std::to_string(rounds * perRound) + " calls from seed " +
-                                        std::to_string(context.options.seed));
+        Check check(context.checks, "seeded random traffic");
+        check.note(std::to_string(rounds * perRound) + " calls from seed " + std::to_string(context.options.seed));
         std::mt19937 random(context.options.seed);
         for (int round = 0; round < rounds; ++round)
         {

@@ -150,6 +150,10 @@ public:
         {
         case 0:
             text.assign(reinterpret_cast<const char*>(bytes), size > 0 ? static_cast<size_t>(size) / 2 * 2 : 0);
+#if defined(FAULT_WRITES_LENT_BYTES)
+            if (size > 0)
+                const_cast<unsigned char*>(bytes)[0] = 0; // "terminates" the host's bytes in place
+#endif
             return gmpi::MpResultOk;
         case 1:
             button = size >= 1 && bytes[0] != 0;

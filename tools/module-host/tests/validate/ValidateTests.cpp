@@ -145,6 +145,7 @@ const Fault faults[] = {
     {"crash_in_pin_update", "pins", "segmentation fault (SIGSEGV); last call into the module: onPinUpdate(2, 0)"},
     {"hangs_in_pin_update", "pins", "did not finish within 2 s; last call into the module: onPinUpdate(2, 0)"},
     {"reads_past_bytes", "pins", "segmentation fault (SIGSEGV); last call into the module: receivePinValue(2, "},
+    {"writes_lent_bytes", "pins", "receivePinValue(0, 1 bytes): the module wrote into the bytes the host lent it"},
     {"null_host_crash", "host", "last call into the module: attachHost(null)"},
     {"sdkinfo_overflow", "factory", "after the buffer: expected 0xA5A5"},
     {"wrong_version", "factory", "the version: expected 30800, actual 30700"},
