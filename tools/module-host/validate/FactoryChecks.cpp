@@ -18,7 +18,8 @@ namespace
 {
 constexpr char16_t guardUnit = 0xA5A5;
 constexpr char16_t fillUnit = 0x5A5A;
-constexpr int guardCount = 8;
+constexpr int guardCount = 8;      // units checked on either side of the buffer
+constexpr int spareAfter = 256;    // more room after them, so an overrun stays in memory the validator owns
 void* const sentinel = reinterpret_cast<void*>(static_cast<uintptr_t>(0x5A5A5A5A));
 
 std::string hex16(char16_t unit)
@@ -168,11 +169,11 @@ void runFactoryChecks(GroupContext& context)
         Check check(context.checks, "getSdkInfo stays within the capacity and terminates its text");
         for (const int32_t capacity : capacities(level))
         {
-            std::vector<char16_t> buffer(static_cast<size_t>(capacity) + 2 * guardCount, fillUnit);
+            std::vector<char16_t> buffer(static_cast<size_t>(capacity) + 2 * guardCount + spareAfter, fillUnit);
             for (int i = 0; i < guardCount; ++i)
             {
                 buffer[static_cast<size_t>(i)] = guardUnit;
-                buffer[buffer.size() - 1 - static_cast<size_t>(i)] = guardUnit;
+                buffer[static_cast<size_t>(guardCount + capacity + i)] = guardUnit;
             }
             char16_t* text = buffer.data() + guardCount;
             int32_t version = 0;

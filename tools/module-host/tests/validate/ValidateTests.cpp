@@ -147,7 +147,7 @@ const Fault faults[] = {
     {"reads_past_bytes", "pins", "segmentation fault (SIGSEGV); last call into the module: receivePinValue(2, "},
     {"writes_lent_bytes", "pins", "receivePinValue(0, 1 bytes): the module wrote into the bytes the host lent it"},
     {"null_host_crash", "host", "last call into the module: attachHost(null)"},
-    {"sdkinfo_overflow", "factory", "after the buffer: expected 0xA5A5"},
+    {"sdkinfo_overflow", "factory", "getSdkInfo stays within the capacity and terminates its text: capacity 0: the guard unit 1 after the buffer: expected 0xA5A5"},
     {"wrong_version", "factory", "the version: expected 30800, actual 30700"},
     {"two_exports", "library", "exports nothing else: it also exports fixtureDebugLevel"},
     {"crash_in_get_factory", "library", "last call into the module: MP_GetFactory"},
