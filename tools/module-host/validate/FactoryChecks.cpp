@@ -3,6 +3,8 @@
 // creation of unknown classes refused cleanly.
 
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 

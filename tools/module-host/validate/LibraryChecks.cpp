@@ -1,6 +1,8 @@
 // The library: it loads, exports MP_GetFactory (and nothing else), and hands
 // out one factory on every call.
 
+#include <cstdint>
+
 #include "CheckGroups.h"
 #include "LibraryExports.h"
 #include "ModuleUnderTest.h"

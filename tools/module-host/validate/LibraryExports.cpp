@@ -1,5 +1,6 @@
 #include "LibraryExports.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>

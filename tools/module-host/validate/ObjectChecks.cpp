@@ -3,6 +3,7 @@
 // come back to 0, and the reserved operations' fixed codes.
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <vector>
 

@@ -5,6 +5,7 @@
 // delivered bytes crashes at once and is named.
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>

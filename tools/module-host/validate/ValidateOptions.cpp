@@ -1,6 +1,7 @@
 #include "ValidateOptions.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "CheckGroups.h"

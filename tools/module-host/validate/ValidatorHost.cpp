@@ -1,5 +1,7 @@
 #include "ValidatorHost.h"
 
+#include <cstdint>
+
 #include "Checks.h"
 #include "KnownInterfaces.h"
 #include "PinWireForm.h"
