@@ -149,8 +149,12 @@ void runObjectChecks(GroupContext& context)
     }
     {
         Check check(context.checks, "reserved operations answer their fixed codes");
+        if (firstGeneration && secondGeneration)
+            check.skip("it answers both GUI generations, so which table it has is unknown (see above)");
         for (const Answered& one : answered)
         {
+            if (firstGeneration && secondGeneration)
+                break;
             if (*one.known.id == gmpi::MP_IID_GUI_PLUGIN2B)
             {
                 auto* gui = static_cast<gmpi::IMpUserInterface2B*>(one.pointer);
