@@ -4,7 +4,7 @@
 
 namespace bench
 {
-int32_t MP_STDCALL BenchFilePicker::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
+int32_t MP_STDCALL BenchFilePicker::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
 {
     *returnInterface = nullptr;
     if (iid == gmpi::MP_IID_UNKNOWN)
@@ -15,18 +15,18 @@ int32_t MP_STDCALL BenchFilePicker::queryInterface(const gmpi::MpGuid& iid, void
     return gmpi::MpResultUnsupported;
 }
 
-int32_t MP_STDCALL BenchFilePicker::showDialog(gmpi_gui::ICompletionCallback* completion)
+int32_t MP_STDCALL BenchFilePicker::showDialog(gmpi_gui::ICompletionCallback* completion) noexcept
 {
     completion->notifyCompletion(gmpi::MpResultOk);
     return gmpi::MpResultOk;
 }
 
-int32_t MP_STDCALL BenchFilePicker::getChosenPath(gmpi::IString* returnPath)
+int32_t MP_STDCALL BenchFilePicker::getChosenPath(gmpi::IString* returnPath) noexcept
 {
     return returnPath->setBytes(chosenPath.data(), static_cast<int32_t>(chosenPath.size()));
 }
 
-int32_t MP_STDCALL BenchHost::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
+int32_t MP_STDCALL BenchHost::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
 {
     *returnInterface = nullptr;
     if (iid == gmpi::MP_IID_UI_HOST2 || iid == gmpi::MP_IID_UNKNOWN)
@@ -42,14 +42,14 @@ int32_t MP_STDCALL BenchHost::queryInterface(const gmpi::MpGuid& iid, void** ret
     return gmpi::MpResultUnsupported;
 }
 
-int32_t MP_STDCALL BenchHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t)
+int32_t MP_STDCALL BenchHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t) noexcept
 {
     if (pinIndex >= 0 && pinIndex < 8)
         sent[pinIndex] = {data, size, sent[pinIndex].count + 1};
     return gmpi::MpResultOk;
 }
 
-int32_t MP_STDCALL BenchHost::newFileDialog(int32_t, IMpFilePicker** returnFileDialog)
+int32_t MP_STDCALL BenchHost::newFileDialog(int32_t, IMpFilePicker** returnFileDialog) noexcept
 {
     *returnFileDialog = &picker;
     return gmpi::MpResultOk;

@@ -16,15 +16,15 @@ namespace bench
 class BenchFilePicker final : public IMpFilePicker
 {
 public:
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
-    int32_t MP_STDCALL addRef() override { return 1; }
-    int32_t MP_STDCALL release() override { return 1; }
-    int32_t MP_STDCALL addFileType(const char*, const char*) override { return gmpi::MpResultOk; }
-    int32_t MP_STDCALL presetFileName(const char*) override { return gmpi::MpResultOk; }
-    int32_t MP_STDCALL presetFolder(const char*) override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;
+    int32_t MP_STDCALL addRef() noexcept override { return 1; }
+    int32_t MP_STDCALL release() noexcept override { return 1; }
+    int32_t MP_STDCALL addFileType(const char*, const char*) noexcept override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL presetFileName(const char*) noexcept override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL presetFolder(const char*) noexcept override { return gmpi::MpResultOk; }
     // Confirms at once, inside the call, as a host with a scripted dialog would.
-    int32_t MP_STDCALL showDialog(gmpi_gui::ICompletionCallback* completion) override;
-    int32_t MP_STDCALL getChosenPath(gmpi::IString* returnPath) override;
+    int32_t MP_STDCALL showDialog(gmpi_gui::ICompletionCallback* completion) noexcept override;
+    int32_t MP_STDCALL getChosenPath(gmpi::IString* returnPath) noexcept override;
 
     std::string chosenPath;
 };
@@ -32,15 +32,15 @@ public:
 class BenchHost final : public testing_host::UiHost2Base, public IMpDialogProvider
 {
 public:
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
-    int32_t MP_STDCALL addRef() override { return 1; }
-    int32_t MP_STDCALL release() override { return 1; }
-    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) override;
-    int32_t MP_STDCALL resolveResourcePath(const char*, const char*, gmpi::IString*) override
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;
+    int32_t MP_STDCALL addRef() noexcept override { return 1; }
+    int32_t MP_STDCALL release() noexcept override { return 1; }
+    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) noexcept override;
+    int32_t MP_STDCALL resolveResourcePath(const char*, const char*, gmpi::IString*) noexcept override
     {
         return gmpi::MpResultFail; // no resources: the full path is kept
     }
-    int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) override;
+    int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept override;
 
     BenchFilePicker picker;
 

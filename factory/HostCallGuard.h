@@ -1,9 +1,18 @@
 #pragma once
 
-// No exception may cross into the host. Every operation the host can call runs
-// its body through one of these; an exception is contained here and the
-// operation answers MpResultFail (or, for operations without a result, is
-// simply dropped), leaving the object usable.
+// The one guarded layer between the host and the module's code. No exception
+// may cross into the host: every interface operation is declared noexcept,
+// and each operation whose body can raise runs that body through one of
+// these, which contain the exception and answer a failure. The window
+// procedure of the windowed drawing base, called by the system on the host's
+// behalf, goes through the same layer.
+//
+//   int32_t MP_STDCALL Gui::onPinUpdate(int32_t pin, int32_t tag) noexcept
+//   {
+//       return gmpi_sdk::guardHostCall([&] { return announcePinUpdate(pin, tag); });
+//   }
+//
+// The object stays usable after a contained exception.
 
 #include <cstdint>
 
@@ -11,8 +20,9 @@
 
 namespace gmpi_sdk
 {
-template <class Body>
-int32_t guardHostCall(Body&& body) noexcept
+// Runs body; an exception answers onException instead.
+template <class Result, class Body>
+Result guardHostCallOr(Result onException, Body&& body) noexcept
 {
     try
     {
@@ -20,10 +30,18 @@ int32_t guardHostCall(Body&& body) noexcept
     }
     catch (...)
     {
-        return gmpi::MpResultFail;
+        return onException;
     }
 }
 
+// Runs body; an exception answers MpResultFail.
+template <class Body>
+int32_t guardHostCall(Body&& body) noexcept
+{
+    return guardHostCallOr(int32_t{gmpi::MpResultFail}, static_cast<Body&&>(body));
+}
+
+// For operations without a result: an exception is dropped.
 template <class Body>
 void guardHostCallNoResult(Body&& body) noexcept
 {

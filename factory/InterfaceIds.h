@@ -2,9 +2,34 @@
 
 #include "MpGuid.h"
 
-// Every identifier the module answers or asks of a host.
 namespace gmpi
 {
+// The identifier an interface is known by. Each interface declares it next to
+// itself:
+//
+//   template <> struct InterfaceIdentity<IMpFactory> : Identifier<MP_IID_FACTORY> {};
+//
+// The primary template has no definition, so an interface that was given no
+// identifier cannot be answered or asked for: the pairing of an interface
+// with its identifier is written once, where the interface is declared, and
+// never again at a call site.
+template <class Interface>
+struct InterfaceIdentity;
+
+template <const MpGuid& Id>
+struct Identifier
+{
+    static constexpr const MpGuid& value = Id;
+};
+
+// interfaceId<IMpFactory> is MP_IID_FACTORY.
+template <class Interface>
+inline constexpr const MpGuid& interfaceId = InterfaceIdentity<Interface>::value;
+
+template <class Interface>
+concept IdentifiedInterface = requires { InterfaceIdentity<Interface>::value; };
+
+// Every identifier the module answers or asks of a host.
 // {00000000-0000-C000-0000-000000000046}
 inline constexpr MpGuid MP_IID_UNKNOWN = {0x00000000, 0x0000, 0xC000, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 // {9A7904B7-7F7F-4D61-B558-C1A6695BB638}

@@ -6,10 +6,12 @@
 #include <mpsdk/factory/ModuleEntry.h>
 #include <mpsdk/factory/MpFactory.h>
 
-int32_t MP_STDCALL MP_GetFactory(void** returnInterface)
+int32_t MP_STDCALL MP_GetFactory(void** returnInterface) noexcept
 {
     // Creating the factory allocates on some standard libraries; nothing may
     // escape into the host.
+    if (returnInterface == nullptr)
+        return gmpi::MpResultFail;
     *returnInterface = nullptr;
     return gmpi_sdk::guardHostCall(
         [&] { return gmpi_sdk::getFactory().queryInterface(gmpi::MP_IID_UNKNOWN, returnInterface); });

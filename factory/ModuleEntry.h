@@ -26,7 +26,7 @@
 #define MP_ENTRY_VISIBILITY __attribute__((visibility("default")))
 #endif
 
-extern "C" MP_ENTRY_VISIBILITY int32_t MP_STDCALL MP_GetFactory(void** returnInterface);
+extern "C" MP_ENTRY_VISIBILITY int32_t MP_STDCALL MP_GetFactory(void** returnInterface) noexcept;
 
 namespace gmpi
 {

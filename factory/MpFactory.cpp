@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "HostCallGuard.h"
-#include "InterfaceQuery.h"
 
 namespace gmpi_sdk
 {
@@ -36,17 +35,11 @@ gmpi_sdk::CreateFunction MpFactory::find(const char16_t* uniqueId, int32_t subTy
     return found == registry.end() ? nullptr : found->second;
 }
 
-int32_t MP_STDCALL MpFactory::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
-{
-    using namespace gmpi;
-    return gmpi_sdk::answerQuery<gmpi_sdk::Answers<MP_IID_FACTORY2, IMpFactory2>,
-                                 gmpi_sdk::Answers<MP_IID_FACTORY, IMpFactory>,
-                                 gmpi_sdk::Answers<MP_IID_UNKNOWN, IMpUnknown>>(this, iid, returnInterface);
-}
-
 int32_t MP_STDCALL MpFactory::createInstance(const char16_t* uniqueId, int32_t subType, gmpi::IMpUnknown* host,
-                                             void** returnInterface)
+                                             void** returnInterface) noexcept
 {
+    if (returnInterface == nullptr || uniqueId == nullptr)
+        return gmpi::MpResultFail;
     *returnInterface = nullptr;
     return gmpi_sdk::guardHostCall([&]() -> int32_t {
         const auto create = find(uniqueId, subType);
@@ -55,23 +48,13 @@ int32_t MP_STDCALL MpFactory::createInstance(const char16_t* uniqueId, int32_t s
 
         gmpi::IMpUnknown* object = create();
         // A first-generation object takes its host now (the test is on its
-        // dynamic type, not a query). When the hand-over fails - attachHost
-        // answers MpResultFail, or lets an exception out - the host, told of a
-        // failure, would never release the object, so it is released here and
-        // out stays null.
+        // dynamic type, not a query). attachHost contains its own failures
+        // (it is noexcept) and reports them as MpResultFail; the host, told of
+        // a failure, would never release the object, so it is released here
+        // and out stays null.
         if (auto* legacy = dynamic_cast<gmpi::IMpLegacyInitialization*>(object))
         {
-            int32_t attached;
-            try
-            {
-                attached = legacy->attachHost(host);
-            }
-            catch (...)
-            {
-                object->release();
-                throw;
-            }
-            if (attached == gmpi::MpResultFail)
+            if (legacy->attachHost(host) == gmpi::MpResultFail)
             {
                 object->release();
                 return gmpi::MpResultFail;
@@ -82,8 +65,10 @@ int32_t MP_STDCALL MpFactory::createInstance(const char16_t* uniqueId, int32_t s
     });
 }
 
-int32_t MP_STDCALL MpFactory::createInstance2(const char16_t* uniqueId, int32_t subType, void** returnInterface)
+int32_t MP_STDCALL MpFactory::createInstance2(const char16_t* uniqueId, int32_t subType, void** returnInterface) noexcept
 {
+    if (returnInterface == nullptr || uniqueId == nullptr)
+        return gmpi::MpResultFail;
     *returnInterface = nullptr;
     return gmpi_sdk::guardHostCall([&]() -> int32_t {
         const auto create = find(uniqueId, subType);
@@ -104,12 +89,14 @@ std::u16string MpFactory::buildText()
 }
 
 int32_t MP_STDCALL MpFactory::getSdkInfo(int32_t* returnSdkVersion, int32_t maxChars,
-                                         char16_t* returnCompilerInformation)
+                                         char16_t* returnCompilerInformation) noexcept
 {
+    if (returnSdkVersion == nullptr)
+        return gmpi::MpResultFail;
     *returnSdkVersion = interfaceVersion;
     return gmpi_sdk::guardHostCall([&]() -> int32_t {
         const std::u16string text = buildText();
-        if (maxChars <= 0)
+        if (maxChars <= 0 || returnCompilerInformation == nullptr)
             return gmpi::MpResultFail;
         // Copy with the terminator, never past the caller's capacity; a text
         // that does not fit is cut short, still terminated, and reported.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "IMpFactory.h"
+#include "Implements.h"
 #include "ReferenceCounting.h"
 
 namespace gmpi_sdk
@@ -16,24 +17,21 @@ namespace gmpi_sdk
 using CreateFunction = gmpi::IMpUnknown* (*)();
 } // namespace gmpi_sdk
 
-class MpFactoryTables : public gmpi::IMpFactory2
-{
-public:
-    virtual ~MpFactoryTables() = default;
-};
-
-class MpFactory final : public gmpi_sdk::Uncounted<MpFactoryTables>
+// Answers gmpi::IMpFactory2, gmpi::IMpFactory and gmpi::IMpUnknown with its
+// one table; counts nothing (addRef and release answer 1).
+class MpFactory final
+    : public gmpi_sdk::Uncounted<gmpi_sdk::Implements<gmpi_sdk::Directly<gmpi::IMpFactory2>,
+                                                      gmpi_sdk::Indirectly<gmpi::IMpFactory, gmpi::IMpUnknown>>>
 {
 public:
     static constexpr int32_t interfaceVersion = 30800;
     static constexpr int32_t compilerVersion = 1929;
 
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
     int32_t MP_STDCALL createInstance(const char16_t* uniqueId, int32_t subType, gmpi::IMpUnknown* host,
-                                      void** returnInterface) override;
+                                      void** returnInterface) noexcept override;
     int32_t MP_STDCALL getSdkInfo(int32_t* returnSdkVersion, int32_t maxChars,
-                                  char16_t* returnCompilerInformation) override;
-    int32_t MP_STDCALL createInstance2(const char16_t* uniqueId, int32_t subType, void** returnInterface) override;
+                                  char16_t* returnCompilerInformation) noexcept override;
+    int32_t MP_STDCALL createInstance2(const char16_t* uniqueId, int32_t subType, void** returnInterface) noexcept override;
 
     // Adds a class; the first registration of a key stays in force.
     void registerClass(int32_t subType, const char16_t* uniqueId, gmpi_sdk::CreateFunction create);

@@ -235,13 +235,13 @@ private:
 class EmptyHandedHost final : public gmpi::IMpUnknown
 {
 public:
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid&, void** returnInterface) override
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid&, void** returnInterface) noexcept override
     {
         *returnInterface = nullptr;
         return gmpi::MpResultOk;
     }
-    int32_t MP_STDCALL addRef() override { return 1; }
-    int32_t MP_STDCALL release() override { return 1; }
+    int32_t MP_STDCALL addRef() noexcept override { return 1; }
+    int32_t MP_STDCALL release() noexcept override { return 1; }
 };
 
 // --- One run --------------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 
 // The size negotiation both drawing bases answer the same way, over whichever
-// interface declares it: the host asks for a preferred size and gives the
-// object its rectangle.
+// interface of Base declares it: the host asks for a preferred size and gives
+// the object its rectangle.
 
 #include <cstdint>
 
@@ -10,12 +10,14 @@
 #include "../factory/CallConvention.h"
 #include "../factory/ResultCodes.h"
 
-template <class Interface>
-class DrawingArea : public Interface
+template <class Base>
+class DrawingArea : public Base
 {
 public:
+    using Base::Base;
+
     // Each side of the suggestion kept within 15 to 100 pixels.
-    int32_t MP_STDCALL desiredSize(MpSize suggested, MpSize* returnSize) override
+    int32_t MP_STDCALL desiredSize(MpSize suggested, MpSize* returnSize) noexcept override
     {
         if (returnSize == nullptr)
             return gmpi::MpResultFail;
@@ -24,7 +26,7 @@ public:
     }
 
     // Stores the rectangle; an open window is not moved.
-    int32_t MP_STDCALL setBounds(MpRect newBounds) override
+    int32_t MP_STDCALL setBounds(MpRect newBounds) noexcept override
     {
         bounds = newBounds;
         return gmpi::MpResultOk;

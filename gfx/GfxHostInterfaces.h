@@ -11,11 +11,11 @@ class IMpCompositedGfxHost : public gmpi::IMpUnknown
 {
 public:
     // Asks the host to redraw the rectangle, or the whole surface when null.
-    virtual int32_t MP_STDCALL invalidateRect(const MpRect* rect) = 0;
+    virtual int32_t MP_STDCALL invalidateRect(const MpRect* rect) noexcept = 0;
     // Sets *captured to non-zero when the object holds the mouse capture.
-    virtual int32_t MP_STDCALL getCapture(int32_t* captured) = 0;
-    virtual int32_t MP_STDCALL setCapture() = 0;
-    virtual int32_t MP_STDCALL releaseCapture() = 0;
+    virtual int32_t MP_STDCALL getCapture(int32_t* captured) noexcept = 0;
+    virtual int32_t MP_STDCALL setCapture() noexcept = 0;
+    virtual int32_t MP_STDCALL releaseCapture() noexcept = 0;
 };
 
 // The host sides of a windowed drawing object. The windowed bases require
@@ -28,3 +28,21 @@ class IMpWindowGfxHost : public gmpi::IMpUnknown
 class IMpWindowGfxHost2 : public gmpi::IMpUnknown
 {
 };
+
+namespace gmpi
+{
+template <>
+struct InterfaceIdentity<IMpCompositedGfxHost> : Identifier<MP_IID_COMPOSITED_GFX_HOST>
+{
+};
+
+template <>
+struct InterfaceIdentity<IMpWindowGfxHost> : Identifier<MP_IID_WINDOW_GFX_HOST>
+{
+};
+
+template <>
+struct InterfaceIdentity<IMpWindowGfxHost2> : Identifier<MP_IID_WINDOW_GFX_HOST2>
+{
+};
+} // namespace gmpi

@@ -3,7 +3,6 @@
 #include "ModuleInstance.h"
 #include "RequiredHostInterface.h"
 #include "factory/HostCallGuard.h"
-#include "factory/InterfaceQuery.h"
 
 namespace
 {
@@ -47,46 +46,60 @@ MpGuiWindowsGfxBase::~MpGuiWindowsGfxBase()
     closeWindow();
 }
 
-int32_t MP_STDCALL MpGuiWindowsGfxBase::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
-{
-    using namespace gmpi_sdk;
-    if (returnInterface != nullptr &&
-        answerQuery<Answers<gmpi::MP_IID_GRAPHICS_WIN_GDI, IMpGraphicsWinGdi>>(this, iid, returnInterface) ==
-            gmpi::MpResultOk)
-        return gmpi::MpResultOk;
-    return MpGuiBase::queryInterface(iid, returnInterface);
-}
-
 int32_t MpGuiWindowsGfxBase::connectHost(gmpi::IMpUnknown* hostObject)
 {
     MpGuiBase::connectHost(hostObject);
-    return gmpi_sdk::queryRequiredHostInterface(hostObject, gmpi::MP_IID_WINDOW_GFX_HOST, windowHost);
+    return gmpi_sdk::queryRequiredHostInterface(hostObject, windowHost);
 }
 
-int32_t MP_STDCALL MpGuiWindowsGfxBase::createChildWindow(HWND parentWindow, HWND* returnWindow)
+int32_t MP_STDCALL MpGuiWindowsGfxBase::createChildWindow(HWND parentWindow, HWND* returnWindow) noexcept
 {
+    if (returnWindow != nullptr)
+        *returnWindow = nullptr;
     return gmpi_sdk::guardHostCall([&]() -> int32_t {
-        if (openWindowCount++ == 0)
-            registerWindowClass();
-
+        // One window per object: the open one keeps working and keeps naming
+        // this object; a second would be left naming it after its release.
+        if (windowHandle != nullptr)
+            return gmpi::MpResultFail;
+        const HWND window = openWindow(parentWindow);
+        if (window == nullptr)
+            return gmpi::MpResultFail;
         if (returnWindow != nullptr)
-            *returnWindow = nullptr;
-
-        uint32_t style = 0;
-        uint32_t extendedStyle = 0;
-        windowStyles(style, extendedStyle);
-
-        windowHandle = CreateWindowExW(extendedStyle, win32Text(windowClassName), nullptr, style, bounds.left,
-                                       bounds.top, bounds.width(), bounds.height(), parentWindow, nullptr,
-                                       gmpi_sdk::moduleInstanceHandle(), nullptr);
-        if (returnWindow != nullptr)
-            *returnWindow = windowHandle;
-        SetWindowLongPtrW(windowHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+            *returnWindow = window;
         return gmpi::MpResultOk;
     });
 }
 
-int32_t MP_STDCALL MpGuiWindowsGfxBase::destroyChildWindow()
+HWND MpGuiWindowsGfxBase::openWindow(HWND parentWindow)
+{
+    const bool firstWindow = openWindowCount == 0;
+    if (firstWindow)
+        registerWindowClass();
+
+    uint32_t style = 0;
+    uint32_t extendedStyle = 0;
+    windowStyles(style, extendedStyle);
+
+    // Messages sent during creation find no object in the window yet and go
+    // to the default procedure.
+    const HWND window = CreateWindowExW(extendedStyle, win32Text(windowClassName), nullptr, style, bounds.left,
+                                        bounds.top, bounds.width(), bounds.height(), parentWindow, nullptr,
+                                        gmpi_sdk::moduleInstanceHandle(), nullptr);
+    if (window == nullptr)
+    {
+        // Nothing opened: nothing counts, and a class registered for this
+        // window alone goes again.
+        if (firstWindow)
+            unregisterWindowClass();
+        return nullptr;
+    }
+    ++openWindowCount;
+    windowHandle = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    return window;
+}
+
+int32_t MP_STDCALL MpGuiWindowsGfxBase::destroyChildWindow() noexcept
 {
     return gmpi_sdk::guardHostCall([&]() -> int32_t {
         closeWindow();
@@ -134,20 +147,15 @@ void MpGuiWindowsGfxBase::windowStyles(uint32_t& style, uint32_t& /*extendedStyl
     style = WS_CHILD | WS_VISIBLE;
 }
 
-LRESULT CALLBACK MpGuiWindowsGfxBase::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK MpGuiWindowsGfxBase::windowProcedure(HWND window, UINT message, WPARAM wParam,
+                                                      LPARAM lParam) noexcept
 {
     auto* object = reinterpret_cast<MpGuiWindowsGfxBase*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (object == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
-    // The system called us: nothing may be thrown back into it.
-    try
-    {
-        return object->handleWindowMessage(window, message, wParam, lParam);
-    }
-    catch (...)
-    {
-        return 0;
-    }
+    // The system calls on the host's behalf: nothing may be thrown back.
+    return gmpi_sdk::guardHostCallOr(LRESULT{0},
+                                     [&] { return object->handleWindowMessage(window, message, wParam, lParam); });
 }
 
 LRESULT MpGuiWindowsGfxBase::handleWindowMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)

@@ -9,6 +9,11 @@
 // The class is registered by the object that opens the first window in the
 // process (so that object's describeWindowClass decides it for all) and
 // unregistered by the object that closes the last one.
+//
+// One window per object: a second createChildWindow while the first is open
+// is refused and leaves the first working. A window the system refused to
+// create counts for nothing: no open window, and a class registered for it
+// alone is unregistered again.
 
 #include <cstdint>
 
@@ -16,10 +21,15 @@
 #include "IMpGraphicsWinGdi.h"
 #include "DrawingArea.h"
 #include "MpGeometry.h"
+#include "../factory/Implements.h"
 #include "../gui/MpGuiBase.h"
 #include "../platform/Win32Api.h"
 
-class MpGuiWindowsGfxBase : public MpGuiBase, public DrawingArea<IMpGraphicsWinGdi>
+// IMpGraphicsWinGdi is answered with that base part, every other identifier
+// as MpGuiBase answers it; one count for every interface of the object
+// (MpGuiBase's).
+class MpGuiWindowsGfxBase
+    : public DrawingArea<gmpi_sdk::Extends<MpGuiBase, gmpi_sdk::Directly<IMpGraphicsWinGdi>>>
 {
 public:
     // The window class that every child window of these bases belongs to.
@@ -30,16 +40,10 @@ public:
     // deleted object.
     ~MpGuiWindowsGfxBase() override;
 
-    // IMpGraphicsWinGdi is answered with that base part; every other
-    // identifier as MpGuiBase answers it.
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
-    // One count for every interface of the object: the base's.
-    int32_t MP_STDCALL addRef() override { return MpGuiBase::addRef(); }
-    int32_t MP_STDCALL release() override { return MpGuiBase::release(); }
-
     // IMpGraphicsWinGdi
-    int32_t MP_STDCALL createChildWindow(HWND parentWindow, HWND* returnWindow) override;
-    int32_t MP_STDCALL destroyChildWindow() override;
+    // Opens the object's one window (see IMpGraphicsWinGdi for the rules).
+    int32_t MP_STDCALL createChildWindow(HWND parentWindow, HWND* returnWindow) noexcept final;
+    int32_t MP_STDCALL destroyChildWindow() noexcept final;
 
     // Child windows open across all objects of the windowed bases.
     static int32_t openWindows() { return openWindowCount; }
@@ -78,7 +82,13 @@ protected:
     IMpWindowGfxHost* windowHost = nullptr;
 
 private:
-    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The class's window procedure: routes to the object the window names,
+    // through the guarded layer (an exception answers 0).
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+
+    // Registers the class when no window is open yet, creates the window and
+    // counts it only when it exists. Answers the new window or null.
+    HWND openWindow(HWND parentWindow);
 
     // Destroys the open window and, when it was the last, has this object
     // unregister the class.

@@ -1,22 +1,11 @@
 #include "SeGuiCompositedGfxBase.h"
 
 #include "RequiredHostInterface.h"
-#include "factory/InterfaceQuery.h"
-
-int32_t MP_STDCALL SeGuiCompositedGfxBase::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
-{
-    using namespace gmpi_sdk;
-    if (returnInterface != nullptr &&
-        answerQuery<Answers<gmpi::SE_IID_GRAPHICS_COMPOSITED, ISeGraphicsComposited>>(this, iid, returnInterface) ==
-            gmpi::MpResultOk)
-        return gmpi::MpResultOk;
-    return MpGuiBase::queryInterface(iid, returnInterface);
-}
 
 int32_t SeGuiCompositedGfxBase::connectHost(gmpi::IMpUnknown* hostObject)
 {
     MpGuiBase::connectHost(hostObject);
-    return gmpi_sdk::queryRequiredHostInterface(hostObject, gmpi::MP_IID_COMPOSITED_GFX_HOST, compositedHost);
+    return gmpi_sdk::queryRequiredHostInterface(hostObject, compositedHost);
 }
 
 int32_t SeGuiCompositedGfxBase::invalidate(const MpRect* rect)

@@ -11,25 +11,23 @@
 #include "ISeGraphicsComposited.h"
 #include "DrawingArea.h"
 #include "MpGeometry.h"
+#include "../factory/Implements.h"
 #include "../gui/MpGuiBase.h"
 
-class SeGuiCompositedGfxBase : public MpGuiBase, public DrawingArea<ISeGraphicsComposited>
+// ISeGraphicsComposited is answered with that base part, every other
+// identifier as MpGuiBase answers it; one count for every interface of the
+// object (MpGuiBase's).
+class SeGuiCompositedGfxBase
+    : public DrawingArea<gmpi_sdk::Extends<MpGuiBase, gmpi_sdk::Directly<ISeGraphicsComposited>>>
 {
 public:
-    // ISeGraphicsComposited is answered with that base part; every other
-    // identifier as MpGuiBase answers it.
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
-    // One count for every interface of the object: the base's.
-    int32_t MP_STDCALL addRef() override { return MpGuiBase::addRef(); }
-    int32_t MP_STDCALL release() override { return MpGuiBase::release(); }
-
     // ISeGraphicsComposited; the entry points do nothing and answer 0.
-    int32_t MP_STDCALL entryPoint3() override { return 0; }
-    int32_t MP_STDCALL entryPoint6() override { return 0; }
-    int32_t MP_STDCALL entryPoint7() override { return 0; }
-    int32_t MP_STDCALL entryPoint8() override { return 0; }
-    int32_t MP_STDCALL entryPoint9() override { return 0; }
-    int32_t MP_STDCALL entryPoint10() override { return 0; }
+    int32_t MP_STDCALL entryPoint3() noexcept override { return 0; }
+    int32_t MP_STDCALL entryPoint6() noexcept override { return 0; }
+    int32_t MP_STDCALL entryPoint7() noexcept override { return 0; }
+    int32_t MP_STDCALL entryPoint8() noexcept override { return 0; }
+    int32_t MP_STDCALL entryPoint9() noexcept override { return 0; }
+    int32_t MP_STDCALL entryPoint10() noexcept override { return 0; }
 
 protected:
     // Takes IMpUiHost, then IMpCompositedGfxHost; a missing one raises

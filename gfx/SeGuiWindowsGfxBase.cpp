@@ -5,5 +5,5 @@
 int32_t SeGuiWindowsGfxBase::connectHost(gmpi::IMpUnknown* hostObject)
 {
     MpGuiWindowsGfxBase::connectHost(hostObject);
-    return gmpi_sdk::queryRequiredHostInterface(hostObject, gmpi::MP_IID_WINDOW_GFX_HOST2, windowHost2);
+    return gmpi_sdk::queryRequiredHostInterface(hostObject, windowHost2);
 }

@@ -17,7 +17,8 @@ class GuiPinOwner
 public:
     // Passes a pin's raw value on to the host; implemented by the GUI bases.
     // The pins call it with the trailing integer 0.
-    virtual int32_t MP_STDCALL sendPinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) = 0;
+    virtual int32_t MP_STDCALL sendPinValue(int32_t pinIndex, int32_t size, const void* data,
+                                            int32_t voice) noexcept = 0;
 
     // Pin index -> pin, ascending by signed index. The table refers to pins
     // that the concrete GUI class holds as members; it owns none of them.

@@ -16,20 +16,20 @@
 #include <string>
 
 #include "../factory/IString.h"
+#include "../factory/Implements.h"
 #include "../factory/ReferenceCounting.h"
 
 namespace gmpi_sdk
 {
-class MpString final : public Uncounted<gmpi::IString>
+// Answers gmpi::IString and gmpi::IMpUnknown with its one table.
+class MpString final : public Uncounted<Implements<Directly<gmpi::IString>, Indirectly<gmpi::IMpUnknown>>>
 {
 public:
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
-
     // A size of 1 or more copies exactly that many bytes; 0 or less empties the
     // content without reading data.
-    int32_t MP_STDCALL setBytes(const void* data, int32_t size) override;
-    int32_t MP_STDCALL byteCount() override;
-    const char* MP_STDCALL bytes() override;
+    int32_t MP_STDCALL setBytes(const void* data, int32_t size) noexcept override;
+    int32_t MP_STDCALL byteCount() noexcept override;
+    const char* MP_STDCALL bytes() noexcept override;
 
     // A copy of the content, zero bytes included.
     std::string str() const { return content; }

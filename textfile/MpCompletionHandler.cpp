@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "factory/HostCallGuard.h"
-#include "factory/InterfaceQuery.h"
 
 namespace gmpi_gui
 {
@@ -12,26 +11,7 @@ MpCompletionHandler::MpCompletionHandler(Function&& function) noexcept
     completionFunction.swap(function);
 }
 
-int32_t MP_STDCALL MpCompletionHandler::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
-{
-    return gmpi_sdk::answerQuery<gmpi_sdk::Answers<MP_IID_COMPLETION_CALLBACK, ICompletionCallback>,
-                                 gmpi_sdk::Answers<gmpi::MP_IID_UNKNOWN, ICompletionCallback>>(this, iid,
-                                                                                                returnInterface);
-}
-
-int32_t MP_STDCALL MpCompletionHandler::addRef()
-{
-    return ++referenceCount;
-}
-
-int32_t MP_STDCALL MpCompletionHandler::release()
-{
-    if (referenceCount > 0)
-        --referenceCount;
-    return referenceCount;
-}
-
-void MP_STDCALL MpCompletionHandler::notifyCompletion(int32_t result)
+void MP_STDCALL MpCompletionHandler::notifyCompletion(int32_t result) noexcept
 {
     gmpi_sdk::guardHostCallNoResult([&] {
         // Run a copy: the function may start a new operation, which rearms
@@ -47,7 +27,7 @@ void MpCompletionHandler::rearm(Function&& function) noexcept
     Function previous;
     previous.swap(completionFunction);
     completionFunction.swap(function);
-    referenceCount = 1;
+    resetReferenceCount();
 }
 
 void MpCompletionHandler::disarm() noexcept

@@ -4,17 +4,25 @@
 // dialogs): wraps a function object that the host's notifyCompletion runs.
 //
 // The handler is a member of the object that launches the operation, never a
-// separate allocation, so release never frees it: the count stops at 0 and
-// the handler stays usable until its owner ends.
+// separate allocation, so it is counted with the helper's variant that never
+// frees: release stops the count at 0 and the handler stays usable until its
+// owner ends.
 
 #include <cstdint>
 #include <functional>
 
 #include "../factory/HostInterfaces.h"
+#include "../factory/Implements.h"
+#include "../factory/ReferenceCounting.h"
 
 namespace gmpi_gui
 {
-class MpCompletionHandler : public ICompletionCallback
+// Answers gmpi_gui::ICompletionCallback and gmpi::IMpUnknown with its one
+// table.
+class MpCompletionHandler
+    : public gmpi_sdk::Counted<gmpi_sdk::Implements<gmpi_sdk::Directly<ICompletionCallback>,
+                                                    gmpi_sdk::Indirectly<gmpi::IMpUnknown>>,
+                               gmpi_sdk::LastRelease::keepsObject>
 {
 public:
     using Function = std::function<void(int32_t result)>;
@@ -22,17 +30,9 @@ public:
     MpCompletionHandler() = default;
     // Takes the function over, leaving the source empty; the count is 1.
     explicit MpCompletionHandler(Function&& function) noexcept;
-    virtual ~MpCompletionHandler() = default;
 
-    MpCompletionHandler(const MpCompletionHandler&) = delete;
-    MpCompletionHandler& operator=(const MpCompletionHandler&) = delete;
-
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
-    int32_t MP_STDCALL addRef() override;
-    // Counts down to 0 and stays there; never destroys the handler.
-    int32_t MP_STDCALL release() override;
     // Runs the function with the result; an exception stops here.
-    void MP_STDCALL notifyCompletion(int32_t result) override;
+    void MP_STDCALL notifyCompletion(int32_t result) noexcept override;
 
     // Replaces the function (the previous one is dropped) and sets the count
     // to 1, ready to be handed to the host for a new operation.
@@ -41,10 +41,8 @@ public:
     void disarm() noexcept;
 
     bool hasFunction() const { return static_cast<bool>(completionFunction); }
-    int32_t currentReferenceCount() const { return referenceCount; }
 
 private:
     Function completionFunction;
-    int32_t referenceCount = 1;
 };
 } // namespace gmpi_gui

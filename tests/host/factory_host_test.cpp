@@ -31,14 +31,14 @@ constexpr int32_t textFileSubType = 2;
 class RecordingHost final : public gmpi::IMpUnknown
 {
 public:
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid&, void** out) override
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid&, void** out) noexcept override
     {
         ++queries;
         *out = nullptr;
         return gmpi::MpResultUnsupported;
     }
-    int32_t MP_STDCALL addRef() override { return 1; }
-    int32_t MP_STDCALL release() override { return 1; }
+    int32_t MP_STDCALL addRef() noexcept override { return 1; }
+    int32_t MP_STDCALL release() noexcept override { return 1; }
     int queries = 0;
 };
 

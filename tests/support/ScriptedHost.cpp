@@ -64,7 +64,7 @@ void ScriptedFilePicker::noteUse()
         usedAfterRelease = true;
 }
 
-int32_t MP_STDCALL ScriptedFilePicker::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
+int32_t MP_STDCALL ScriptedFilePicker::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
 {
     *returnInterface = nullptr;
     if (iid == gmpi::MP_IID_UNKNOWN)
@@ -76,13 +76,13 @@ int32_t MP_STDCALL ScriptedFilePicker::queryInterface(const gmpi::MpGuid& iid, v
     return gmpi::MpResultUnsupported;
 }
 
-int32_t MP_STDCALL ScriptedFilePicker::addRef()
+int32_t MP_STDCALL ScriptedFilePicker::addRef() noexcept
 {
     noteUse();
     return ++referenceCount;
 }
 
-int32_t MP_STDCALL ScriptedFilePicker::release()
+int32_t MP_STDCALL ScriptedFilePicker::release() noexcept
 {
     ++releaseCalls;
     if (referenceCount <= 0)
@@ -93,28 +93,28 @@ int32_t MP_STDCALL ScriptedFilePicker::release()
     return --referenceCount;
 }
 
-int32_t MP_STDCALL ScriptedFilePicker::addFileType(const char* extension, const char* description)
+int32_t MP_STDCALL ScriptedFilePicker::addFileType(const char* extension, const char* description) noexcept
 {
     noteUse();
     fileTypes.emplace_back(extension, description);
     return gmpi::MpResultOk;
 }
 
-int32_t MP_STDCALL ScriptedFilePicker::presetFileName(const char* fileName)
+int32_t MP_STDCALL ScriptedFilePicker::presetFileName(const char* fileName) noexcept
 {
     noteUse();
     presetFileNames.emplace_back(fileName);
     return gmpi::MpResultOk;
 }
 
-int32_t MP_STDCALL ScriptedFilePicker::presetFolder(const char* folder)
+int32_t MP_STDCALL ScriptedFilePicker::presetFolder(const char* folder) noexcept
 {
     noteUse();
     presetFolders.emplace_back(folder);
     return gmpi::MpResultOk;
 }
 
-int32_t MP_STDCALL ScriptedFilePicker::showDialog(gmpi_gui::ICompletionCallback* completion)
+int32_t MP_STDCALL ScriptedFilePicker::showDialog(gmpi_gui::ICompletionCallback* completion) noexcept
 {
     noteUse();
     ++showCount;
@@ -137,7 +137,7 @@ int32_t MP_STDCALL ScriptedFilePicker::showDialog(gmpi_gui::ICompletionCallback*
     return gmpi::MpResultOk;
 }
 
-int32_t MP_STDCALL ScriptedFilePicker::getChosenPath(gmpi::IString* returnPath)
+int32_t MP_STDCALL ScriptedFilePicker::getChosenPath(gmpi::IString* returnPath) noexcept
 {
     noteUse();
     ++getChosenPathCount;
@@ -165,7 +165,7 @@ void ScriptedFilePicker::confirm(std::string path)
 
 // --- ScriptedDialogProvider -----------------------------------------------
 
-int32_t MP_STDCALL ScriptedDialogProvider::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
+int32_t MP_STDCALL ScriptedDialogProvider::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
 {
     *returnInterface = nullptr;
     if (iid == gmpi::MP_IID_UNKNOWN || iid == gmpi::MP_IID_DIALOG_PROVIDER)
@@ -176,7 +176,7 @@ int32_t MP_STDCALL ScriptedDialogProvider::queryInterface(const gmpi::MpGuid& ii
     return gmpi::MpResultUnsupported;
 }
 
-int32_t MP_STDCALL ScriptedDialogProvider::newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog)
+int32_t MP_STDCALL ScriptedDialogProvider::newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept
 {
     requestedTypes.push_back(dialogType);
     *returnFileDialog = nullptr;
@@ -203,7 +203,7 @@ int32_t ScriptedDialogProvider::referencesHeld() const
 
 // --- ScriptedHost ---------------------------------------------------------
 
-int32_t MP_STDCALL ScriptedHost::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
+int32_t MP_STDCALL ScriptedHost::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
 {
     *returnInterface = nullptr;
     if (answersUiHost2 && (iid == gmpi::MP_IID_UI_HOST2 || iid == gmpi::MP_IID_UNKNOWN))
@@ -219,7 +219,7 @@ int32_t MP_STDCALL ScriptedHost::queryInterface(const gmpi::MpGuid& iid, void** 
     return gmpi::MpResultUnsupported;
 }
 
-int32_t MP_STDCALL ScriptedHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice)
+int32_t MP_STDCALL ScriptedHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) noexcept
 {
     PinWrite write;
     write.pin = pinIndex;
@@ -236,7 +236,7 @@ int32_t MP_STDCALL ScriptedHost::writePinValue(int32_t pinIndex, int32_t size, c
 }
 
 int32_t MP_STDCALL ScriptedHost::resolveResourcePath(const char* fileName, const char* resourceType,
-                                                     gmpi::IString* returnFullPath)
+                                                     gmpi::IString* returnFullPath) noexcept
 {
     resourceLookups.emplace_back(fileName, resourceType);
     const auto found = resourcePaths.find({fileName, resourceType});

@@ -76,14 +76,14 @@ class ScriptedFilePicker final : public IMpFilePicker
 public:
     ScriptedFilePicker(int32_t dialogType, DialogScript script);
 
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
-    int32_t MP_STDCALL addRef() override;
-    int32_t MP_STDCALL release() override;
-    int32_t MP_STDCALL addFileType(const char* extension, const char* description) override;
-    int32_t MP_STDCALL presetFileName(const char* fileName) override;
-    int32_t MP_STDCALL presetFolder(const char* folder) override;
-    int32_t MP_STDCALL showDialog(gmpi_gui::ICompletionCallback* completion) override;
-    int32_t MP_STDCALL getChosenPath(gmpi::IString* returnPath) override;
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;
+    int32_t MP_STDCALL addRef() noexcept override;
+    int32_t MP_STDCALL release() noexcept override;
+    int32_t MP_STDCALL addFileType(const char* extension, const char* description) noexcept override;
+    int32_t MP_STDCALL presetFileName(const char* fileName) noexcept override;
+    int32_t MP_STDCALL presetFolder(const char* folder) noexcept override;
+    int32_t MP_STDCALL showDialog(gmpi_gui::ICompletionCallback* completion) noexcept override;
+    int32_t MP_STDCALL getChosenPath(gmpi::IString* returnPath) noexcept override;
 
     // Completes a held dialog: the callback's notifyCompletion with result,
     // then the picker's own reference on the callback is released. Also works
@@ -116,10 +116,10 @@ private:
 class ScriptedDialogProvider final : public IMpDialogProvider
 {
 public:
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
-    int32_t MP_STDCALL addRef() override { return 1; }
-    int32_t MP_STDCALL release() override { return 1; }
-    int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) override;
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;
+    int32_t MP_STDCALL addRef() noexcept override { return 1; }
+    int32_t MP_STDCALL release() noexcept override { return 1; }
+    int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept override;
 
     // Queues the behaviour of the next dialog. With an empty queue a dialog
     // cancels.
@@ -142,12 +142,12 @@ private:
 class ScriptedHost final : public UiHost2Base
 {
 public:
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
-    int32_t MP_STDCALL addRef() override { return 1; }
-    int32_t MP_STDCALL release() override { return 1; }
-    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) override;
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;
+    int32_t MP_STDCALL addRef() noexcept override { return 1; }
+    int32_t MP_STDCALL release() noexcept override { return 1; }
+    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) noexcept override;
     int32_t MP_STDCALL resolveResourcePath(const char* fileName, const char* resourceType,
-                                           gmpi::IString* returnFullPath) override;
+                                           gmpi::IString* returnFullPath) noexcept override;
 
     // False: queries for IMpUiHost2 (and IMpUnknown) are refused.
     bool answersUiHost2 = true;

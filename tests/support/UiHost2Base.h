@@ -10,12 +10,12 @@ namespace testing_host
 class UiHost2Base : public IMpUiHost2
 {
 public:
-    int32_t MP_STDCALL hostOperation4() override { return gmpi::MpResultUnsupported; }
-    int32_t MP_STDCALL hostOperation5() override { return gmpi::MpResultUnsupported; }
-    int32_t MP_STDCALL hostOperation6() override { return gmpi::MpResultUnsupported; }
-    int32_t MP_STDCALL hostOperation7() override { return gmpi::MpResultUnsupported; }
-    int32_t MP_STDCALL hostOperation8() override { return gmpi::MpResultUnsupported; }
-    int32_t MP_STDCALL hostOperation9() override { return gmpi::MpResultUnsupported; }
+    int32_t MP_STDCALL hostOperation4() noexcept override { return gmpi::MpResultUnsupported; }
+    int32_t MP_STDCALL hostOperation5() noexcept override { return gmpi::MpResultUnsupported; }
+    int32_t MP_STDCALL hostOperation6() noexcept override { return gmpi::MpResultUnsupported; }
+    int32_t MP_STDCALL hostOperation7() noexcept override { return gmpi::MpResultUnsupported; }
+    int32_t MP_STDCALL hostOperation8() noexcept override { return gmpi::MpResultUnsupported; }
+    int32_t MP_STDCALL hostOperation9() noexcept override { return gmpi::MpResultUnsupported; }
 
 protected:
     ~UiHost2Base() = default;

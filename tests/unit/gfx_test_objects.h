@@ -46,7 +46,7 @@ public:
 
     gmpi::IMpUnknown* object() { return static_cast<IMpUiHost*>(this); }
 
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override
     {
         queries.push_back(iid);
         *returnInterface = nullptr;
@@ -60,27 +60,27 @@ public:
             *returnInterface = static_cast<IMpWindowGfxHost2*>(this);
         return queryAnswer;
     }
-    int32_t MP_STDCALL addRef() override { return 1; }
-    int32_t MP_STDCALL release() override { return 1; }
+    int32_t MP_STDCALL addRef() noexcept override { return 1; }
+    int32_t MP_STDCALL release() noexcept override { return 1; }
 
-    int32_t MP_STDCALL writePinValue(int32_t, int32_t, const void*, int32_t) override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL writePinValue(int32_t, int32_t, const void*, int32_t) noexcept override { return gmpi::MpResultOk; }
 
-    int32_t MP_STDCALL invalidateRect(const MpRect* rect) override
+    int32_t MP_STDCALL invalidateRect(const MpRect* rect) noexcept override
     {
         invalidations.push_back(rect);
         return answer;
     }
-    int32_t MP_STDCALL getCapture(int32_t* isCaptured) override
+    int32_t MP_STDCALL getCapture(int32_t* isCaptured) noexcept override
     {
         *isCaptured = captured;
         return answer;
     }
-    int32_t MP_STDCALL setCapture() override
+    int32_t MP_STDCALL setCapture() noexcept override
     {
         ++captureCalls;
         return answer;
     }
-    int32_t MP_STDCALL releaseCapture() override
+    int32_t MP_STDCALL releaseCapture() noexcept override
     {
         ++releaseCalls;
         return answer;

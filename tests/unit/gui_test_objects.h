@@ -36,7 +36,7 @@ public:
 
     gmpi::IMpUnknown* object() { return static_cast<IMpUiHost*>(this); }
 
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override
     {
         *returnInterface = nullptr;
         if (offersUiHost && iid == gmpi::MP_IID_UI_HOST)
@@ -45,17 +45,17 @@ public:
             *returnInterface = static_cast<IMpUiHost2*>(this);
         return queryAnswer;
     }
-    int32_t MP_STDCALL addRef() override { return 1; }
-    int32_t MP_STDCALL release() override { return 1; }
+    int32_t MP_STDCALL addRef() noexcept override { return 1; }
+    int32_t MP_STDCALL release() noexcept override { return 1; }
 
-    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) override
+    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) noexcept override
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
         writes.push_back({pinIndex, std::vector<unsigned char>(bytes, bytes + size), voice});
         return writeAnswer;
     }
 
-    int32_t MP_STDCALL resolveResourcePath(const char*, const char*, gmpi::IString*) override
+    int32_t MP_STDCALL resolveResourcePath(const char*, const char*, gmpi::IString*) noexcept override
     {
         return gmpi::MpResultFail;
     }

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "factory/HostCallGuard.h"
+#include "factory/Implements.h"
 #include "factory/InterfaceIds.h"
-#include "factory/InterfaceQuery.h"
 #include "factory/MpFactory.h"
 
 namespace
@@ -33,22 +34,14 @@ struct LiveCount
     ~LiveCount() { --live; }
 };
 
-class PlainObjectBase : public gmpi::IMpUnknown
-{
-public:
-    virtual ~PlainObjectBase() = default;
-};
-
 // A class with one interface, created with a tag that tells which creation
 // function made it.
-class PlainObject final : public gmpi_sdk::Counted<PlainObjectBase>, LiveCount
+class PlainObject final
+    : public gmpi_sdk::Counted<gmpi_sdk::Implements<gmpi_sdk::Directly<gmpi::IMpUnknown>>>,
+      LiveCount
 {
 public:
     explicit PlainObject(int tag) : tag(tag) {}
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) override
-    {
-        return gmpi_sdk::answerQuery<gmpi_sdk::Answers<gmpi::MP_IID_UNKNOWN, gmpi::IMpUnknown>>(this, iid, out);
-    }
     const int tag;
 };
 
@@ -74,14 +67,23 @@ void releaseObject(void* object)
 class PrimaryInterface : public gmpi::IMpUnknown
 {
 public:
-    virtual int32_t MP_STDCALL somethingElse() = 0;
+    virtual int32_t MP_STDCALL somethingElse() noexcept = 0;
 };
 
-class LegacyObjectBases : public PrimaryInterface, public gmpi::IMpLegacyInitialization
+} // namespace
+
+// {5E1B0C5A-0000-4000-8000-000000000001}: the test interface's own identifier.
+inline constexpr gmpi::MpGuid primaryInterfaceId = {0x5E1B0C5A, 0x0000, 0x4000,
+                                                    {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
+template <>
+struct gmpi::InterfaceIdentity<PrimaryInterface> : gmpi::Identifier<primaryInterfaceId>
 {
-public:
-    virtual ~LegacyObjectBases() = default;
 };
+
+namespace
+{
+using LegacyObjectBases = gmpi_sdk::Implements<gmpi_sdk::Directly<PrimaryInterface, gmpi::IMpLegacyInitialization>,
+                                               gmpi_sdk::Indirectly<gmpi::IMpUnknown>>;
 
 enum class HandOver
 {
@@ -95,22 +97,19 @@ class LegacyObject final : public gmpi_sdk::Counted<LegacyObjectBases>, LiveCoun
 public:
     explicit LegacyObject(HandOver behaviour) : behaviour(behaviour) { lastCreated = this; }
 
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) override
-    {
-        using namespace gmpi_sdk;
-        return answerQuery<Answers<gmpi::MP_IID_UNKNOWN, PrimaryInterface>,
-                           Answers<gmpi::MP_IID_LEGACY_INITIALIZATION, gmpi::IMpLegacyInitialization>>(this, iid,
-                                                                                                        out);
-    }
-    int32_t MP_STDCALL somethingElse() override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL somethingElse() noexcept override { return gmpi::MpResultOk; }
 
-    int32_t MP_STDCALL attachHost(gmpi::IMpUnknown* host) override
+    // A hand-over that raises contains the exception, as every operation
+    // must, and answers MpResultFail.
+    int32_t MP_STDCALL attachHost(gmpi::IMpUnknown* host) noexcept override
     {
-        ++attachCalls;
-        receivedHost = host;
-        if (behaviour == HandOver::Throws)
-            throw "host Interfaces not supported";
-        return behaviour == HandOver::AnswersFail ? gmpi::MpResultFail : gmpi::MpResultOk;
+        return gmpi_sdk::guardHostCall([&]() -> int32_t {
+            ++attachCalls;
+            receivedHost = host;
+            if (behaviour == HandOver::Throws)
+                throw "host Interfaces not supported";
+            return behaviour == HandOver::AnswersFail ? gmpi::MpResultFail : gmpi::MpResultOk;
+        });
     }
 
     const HandOver behaviour;
@@ -129,7 +128,7 @@ gmpi::IMpUnknown* createLegacy()
 class DummyHost final : public gmpi_sdk::Uncounted<gmpi::IMpUnknown>
 {
 public:
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid&, void** out) override
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid&, void** out) noexcept override
     {
         *out = nullptr;
         return gmpi::MpResultUnsupported;

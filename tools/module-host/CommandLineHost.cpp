@@ -16,7 +16,7 @@ CommandLineHost::CommandLineHost(PinRecorder& pins, FileChooser& chooser, const 
 
 CommandLineHost::~CommandLineHost() = default;
 
-int32_t MP_STDCALL CommandLineHost::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
+int32_t MP_STDCALL CommandLineHost::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
 {
     if (!returnInterface)
         return gmpi::MpResultFail;
@@ -31,17 +31,17 @@ int32_t MP_STDCALL CommandLineHost::queryInterface(const gmpi::MpGuid& iid, void
     return gmpi::MpResultOk;
 }
 
-int32_t MP_STDCALL CommandLineHost::addRef()
+int32_t MP_STDCALL CommandLineHost::addRef() noexcept
 {
     return ++referenceCount;
 }
 
-int32_t MP_STDCALL CommandLineHost::release()
+int32_t MP_STDCALL CommandLineHost::release() noexcept
 {
     return --referenceCount;
 }
 
-int32_t MP_STDCALL CommandLineHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t)
+int32_t MP_STDCALL CommandLineHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t) noexcept
 {
     return gmpi_sdk::guardHostCall([&]() -> int32_t {
         pins.record(pinIndex, size, data);
@@ -50,33 +50,33 @@ int32_t MP_STDCALL CommandLineHost::writePinValue(int32_t pinIndex, int32_t size
 }
 
 // Host operations this host does not carry out.
-int32_t MP_STDCALL CommandLineHost::hostOperation4()
+int32_t MP_STDCALL CommandLineHost::hostOperation4() noexcept
 {
     return gmpi::MpResultFail;
 }
-int32_t MP_STDCALL CommandLineHost::hostOperation5()
+int32_t MP_STDCALL CommandLineHost::hostOperation5() noexcept
 {
     return gmpi::MpResultFail;
 }
-int32_t MP_STDCALL CommandLineHost::hostOperation6()
+int32_t MP_STDCALL CommandLineHost::hostOperation6() noexcept
 {
     return gmpi::MpResultFail;
 }
-int32_t MP_STDCALL CommandLineHost::hostOperation7()
+int32_t MP_STDCALL CommandLineHost::hostOperation7() noexcept
 {
     return gmpi::MpResultFail;
 }
-int32_t MP_STDCALL CommandLineHost::hostOperation8()
+int32_t MP_STDCALL CommandLineHost::hostOperation8() noexcept
 {
     return gmpi::MpResultFail;
 }
-int32_t MP_STDCALL CommandLineHost::hostOperation9()
+int32_t MP_STDCALL CommandLineHost::hostOperation9() noexcept
 {
     return gmpi::MpResultFail;
 }
 
 int32_t MP_STDCALL CommandLineHost::resolveResourcePath(const char* fileName, const char* resourceType,
-                                                        gmpi::IString* returnFullPath)
+                                                        gmpi::IString* returnFullPath) noexcept
 {
     return gmpi_sdk::guardHostCall([&]() -> int32_t {
         if (!fileName || !resourceType || !returnFullPath)
@@ -91,7 +91,7 @@ int32_t MP_STDCALL CommandLineHost::resolveResourcePath(const char* fileName, co
     });
 }
 
-int32_t MP_STDCALL CommandLineHost::newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog)
+int32_t MP_STDCALL CommandLineHost::newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept
 {
     return gmpi_sdk::guardHostCall([&]() -> int32_t {
         if (!returnFileDialog)

@@ -32,23 +32,23 @@ public:
     gmpi::IMpUnknown* asUnknown() { return static_cast<IMpUiHost2*>(this); }
 
     // Shared by both interfaces: one identity, one count.
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
-    int32_t MP_STDCALL addRef() override;
-    int32_t MP_STDCALL release() override;
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;
+    int32_t MP_STDCALL addRef() noexcept override;
+    int32_t MP_STDCALL release() noexcept override;
 
     // IMpUiHost2
-    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) override;
-    int32_t MP_STDCALL hostOperation4() override;
-    int32_t MP_STDCALL hostOperation5() override;
-    int32_t MP_STDCALL hostOperation6() override;
-    int32_t MP_STDCALL hostOperation7() override;
-    int32_t MP_STDCALL hostOperation8() override;
-    int32_t MP_STDCALL hostOperation9() override;
+    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) noexcept override;
+    int32_t MP_STDCALL hostOperation4() noexcept override;
+    int32_t MP_STDCALL hostOperation5() noexcept override;
+    int32_t MP_STDCALL hostOperation6() noexcept override;
+    int32_t MP_STDCALL hostOperation7() noexcept override;
+    int32_t MP_STDCALL hostOperation8() noexcept override;
+    int32_t MP_STDCALL hostOperation9() noexcept override;
     int32_t MP_STDCALL resolveResourcePath(const char* fileName, const char* resourceType,
-                                           gmpi::IString* returnFullPath) override;
+                                           gmpi::IString* returnFullPath) noexcept override;
 
     // IMpDialogProvider
-    int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) override;
+    int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept override;
 
     // After the module's objects are gone: every dialog the module did not
     // give back, as one line each; empty when all came back to 0.

@@ -32,7 +32,7 @@ void HostFilePicker::noteUseAfterRelease(const char* operation)
                    " dialog");
 }
 
-int32_t MP_STDCALL HostFilePicker::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
+int32_t MP_STDCALL HostFilePicker::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
 {
     if (!returnInterface)
         return gmpi::MpResultFail;
@@ -47,13 +47,13 @@ int32_t MP_STDCALL HostFilePicker::queryInterface(const gmpi::MpGuid& iid, void*
     return gmpi::MpResultUnsupported;
 }
 
-int32_t MP_STDCALL HostFilePicker::addRef()
+int32_t MP_STDCALL HostFilePicker::addRef() noexcept
 {
     noteUseAfterRelease("addRef");
     return ++referenceCount;
 }
 
-int32_t MP_STDCALL HostFilePicker::release()
+int32_t MP_STDCALL HostFilePicker::release() noexcept
 {
     --referenceCount;
     if (referenceCount < 0)
@@ -64,28 +64,28 @@ int32_t MP_STDCALL HostFilePicker::release()
     return referenceCount;
 }
 
-int32_t MP_STDCALL HostFilePicker::addFileType(const char* extension, const char* description)
+int32_t MP_STDCALL HostFilePicker::addFileType(const char* extension, const char* description) noexcept
 {
     noteUseAfterRelease("addFileType");
     trace.line("host: addFileType(" + quotedOrNull(extension) + ", " + quotedOrNull(description) + ")");
     return gmpi::MpResultOk;
 }
 
-int32_t MP_STDCALL HostFilePicker::presetFileName(const char* fileName)
+int32_t MP_STDCALL HostFilePicker::presetFileName(const char* fileName) noexcept
 {
     noteUseAfterRelease("presetFileName");
     trace.line("host: presetFileName(" + quotedOrNull(fileName) + ")");
     return gmpi::MpResultOk;
 }
 
-int32_t MP_STDCALL HostFilePicker::presetFolder(const char* folder)
+int32_t MP_STDCALL HostFilePicker::presetFolder(const char* folder) noexcept
 {
     noteUseAfterRelease("presetFolder");
     trace.line("host: presetFolder(" + quotedOrNull(folder) + ")");
     return gmpi::MpResultOk;
 }
 
-int32_t MP_STDCALL HostFilePicker::showDialog(gmpi_gui::ICompletionCallback* completion)
+int32_t MP_STDCALL HostFilePicker::showDialog(gmpi_gui::ICompletionCallback* completion) noexcept
 {
     return gmpi_sdk::guardHostCall([&]() -> int32_t {
         noteUseAfterRelease("showDialog");
@@ -105,7 +105,7 @@ int32_t MP_STDCALL HostFilePicker::showDialog(gmpi_gui::ICompletionCallback* com
     });
 }
 
-int32_t MP_STDCALL HostFilePicker::getChosenPath(gmpi::IString* returnPath)
+int32_t MP_STDCALL HostFilePicker::getChosenPath(gmpi::IString* returnPath) noexcept
 {
     noteUseAfterRelease("getChosenPath");
     if (!returnPath)

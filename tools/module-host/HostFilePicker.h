@@ -23,15 +23,15 @@ class HostFilePicker final : public IMpFilePicker
 public:
     HostFilePicker(int32_t dialogKind, FileChooser& chooser, Trace& trace);
 
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
-    int32_t MP_STDCALL addRef() override;
-    int32_t MP_STDCALL release() override;
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;
+    int32_t MP_STDCALL addRef() noexcept override;
+    int32_t MP_STDCALL release() noexcept override;
 
-    int32_t MP_STDCALL addFileType(const char* extension, const char* description) override;
-    int32_t MP_STDCALL presetFileName(const char* fileName) override;
-    int32_t MP_STDCALL presetFolder(const char* folder) override;
-    int32_t MP_STDCALL showDialog(gmpi_gui::ICompletionCallback* completion) override;
-    int32_t MP_STDCALL getChosenPath(gmpi::IString* returnPath) override;
+    int32_t MP_STDCALL addFileType(const char* extension, const char* description) noexcept override;
+    int32_t MP_STDCALL presetFileName(const char* fileName) noexcept override;
+    int32_t MP_STDCALL presetFolder(const char* folder) noexcept override;
+    int32_t MP_STDCALL showDialog(gmpi_gui::ICompletionCallback* completion) noexcept override;
+    int32_t MP_STDCALL getChosenPath(gmpi::IString* returnPath) noexcept override;
 
     int32_t references() const { return referenceCount; }
     const char* kindName() const;
