@@ -38,6 +38,17 @@ gmpi_sdk::CreateFunction MpFactory::find(const char16_t* uniqueId, int32_t subTy
 int32_t MP_STDCALL MpFactory::createInstance(const char16_t* uniqueId, int32_t subType, gmpi::IMpUnknown* host,
                                              void** returnInterface) noexcept
 {
+    return createRegistered(uniqueId, subType, HostHandOver::toFirstGeneration, host, returnInterface);
+}
+
+int32_t MP_STDCALL MpFactory::createInstance2(const char16_t* uniqueId, int32_t subType, void** returnInterface) noexcept
+{
+    return createRegistered(uniqueId, subType, HostHandOver::none, nullptr, returnInterface);
+}
+
+int32_t MpFactory::createRegistered(const char16_t* uniqueId, int32_t subType, HostHandOver handOver,
+                                    gmpi::IMpUnknown* host, void** returnInterface) noexcept
+{
     if (returnInterface == nullptr || uniqueId == nullptr)
         return gmpi::MpResultFail;
     *returnInterface = nullptr;
@@ -52,29 +63,15 @@ int32_t MP_STDCALL MpFactory::createInstance(const char16_t* uniqueId, int32_t s
         // (it is noexcept) and reports them as MpResultFail; the host, told of
         // a failure, would never release the object, so it is released here
         // and out stays null.
-        if (auto* legacy = dynamic_cast<gmpi::IMpLegacyInitialization*>(object))
+        auto* legacy = handOver == HostHandOver::toFirstGeneration
+                           ? dynamic_cast<gmpi::IMpLegacyInitialization*>(object)
+                           : nullptr;
+        if (legacy != nullptr && legacy->attachHost(host) == gmpi::MpResultFail)
         {
-            if (legacy->attachHost(host) == gmpi::MpResultFail)
-            {
-                object->release();
-                return gmpi::MpResultFail;
-            }
+            object->release();
+            return gmpi::MpResultFail;
         }
         *returnInterface = object;
-        return gmpi::MpResultOk;
-    });
-}
-
-int32_t MP_STDCALL MpFactory::createInstance2(const char16_t* uniqueId, int32_t subType, void** returnInterface) noexcept
-{
-    if (returnInterface == nullptr || uniqueId == nullptr)
-        return gmpi::MpResultFail;
-    *returnInterface = nullptr;
-    return gmpi_sdk::guardHostCall([&]() -> int32_t {
-        const auto create = find(uniqueId, subType);
-        if (!create)
-            return gmpi::MpResultUnsupported;
-        *returnInterface = create();
         return gmpi::MpResultOk;
     });
 }

@@ -51,6 +51,17 @@ private:
     Registry registry;
 
     gmpi_sdk::CreateFunction find(const char16_t* uniqueId, int32_t subType) const;
+
+    enum class HostHandOver
+    {
+        none,
+        toFirstGeneration,
+    };
+    // Both creation operations: the registered class built inside the
+    // guarded layer, its host handed over when asked and the object has
+    // gmpi::IMpLegacyInitialization.
+    int32_t createRegistered(const char16_t* uniqueId, int32_t subType, HostHandOver handOver,
+                             gmpi::IMpUnknown* host, void** returnInterface) noexcept;
 };
 
 namespace gmpi_sdk

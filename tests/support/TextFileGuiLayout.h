@@ -6,17 +6,19 @@
 
 #include <cstdint>
 
+#include "TablePositions.h"
+
 namespace testing_host
 {
 inline namespace text_file_gui_layout
 {
 // Positions in the table of gmpi::IMpUserInterface2B.
-inline constexpr int queryInterfaceAt = 0;
-inline constexpr int addRefAt = 1;
-inline constexpr int releaseAt = 2;
-inline constexpr int attachHostAt = 3;
-inline constexpr int receivePinValueAt = 5;
-inline constexpr int onPinUpdateAt = 10;
+inline constexpr int queryInterfaceAt = positions::unknown::queryInterface;
+inline constexpr int addRefAt = positions::unknown::addRef;
+inline constexpr int releaseAt = positions::unknown::release;
+inline constexpr int attachHostAt = positions::userInterface2::attachHost;
+inline constexpr int receivePinValueAt = positions::userInterface2::receivePinValue;
+inline constexpr int onPinUpdateAt = positions::userInterface2::onPinUpdate;
 
 // The pins of TextFileGui.
 inline constexpr int32_t textPin = 0;

@@ -1,7 +1,6 @@
-// The composited drawing base: its extra interface and shared count, the
-// preferred size and rectangle through the table, the empty entry points,
-// the host hand-over with its extra interface, and the requests it forwards
-// to the composited host.
+// The composited drawing base: the empty entry points, the host hand-over
+// with its extra interface, and the requests it forwards to the composited
+// host. (What all drawing bases share: drawing_base_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -9,10 +8,13 @@
 
 #include "gfx_test_objects.h"
 #include "support/TableCall.h"
+#include "support/TablePositions.h"
 
 using gfx_test::CompositedGui;
 using gfx_test::GraphicsHost;
 using testing_host::callAt;
+
+namespace at = testing_host::positions;
 
 namespace
 {
@@ -20,104 +22,12 @@ void* composited(CompositedGui& gui)
 {
     return static_cast<ISeGraphicsComposited*>(&gui);
 }
-void* primary(CompositedGui& gui)
-{
-    return static_cast<gmpi::IMpUserInterface*>(&gui);
-}
-
-void* query(void* object, const gmpi::MpGuid& iid, int32_t* answer)
-{
-    void* out = reinterpret_cast<void*>(0x1);
-    *answer = callAt<int32_t>(object, 0, &iid, &out);
-    return out;
-}
 } // namespace
-
-TEST(CompositedGfxBase, AnswersItsInterfaceWithThatBasePartAndSharesOneCount)
-{
-    CompositedGui gui;
-    int32_t answer = 0;
-    void* asked = query(primary(gui), gmpi::SE_IID_GRAPHICS_COMPOSITED, &answer);
-    EXPECT_EQ(answer, gmpi::MpResultOk);
-    EXPECT_EQ(asked, composited(gui));
-    EXPECT_NE(asked, primary(gui));
-    EXPECT_EQ(gui.count(), 2);
-
-    // Through the new table: the object's identity, count and other interfaces.
-    EXPECT_EQ(query(asked, gmpi::MP_IID_UNKNOWN, &answer), primary(gui));
-    EXPECT_EQ(query(asked, gmpi::MP_IID_LEGACY_INITIALIZATION, &answer),
-              static_cast<gmpi::IMpLegacyInitialization*>(&gui));
-    EXPECT_EQ(gui.count(), 4);
-    EXPECT_EQ(callAt<int32_t>(asked, 1), 5);
-    EXPECT_EQ(callAt<int32_t>(asked, 2), 4);
-    EXPECT_EQ(callAt<int32_t>(primary(gui), 2), 3);
-}
-
-TEST(CompositedGfxBase, RefusesWhatItDoesNotImplement)
-{
-    CompositedGui gui;
-    gmpi::MpGuid almost = gmpi::SE_IID_GRAPHICS_COMPOSITED;
-    almost.data4[7] ^= 1;
-    for (const gmpi::MpGuid& iid : {almost, gmpi::MP_IID_GRAPHICS_WIN_GDI, gmpi::MP_IID_GUI_PLUGIN2B,
-                                    gmpi::MP_IID_COMPOSITED_GFX_HOST})
-    {
-        int32_t answer = 0;
-        EXPECT_EQ(query(composited(gui), iid, &answer), nullptr);
-        EXPECT_EQ(answer, gmpi::MpResultUnsupported);
-    }
-    EXPECT_EQ(gui.count(), 1);
-}
-
-TEST(CompositedGfxBase, LastReleaseThroughTheNewTableDestroys)
-{
-    int destroyed = 0;
-    auto* gui = new CompositedGui(&destroyed);
-    int32_t answer = 0;
-    void* asked = query(composited(*gui), gmpi::SE_IID_GRAPHICS_COMPOSITED, &answer);
-    EXPECT_EQ(callAt<int32_t>(primary(*gui), 2), 1);
-    EXPECT_EQ(destroyed, 0);
-    EXPECT_EQ(callAt<int32_t>(asked, 2), 0);
-    EXPECT_EQ(destroyed, 1);
-}
-
-TEST(CompositedGfxBase, DesiredSizeKeepsEachSideWithin15To100)
-{
-    struct Case
-    {
-        MpSize suggested;
-        MpSize expected;
-    };
-    const Case cases[] = {
-        {{10, 500}, {15, 100}}, {{100, 15}, {100, 15}}, {{50, 50}, {50, 50}},
-        {{-3, 15}, {15, 15}},   {{14, 101}, {15, 100}}, {{INT32_MIN, INT32_MAX}, {15, 100}},
-    };
-    CompositedGui gui;
-    for (const Case& c : cases)
-    {
-        MpSize out{-1, -1};
-        EXPECT_EQ(callAt<int32_t>(composited(gui), 4, c.suggested, &out), gmpi::MpResultOk);
-        EXPECT_EQ(out.width, c.expected.width) << c.suggested.width;
-        EXPECT_EQ(out.height, c.expected.height) << c.suggested.height;
-    }
-}
-
-TEST(CompositedGfxBase, SetBoundsStoresTheRectangle)
-{
-    CompositedGui gui;
-    EXPECT_EQ(gui.bounds.top, 0);
-    EXPECT_EQ(gui.bounds.right, 0);
-    const MpRect rect{10, 110, 20, 220};
-    EXPECT_EQ(callAt<int32_t>(composited(gui), 5, rect), gmpi::MpResultOk);
-    EXPECT_EQ(gui.bounds.top, 10);
-    EXPECT_EQ(gui.bounds.bottom, 110);
-    EXPECT_EQ(gui.bounds.left, 20);
-    EXPECT_EQ(gui.bounds.right, 220);
-}
 
 TEST(CompositedGfxBase, EntryPointsAnswerZero)
 {
     CompositedGui gui;
-    for (int position : {3, 6, 7, 8, 9, 10})
+    for (int position : at::graphicsComposited::entryPoints)
         EXPECT_EQ(callAt<int32_t>(composited(gui), position), 0) << position;
     EXPECT_EQ(gui.count(), 1);
 }
@@ -129,7 +39,7 @@ TEST(CompositedGfxBase, HandOverTakesBothHostInterfacesAndAnswersTheLastQuery)
     CompositedGui gui;
     // Through gmpi::IMpLegacyInitialization's table, as a host would.
     void* legacy = static_cast<gmpi::IMpLegacyInitialization*>(&gui);
-    EXPECT_EQ(callAt<int32_t>(legacy, 3, host.object()), 3);
+    EXPECT_EQ(callAt<int32_t>(legacy, at::legacyInitialization::attachHost, host.object()), 3);
     EXPECT_EQ(gui.uiHost(), static_cast<IMpUiHost*>(&host));
     EXPECT_EQ(gui.compositedHost, static_cast<IMpCompositedGfxHost*>(&host));
     ASSERT_EQ(host.queries.size(), 2u);

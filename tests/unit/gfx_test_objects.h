@@ -18,6 +18,7 @@
 #include "gfx/SeGuiCompositedGfxBase.h"
 #include "gfx/SeGuiWindowsGfxBase.h"
 #include "support/TableCall.h"
+#include "support/TablePositions.h"
 
 namespace gfx_test
 {
@@ -242,23 +243,42 @@ std::string handOverFailure(Gui& gui, gmpi::IMpUnknown* hostObject)
     }
     return "";
 }
-// Sets the rectangle (position 4) and opens the child window (position 5)
-// through the IMpGraphicsWinGdi table, as a host does.
+
+// A host's attempt to open a window: the answer and the handle it was given.
+struct WindowRequest
+{
+    int32_t answer;
+    HWND window;
+};
+
+// Sets the rectangle and asks for the child window through the
+// IMpGraphicsWinGdi table, as a host does.
+template <class Gui>
+WindowRequest requestWindow(Gui& gui, HWND parent, MpRect rect = {10, 110, 20, 220})
+{
+    namespace at = testing_host::positions::graphicsWinGdi;
+    void* table = static_cast<IMpGraphicsWinGdi*>(&gui);
+    testing_host::callAt<int32_t>(table, at::setBounds, rect);
+    HWND window = reinterpret_cast<HWND>(0x1); // must be overwritten
+    const int32_t answer = testing_host::callAt<int32_t>(table, at::createChildWindow, parent, &window);
+    return {answer, window};
+}
+
+// Opens the child window, expecting success.
 template <class Gui>
 HWND open(Gui& gui, HWND parent, MpRect rect = {10, 110, 20, 220})
 {
-    void* table = static_cast<IMpGraphicsWinGdi*>(&gui);
-    testing_host::callAt<int32_t>(table, 4, rect);
-    HWND window = reinterpret_cast<HWND>(0x1);
-    EXPECT_EQ(testing_host::callAt<int32_t>(table, 5, parent, &window), gmpi::MpResultOk);
-    return window;
+    const WindowRequest request = requestWindow(gui, parent, rect);
+    EXPECT_EQ(request.answer, gmpi::MpResultOk);
+    return request.window;
 }
 
-// Closes the child window (position 6).
+// Closes the child window.
 template <class Gui>
 int32_t close(Gui& gui)
 {
-    return testing_host::callAt<int32_t>(static_cast<IMpGraphicsWinGdi*>(&gui), 6);
+    return testing_host::callAt<int32_t>(static_cast<IMpGraphicsWinGdi*>(&gui),
+                                         testing_host::positions::graphicsWinGdi::destroyChildWindow);
 }
 
 } // namespace gfx_test

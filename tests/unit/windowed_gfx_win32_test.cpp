@@ -18,6 +18,7 @@ using gfx_test::LegacyWindowGui;
 using gfx_test::ModernWindowGui;
 using gfx_test::close;
 using gfx_test::open;
+using gfx_test::requestWindow;
 using testing_host::callAt;
 
 namespace
@@ -253,6 +254,49 @@ TEST_F(WindowedGfxWin32, DestroyingAWindowWithoutParentPostsQuit)
     open(gui, nullptr);
     close(gui);
     EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(WindowedGfxWin32, ASecondWindowIsRefusedAndTheFirstKeepsWorking)
+{
+    int destroyed = 0;
+    auto* gui = new LegacyWindowGui(&destroyed);
+    const HWND first = open(*gui, parent);
+
+    const gfx_test::WindowRequest second = requestWindow(*gui, parent, {0, 50, 0, 50});
+    EXPECT_EQ(second.answer, gmpi::MpResultFail);
+    EXPECT_EQ(second.window, nullptr);
+    EXPECT_EQ(gui->windowHandle, first);
+    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 1);
+
+    // The first window still reaches its object.
+    EXPECT_EQ(SendMessageW(first, WM_TIMER, 1, 0), 1);
+    ASSERT_EQ(gui->calls.size(), 1u);
+    EXPECT_EQ(gui->calls[0].kind, HandlerCall::timer);
+
+    // Released with the window open: the window goes with the object, so no
+    // message can reach freed memory, and the class goes with it.
+    EXPECT_EQ(gui->release(), 0);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(IsWindow(first));
+}
+
+TEST_F(WindowedGfxWin32, AWindowTheSystemRefusesCountsNothing)
+{
+    LegacyWindowGui gui;
+    // A child window without a parent: CreateWindowExW refuses it.
+    const gfx_test::WindowRequest refused = requestWindow(gui, nullptr);
+    EXPECT_EQ(refused.answer, gmpi::MpResultFail);
+    EXPECT_EQ(refused.window, nullptr);
+    EXPECT_EQ(gui.windowHandle, nullptr);
+    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 0);
+    EXPECT_EQ(gui.registrations, 1);
+    EXPECT_EQ(gui.unregistrations, 1);
+    EXPECT_FALSE(classRegistered());
+
+    // The object is as new: its next window opens and closes as ever.
+    const HWND window = open(gui, parent);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(close(gui), gmpi::MpResultOk);
 }
 
 TEST_F(WindowedGfxWin32, ReleasingAnObjectWithAnOpenWindowClosesItFirst)

@@ -20,6 +20,7 @@ using gfx_test::LegacyWindowGui;
 using gfx_test::ModernWindowGui;
 using gfx_test::close;
 using gfx_test::open;
+using gfx_test::requestWindow;
 using testing_host::callAt;
 namespace standIn = win32_stand_in;
 
@@ -74,7 +75,8 @@ TEST_F(WindowedGfxWindow, OpensAChildWindowPlacedFromTheBounds)
     EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 1);
 
     // New bounds do not move an open window.
-    callAt<int32_t>(static_cast<IMpGraphicsWinGdi*>(&gui), 4, MpRect{0, 5, 0, 5});
+    callAt<int32_t>(static_cast<IMpGraphicsWinGdi*>(&gui), testing_host::positions::graphicsWinGdi::setBounds,
+                    MpRect{0, 5, 0, 5});
     EXPECT_EQ(standIn::findWindow(window)->width, 200);
     EXPECT_EQ(close(gui), gmpi::MpResultOk);
 }
@@ -157,6 +159,75 @@ TEST_F(WindowedGfxWindow, FirstWindowRegistersTheClassAndLastUnregistersIt)
     open(first, parent);
     EXPECT_EQ(standIn::state().successfulRegistrations, 2);
     close(first);
+}
+
+TEST_F(WindowedGfxWindow, ASecondWindowIsRefusedAndTheFirstKeepsWorking)
+{
+    int destroyed = 0;
+    auto* gui = new ModernWindowGui(&destroyed);
+    const HWND first = open(*gui, parent);
+
+    const gfx_test::WindowRequest second = requestWindow(*gui, parent, {0, 50, 0, 50});
+    EXPECT_EQ(second.answer, gmpi::MpResultFail);
+    EXPECT_EQ(second.window, nullptr);
+    EXPECT_EQ(standIn::state().createCalls.size(), 1u); // no second window was made
+    EXPECT_EQ(gui->windowHandle, first);
+    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 1);
+    EXPECT_EQ(gui->count(), 1);
+
+    // The first window still reaches its object.
+    EXPECT_EQ(standIn::sendMessage(first, WM_TIMER, 0, 0), 1);
+    EXPECT_EQ(gui->calls.size(), 1u);
+
+    // Released with the window open: the window goes with the object and no
+    // longer names it, and the class goes with the last window.
+    EXPECT_EQ(gui->release(), 0);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(standIn::findWindow(first)->destroyed);
+    EXPECT_EQ(standIn::findWindow(first)->userData, 0);
+    EXPECT_FALSE(classRegistered());
+}
+
+TEST_F(WindowedGfxWindow, AWindowTheSystemRefusesCountsNothing)
+{
+    LegacyWindowGui gui;
+    gui.styles = [](uint32_t& style, uint32_t&) { style = WS_CHILD | WS_VISIBLE; };
+
+    // A child window without a parent: the system creates nothing.
+    const gfx_test::WindowRequest refused = requestWindow(gui, nullptr);
+    EXPECT_EQ(refused.answer, gmpi::MpResultFail);
+    EXPECT_EQ(refused.window, nullptr);
+    EXPECT_EQ(gui.windowHandle, nullptr);
+    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 0);
+    // The class registered for that window alone went again.
+    EXPECT_EQ(gui.registrations, 1);
+    EXPECT_EQ(gui.unregistrations, 1);
+    EXPECT_FALSE(classRegistered());
+
+    // The object is as new: its next window opens and closes as ever.
+    const HWND window = open(gui, parent);
+    EXPECT_EQ(gui.windowHandle, window);
+    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 1);
+    EXPECT_EQ(close(gui), gmpi::MpResultOk);
+    EXPECT_FALSE(classRegistered());
+}
+
+TEST_F(WindowedGfxWindow, ARefusedWindowLeavesTheOtherObjectsWindowAndTheClass)
+{
+    ModernWindowGui open1;
+    LegacyWindowGui refused;
+    refused.styles = [](uint32_t& style, uint32_t&) { style = WS_CHILD; };
+    open(open1, parent);
+
+    EXPECT_EQ(requestWindow(refused, nullptr).answer, gmpi::MpResultFail);
+    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 1);
+    EXPECT_EQ(refused.registrations + refused.unregistrations, 0);
+    EXPECT_TRUE(classRegistered());
+
+    EXPECT_EQ(close(refused), gmpi::MpResultOk); // it has no window: nothing
+    EXPECT_TRUE(classRegistered());
+    close(open1);
+    EXPECT_FALSE(classRegistered());
 }
 
 TEST_F(WindowedGfxWindow, MessagesBeforeTheWindowNamesItsObjectGoToTheDefaultProcedure)

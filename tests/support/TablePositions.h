@@ -1,0 +1,84 @@
+#pragma once
+
+// Where each operation stands in each interface's table, counted from 0: what
+// a foreign host knows of the module. Tests call by these numbers (with
+// callAt, TableCall.h), never through the module's headers, so a misplaced
+// operation in a shared header cannot hide.
+
+namespace testing_host::positions
+{
+// Positions 0 to 2 of every table.
+namespace unknown
+{
+inline constexpr int queryInterface = 0;
+inline constexpr int addRef = 1;
+inline constexpr int release = 2;
+} // namespace unknown
+
+namespace factory
+{
+inline constexpr int createInstance = 3;
+inline constexpr int getSdkInfo = 4;
+inline constexpr int createInstance2 = 5; // gmpi::IMpFactory2
+} // namespace factory
+
+namespace legacyInitialization
+{
+inline constexpr int attachHost = 3;
+} // namespace legacyInitialization
+
+// gmpi::IMpUserInterface: the first generation.
+namespace userInterface
+{
+inline constexpr int reservedA = 3;
+inline constexpr int receivePinValue = 4;
+inline constexpr int onPinUpdate = 5;
+inline constexpr int reservedB = 6;
+inline constexpr int reservedC = 7;
+inline constexpr int reservedD = 8;
+} // namespace userInterface
+
+// gmpi::IMpUserInterface2 and gmpi::IMpUserInterface2B: the second generation.
+namespace userInterface2
+{
+inline constexpr int attachHost = 3;
+inline constexpr int reservedE = 4;
+inline constexpr int receivePinValue = 5;
+inline constexpr int reservedF = 6;
+inline constexpr int reservedG = 7;
+inline constexpr int reservedH = 8;
+inline constexpr int reservedI = 9;
+inline constexpr int onPinUpdate = 10;
+} // namespace userInterface2
+
+// gmpi::IString
+namespace string
+{
+inline constexpr int setBytes = 3;
+inline constexpr int byteCount = 4;
+inline constexpr int bytes = 5;
+} // namespace string
+
+// gmpi_gui::ICompletionCallback
+namespace completionCallback
+{
+inline constexpr int notifyCompletion = 3;
+} // namespace completionCallback
+
+// IMpGraphicsWinGdi
+namespace graphicsWinGdi
+{
+inline constexpr int desiredSize = 3;
+inline constexpr int setBounds = 4;
+inline constexpr int createChildWindow = 5;
+inline constexpr int destroyChildWindow = 6;
+} // namespace graphicsWinGdi
+
+// ISeGraphicsComposited: entry points at 3 and 6 to 10.
+namespace graphicsComposited
+{
+inline constexpr int desiredSize = 4;
+inline constexpr int setBounds = 5;
+inline constexpr int entryPoints[] = {3, 6, 7, 8, 9, 10};
+} // namespace graphicsComposited
+} // namespace testing_host::positions
