@@ -9,23 +9,16 @@
 
 #include "factory/InterfaceIds.h"
 #include "factory/IMpUnknown.h"
-#include "support/ModuleLoader.h"
+#include "support/LoadedModule.h"
 #include "support/TableCall.h"
 
 using testing_host::callAt;
 
 namespace
 {
-// Positions in the factory's table.
-constexpr int queryInterfaceAt = 0;
-constexpr int addRefAt = 1;
-constexpr int releaseAt = 2;
-constexpr int createInstanceAt = 3;
-constexpr int getSdkInfoAt = 4;
-constexpr int createInstance2At = 5;
-
-const char16_t* const textFileId = u"Orvik-Text File";
-constexpr int32_t textFileSubType = 2;
+namespace at = testing_host::positions;
+const char16_t* const textFileId = testing_host::textFileGuiId;
+constexpr int32_t textFileSubType = testing_host::textFileGuiSubType;
 
 // A host object that records whether the module asked it for anything.
 class RecordingHost final : public gmpi::IMpUnknown
@@ -42,33 +35,20 @@ public:
     int queries = 0;
 };
 
-class FactoryHost : public ::testing::Test
+class FactoryHost : public testing_host::LoadedModuleTest
 {
 protected:
-    testing_host::ModuleLoader module{testing_host::builtModulePath()};
-    testing_host::GetFactoryFunction getFactory = nullptr;
-    void* factory = nullptr;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(module.loaded()) << module.error();
-        getFactory = module.getFactory();
-        ASSERT_NE(getFactory, nullptr);
-        ASSERT_EQ(getFactory(&factory), gmpi::MpResultOk);
-        ASSERT_NE(factory, nullptr);
-    }
-
     int32_t query(const gmpi::MpGuid& iid, void** out)
     {
-        return callAt<int32_t>(factory, queryInterfaceAt, &iid, out);
+        return callAt<int32_t>(factory, at::unknown::queryInterface, &iid, out);
     }
     int32_t createInstance2(const char16_t* id, int32_t subType, void** out)
     {
-        return callAt<int32_t>(factory, createInstance2At, id, subType, out);
+        return callAt<int32_t>(factory, at::factory::createInstance2, id, subType, out);
     }
     int32_t createInstance(const char16_t* id, int32_t subType, void* host, void** out)
     {
-        return callAt<int32_t>(factory, createInstanceAt, id, subType, host, out);
+        return callAt<int32_t>(factory, at::factory::createInstance, id, subType, host, out);
     }
 };
 } // namespace
@@ -112,13 +92,29 @@ TEST_F(FactoryHost, RefusesIdentifiersThatDifferInOneByte)
     }
 }
 
+TEST_F(FactoryHost, ANullOutPointerIsRefusedByEveryOperationThatHasOne)
+{
+    EXPECT_EQ(getFactory(nullptr), gmpi::MpResultFail);
+    for (const gmpi::MpGuid* iid : {&gmpi::MP_IID_FACTORY, &gmpi::MP_IID_FACTORY2, &gmpi::MP_IID_UNKNOWN,
+                                    &gmpi::MP_IID_GUI_PLUGIN2B})
+        EXPECT_EQ(query(*iid, nullptr), gmpi::MpResultFail);
+    EXPECT_EQ(createInstance2(textFileId, textFileSubType, nullptr), gmpi::MpResultFail);
+    EXPECT_EQ(createInstance(textFileId, textFileSubType, nullptr, nullptr), gmpi::MpResultFail);
+    EXPECT_EQ(callAt<int32_t>(factory, at::factory::getSdkInfo, static_cast<int32_t*>(nullptr), int32_t{28},
+                              static_cast<char16_t*>(nullptr)),
+              gmpi::MpResultFail);
+    // Nothing was created and left behind: the factory still works.
+    void* out = nullptr;
+    EXPECT_EQ(query(gmpi::MP_IID_FACTORY2, &out), gmpi::MpResultOk);
+}
+
 TEST_F(FactoryHost, CountsNothing)
 {
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ(callAt<int32_t>(factory, addRefAt), 1);
-        EXPECT_EQ(callAt<int32_t>(factory, releaseAt), 1);
-        EXPECT_EQ(callAt<int32_t>(factory, releaseAt), 1);
+        EXPECT_EQ(callAt<int32_t>(factory, at::unknown::addRef), 1);
+        EXPECT_EQ(callAt<int32_t>(factory, at::unknown::release), 1);
+        EXPECT_EQ(callAt<int32_t>(factory, at::unknown::release), 1);
     }
     void* out = nullptr;
     EXPECT_EQ(query(gmpi::MP_IID_FACTORY2, &out), gmpi::MpResultOk);
@@ -128,7 +124,7 @@ TEST_F(FactoryHost, SdkInfo)
 {
     std::vector<char16_t> text(40, u'#');
     int32_t version = 0;
-    EXPECT_EQ(callAt<int32_t>(factory, getSdkInfoAt, &version, int32_t{28}, text.data()), gmpi::MpResultOk);
+    EXPECT_EQ(callAt<int32_t>(factory, at::factory::getSdkInfo, &version, int32_t{28}, text.data()), gmpi::MpResultOk);
     EXPECT_EQ(version, 30800);
     EXPECT_EQ(std::u16string(text.data()), u"MS Compiler V1929 (Release)");
     EXPECT_EQ(text[28], u'#');
@@ -165,9 +161,9 @@ TEST_F(FactoryHost, CreatesTheTextFileClass)
         GTEST_SKIP() << "Orvik-Text File is not registered in this build";
     ASSERT_EQ(result, gmpi::MpResultOk);
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(callAt<int32_t>(object, addRefAt), 2);
-    EXPECT_EQ(callAt<int32_t>(object, releaseAt), 1);
-    EXPECT_EQ(callAt<int32_t>(object, releaseAt), 0);
+    EXPECT_EQ(callAt<int32_t>(object, at::unknown::addRef), 2);
+    EXPECT_EQ(callAt<int32_t>(object, at::unknown::release), 1);
+    EXPECT_EQ(callAt<int32_t>(object, at::unknown::release), 0);
 
     // A second-generation object: createInstance hands it no host; the host
     // object is not even asked for an interface.
@@ -177,12 +173,12 @@ TEST_F(FactoryHost, CreatesTheTextFileClass)
               gmpi::MpResultOk);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(host.queries, 0);
-    EXPECT_EQ(callAt<int32_t>(object, releaseAt), 0);
+    EXPECT_EQ(callAt<int32_t>(object, at::unknown::release), 0);
 
     // Releasing the factory changes nothing.
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(callAt<int32_t>(factory, releaseAt), 1);
+        EXPECT_EQ(callAt<int32_t>(factory, at::unknown::release), 1);
     object = nullptr;
     ASSERT_EQ(createInstance2(textFileId, textFileSubType, &object), gmpi::MpResultOk);
-    EXPECT_EQ(callAt<int32_t>(object, releaseAt), 0);
+    EXPECT_EQ(callAt<int32_t>(object, at::unknown::release), 0);
 }

@@ -18,7 +18,7 @@
 #include "factory/IMpFactory.h"
 #include "factory/InterfaceIds.h"
 #include "support/HeapInUse.h"
-#include "support/ModuleLoader.h"
+#include "support/LoadedModule.h"
 #include "support/ScriptedHost.h"
 #include "support/TableCall.h"
 #include "support/TextFileGuiLayout.h"
@@ -101,18 +101,14 @@ private:
     int64_t& calls;
 };
 
-class SoakHost : public ::testing::Test
+class SoakHost : public testing_host::LoadedModuleTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(module.loaded()) << module.error();
-        void* unknown = nullptr;
-        ASSERT_EQ(module.getFactory()(&unknown), gmpi::MpResultOk);
-        void* asked = nullptr;
-        ASSERT_EQ(static_cast<gmpi::IMpUnknown*>(unknown)->queryInterface(gmpi::MP_IID_FACTORY2, &asked),
-                  gmpi::MpResultOk);
-        factory = static_cast<gmpi::IMpFactory2*>(asked);
+        LoadedModuleTest::SetUp();
+        if (HasFatalFailure())
+            return;
         withoutDialogs.offersDialogProvider = false;
         testing_host::writeBytes(folder / "a.txt", "first file \xC3\xA9\n");
         testing_host::writeBytes(folder / "c.txt", "third file \xE2\x82\xAC\n");
@@ -121,9 +117,7 @@ protected:
     void* create()
     {
         ++calls;
-        void* created = nullptr;
-        EXPECT_EQ(factory->createInstance2(u"Orvik-Text File", 2, &created), gmpi::MpResultOk);
-        return created;
+        return createTextFileGui();
     }
 
     // One round on the long-lived object, then a short-lived object.
@@ -202,8 +196,6 @@ protected:
                       pickers.end());
     }
 
-    testing_host::ModuleLoader module{testing_host::builtModulePath()};
-    gmpi::IMpFactory2* factory = nullptr;
     ScriptedHost host;
     ScriptedHost withoutDialogs;
     testing_host::TempFolder folder{testing_host::TempFolder::inMemoryWherePossible()};

@@ -18,7 +18,7 @@
 #include "factory/IMpFactory.h"
 #include "factory/IMpUserInterface.h"
 #include "factory/InterfaceIds.h"
-#include "support/ModuleLoader.h"
+#include "support/LoadedModule.h"
 #include "support/ScriptedHost.h"
 #include "support/TableCall.h"
 #include "support/TextFileGuiLayout.h"
@@ -38,25 +38,14 @@ using testing_host::ScriptedFilePicker;
 using testing_host::utf8Of;
 using testing_host::writeBytes;
 
-class TextFileHost : public ::testing::Test
+class TextFileHost : public testing_host::TextFileGuiTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(module.loaded()) << module.error();
-        void* factoryObject = nullptr;
-        ASSERT_EQ(module.getFactory()(&factoryObject), gmpi::MpResultOk);
-        void* asked = nullptr;
-        ASSERT_EQ(static_cast<gmpi::IMpUnknown*>(factoryObject)->queryInterface(gmpi::MP_IID_FACTORY2, &asked),
-                  gmpi::MpResultOk);
-        auto* factory = static_cast<gmpi::IMpFactory2*>(asked);
-
-        void* created = nullptr;
-        ASSERT_EQ(factory->createInstance2(u"Orvik-Text File", 2, &created), gmpi::MpResultOk);
-        auto* object = static_cast<gmpi::IMpUnknown*>(created);
-        ASSERT_EQ(object->queryInterface(gmpi::MP_IID_GUI_PLUGIN2B, &asked), gmpi::MpResultOk);
-        EXPECT_EQ(object->release(), 1); // the query's reference remains
-        ui = asked;
+        TextFileGuiTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(callAt<int32_t>(ui, attachHostAt, static_cast<gmpi::IMpUnknown*>(&host)), gmpi::MpResultOk);
     }
 
@@ -73,14 +62,7 @@ protected:
         }
     }
 
-    void destroyObject()
-    {
-        if (ui)
-        {
-            EXPECT_EQ(callAt<int32_t>(ui, releaseAt), 0);
-        }
-        ui = nullptr;
-    }
+    void destroyObject() { releaseObject(); }
 
     // A value arrives, then its update is announced, as a host sends them.
     void deliver(int32_t pin, const std::vector<uint8_t>& bytes)
@@ -126,11 +108,44 @@ protected:
         return values;
     }
 
-    testing_host::ModuleLoader module{testing_host::builtModulePath()};
     testing_host::ScriptedHost host;
     testing_host::TempFolder folder;
-    void* ui = nullptr;
 };
+
+TEST_F(TextFileHost, ANullOutPointerIsRefusedOnEveryTableTheModuleHandsOut)
+{
+    const gmpi::MpGuid unknownToAll = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+    auto nullOutAnswers = [&](void* table, std::initializer_list<const gmpi::MpGuid*> answered) {
+        std::vector<int32_t> answers;
+        for (const gmpi::MpGuid* iid : answered)
+            answers.push_back(callAt<int32_t>(table, queryInterfaceAt, iid, static_cast<void**>(nullptr)));
+        answers.push_back(callAt<int32_t>(table, queryInterfaceAt, &unknownToAll, static_cast<void**>(nullptr)));
+        return answers;
+    };
+    const std::vector<int32_t> allFail(4, gmpi::MpResultFail);
+
+    // The GUI object.
+    EXPECT_EQ(nullOutAnswers(ui, {&gmpi::MP_IID_UNKNOWN, &gmpi::MP_IID_GUI_PLUGIN2, &gmpi::MP_IID_GUI_PLUGIN2B}),
+              allFail);
+    EXPECT_EQ(callAt<int32_t>(ui, addRefAt), 2); // no reference was taken
+    EXPECT_EQ(callAt<int32_t>(ui, releaseAt), 1);
+
+    // The completion callback handed to a dialog.
+    ScriptedFilePicker& picker = useDialog(openButtonPin, DialogScript::hold());
+    ASSERT_NE(picker.heldCompletion(), nullptr);
+    EXPECT_EQ(nullOutAnswers(picker.heldCompletion(), {&gmpi::MP_IID_UNKNOWN, &gmpi_gui::MP_IID_COMPLETION_CALLBACK,
+                                                       &gmpi::MP_IID_UNKNOWN}),
+              allFail);
+
+    // The string lent for a resource lookup, during the call.
+    std::vector<int32_t> stringAnswers;
+    host.onStringLent = [&](gmpi::IString* lent) {
+        stringAnswers = nullOutAnswers(lent, {&gmpi::MP_IID_UNKNOWN, &gmpi::MP_IID_RETURNSTRING, &gmpi::MP_IID_UNKNOWN});
+    };
+    picker.confirm(utf8Of(folder / "absent.txt"));
+    EXPECT_EQ(stringAnswers, allFail);
+    EXPECT_EQ(textsSent(fileNamePin), std::vector<std::u16string>{(folder / "absent.txt").u16string()});
+}
 
 TEST_F(TextFileHost, TriggerReadsOnEveryChangeOfValueOnly)
 {

@@ -239,6 +239,8 @@ int32_t MP_STDCALL ScriptedHost::resolveResourcePath(const char* fileName, const
                                                      gmpi::IString* returnFullPath) noexcept
 {
     resourceLookups.emplace_back(fileName, resourceType);
+    if (onStringLent)
+        onStringLent(returnFullPath);
     const auto found = resourcePaths.find({fileName, resourceType});
     if (found == resourcePaths.end())
         return gmpi::MpResultFail;

@@ -93,6 +93,8 @@ public:
     void confirm(std::string path);
 
     bool holdsCallback() const { return heldCallback != nullptr; }
+    // The callback a held dialog will complete through (null when none).
+    gmpi_gui::ICompletionCallback* heldCompletion() const { return heldCallback; }
 
     const int32_t dialogType;
     DialogScript script;
@@ -159,6 +161,9 @@ public:
     // A pair not in the table leaves the string alone.
     std::map<std::pair<std::string, std::string>, std::string> resourcePaths;
     std::vector<std::pair<std::string, std::string>> resourceLookups;
+    // Runs first in each resolveResourcePath with the string the module lent
+    // for the answer; lets a test call that string as a host would.
+    std::function<void(gmpi::IString*)> onStringLent;
 
     std::vector<PinWrite> writes;
     // Runs after each write is recorded; lets a test act as a host that
