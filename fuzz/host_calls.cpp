@@ -45,6 +45,7 @@
 #include "gui/Utf8Conversion.h"
 #include "support/ScriptedHost.h"
 #include "support/TableCall.h"
+#include "support/TablePositions.h"
 
 namespace
 {
@@ -56,19 +57,18 @@ using testing_host::ScriptedHost;
 namespace fs = std::filesystem;
 
 // Table positions of the factory and of gmpi::IMpUserInterface2B.
-enum FactoryOp { factoryQuery = 0, createInstance = 3, getSdkInfo = 4, createInstance2 = 5 };
-enum GuiOp
-{
-    guiQuery = 0,
-    guiAddRef = 1,
-    guiRelease = 2,
-    guiAttachHost = 3,
-    guiReservedE = 4,
-    guiReceivePinValue = 5,
-    guiReservedF = 6,
-    guiReservedI = 9,
-    guiOnPinUpdate = 10
-};
+namespace at = testing_host::positions;
+constexpr int factoryQuery = at::unknown::queryInterface;
+constexpr int createInstance = at::factory::createInstance;
+constexpr int getSdkInfo = at::factory::getSdkInfo;
+constexpr int createInstance2 = at::factory::createInstance2;
+constexpr int guiQuery = at::unknown::queryInterface;
+constexpr int guiAddRef = at::unknown::addRef;
+constexpr int guiRelease = at::unknown::release;
+constexpr int guiAttachHost = at::userInterface2::attachHost;
+constexpr int guiReservedE = at::userInterface2::reservedE;
+constexpr int guiReceivePinValue = at::userInterface2::receivePinValue;
+constexpr int guiOnPinUpdate = at::userInterface2::onPinUpdate;
 constexpr int32_t pinCount = 6;
 
 [[noreturn]] void fail(const char* what)

@@ -9,12 +9,14 @@
 
 #include "gui_test_objects.h"
 #include "support/TableCall.h"
+#include "support/TablePositions.h"
 
 using gui_test::LegacyGui;
 using gui_test::ModernGui;
 using gui_test::rawOf;
 using gui_test::RecordingHost;
 using testing_host::callAt;
+namespace at = testing_host::positions;
 
 namespace
 {
@@ -22,23 +24,23 @@ namespace
 struct LegacyTable
 {
     using Gui = LegacyGui;
-    static constexpr int receivePinValue = 4;
-    static constexpr int onPinUpdate = 5;
+    static constexpr int receivePinValue = at::userInterface::receivePinValue;
+    static constexpr int onPinUpdate = at::userInterface::onPinUpdate;
     static void* primary(Gui& gui) { return static_cast<gmpi::IMpUserInterface*>(&gui); }
 };
 
 struct ModernTable
 {
     using Gui = ModernGui;
-    static constexpr int receivePinValue = 5;
-    static constexpr int onPinUpdate = 10;
+    static constexpr int receivePinValue = at::userInterface2::receivePinValue;
+    static constexpr int onPinUpdate = at::userInterface2::onPinUpdate;
     static void* primary(Gui& gui) { return static_cast<gmpi::IMpUserInterface2B*>(&gui); }
 };
 
 void* query(void* object, const gmpi::MpGuid& iid, int32_t* answer = nullptr)
 {
     void* out = reinterpret_cast<void*>(0x1); // must be overwritten
-    const int32_t result = callAt<int32_t>(object, 0, &iid, &out);
+    const int32_t result = callAt<int32_t>(object, at::unknown::queryInterface, &iid, &out);
     if (answer)
         *answer = result;
     return out;
@@ -148,10 +150,10 @@ TYPED_TEST(GuiBaseRouting, CountingAndDestruction)
     int destroyed = 0;
     auto* gui = new typename TypeParam::Gui(&destroyed);
     void* primary = TypeParam::primary(*gui);
-    EXPECT_EQ(callAt<int32_t>(primary, 1), 2);
-    EXPECT_EQ(callAt<int32_t>(primary, 2), 1);
+    EXPECT_EQ(callAt<int32_t>(primary, at::unknown::addRef), 2);
+    EXPECT_EQ(callAt<int32_t>(primary, at::unknown::release), 1);
     EXPECT_EQ(destroyed, 0);
-    EXPECT_EQ(callAt<int32_t>(primary, 2), 0);
+    EXPECT_EQ(callAt<int32_t>(primary, at::unknown::release), 0);
     EXPECT_EQ(destroyed, 1);
 }
 
@@ -173,9 +175,9 @@ TEST(LegacyGuiBase, IdentitiesShareOneObjectAndOneCount)
     EXPECT_EQ(legacy, static_cast<gmpi::IMpLegacyInitialization*>(&gui));
     EXPECT_EQ(query(legacy, gmpi::MP_IID_UNKNOWN), primary);
     EXPECT_EQ(gui.count(), 5);
-    EXPECT_EQ(callAt<int32_t>(legacy, 1), 6);
-    EXPECT_EQ(callAt<int32_t>(primary, 2), 5);
-    EXPECT_EQ(callAt<int32_t>(legacy, 2), 4);
+    EXPECT_EQ(callAt<int32_t>(legacy, at::unknown::addRef), 6);
+    EXPECT_EQ(callAt<int32_t>(primary, at::unknown::release), 5);
+    EXPECT_EQ(callAt<int32_t>(legacy, at::unknown::release), 4);
 
     for (const gmpi::MpGuid& refused : {gmpi::MP_IID_GUI_PLUGIN2, gmpi::MP_IID_GUI_PLUGIN2B,
                                         withLastByteChanged(gmpi::MP_IID_GUI_PLUGIN), gmpi::MP_IID_UI_HOST})
@@ -191,7 +193,8 @@ TEST(LegacyGuiBase, ReservedOperationsAnswerOkByPosition)
 {
     LegacyGui gui;
     void* primary = static_cast<gmpi::IMpUserInterface*>(&gui);
-    for (int position : {3, 6, 7, 8})
+    for (int position : {at::userInterface::reservedA, at::userInterface::reservedB, at::userInterface::reservedC,
+                         at::userInterface::reservedD})
         EXPECT_EQ(callAt<int32_t>(primary, position), gmpi::MpResultOk) << position;
     EXPECT_EQ(gui.count(), 1);
 }
@@ -202,7 +205,7 @@ TEST(LegacyGuiBase, AttachHostThroughTheLegacyTableStoresTheSameHost)
     host.queryAnswer = gmpi::MpResultUnsupported; // passed through as answered
     LegacyGui gui;
     void* legacy = query(static_cast<gmpi::IMpUserInterface*>(&gui), gmpi::MP_IID_LEGACY_INITIALIZATION);
-    EXPECT_EQ(callAt<int32_t>(legacy, 3, host.object()), gmpi::MpResultUnsupported);
+    EXPECT_EQ(callAt<int32_t>(legacy, at::legacyInitialization::attachHost, host.object()), gmpi::MpResultUnsupported);
     EXPECT_EQ(gui.currentHost(), static_cast<IMpUiHost*>(&host));
 
     gui.pinFlag.assign(true);
@@ -217,7 +220,7 @@ TEST(LegacyGuiBase, AMissingHostInterfaceIsContainedAtEveryEntry)
     LegacyGui gui;
     void* legacy = static_cast<gmpi::IMpLegacyInitialization*>(&gui);
 
-    EXPECT_EQ(callAt<int32_t>(legacy, 3, host.object()), gmpi::MpResultFail);
+    EXPECT_EQ(callAt<int32_t>(legacy, at::legacyInitialization::attachHost, host.object()), gmpi::MpResultFail);
     EXPECT_EQ(static_cast<IoldSchoolInitialisation&>(gui).attachHost(host.object()), gmpi::MpResultFail);
     EXPECT_EQ(gui.attachHost(nullptr), gmpi::MpResultFail);
     EXPECT_EQ(gui.currentHost(), nullptr);
@@ -307,8 +310,9 @@ TEST(ModernGuiBase, ReservedOperationsAnswerByPosition)
 {
     ModernGui gui;
     void* primary = static_cast<gmpi::IMpUserInterface2B*>(&gui);
-    EXPECT_EQ(callAt<int32_t>(primary, 4), gmpi::MpResultOk);
-    for (int position : {6, 7, 8, 9})
+    EXPECT_EQ(callAt<int32_t>(primary, at::userInterface2::reservedE), gmpi::MpResultOk);
+    for (int position : {at::userInterface2::reservedF, at::userInterface2::reservedG, at::userInterface2::reservedH,
+                         at::userInterface2::reservedI})
         EXPECT_EQ(callAt<int32_t>(primary, position), gmpi::MpResultFail) << position;
 }
 
@@ -320,15 +324,15 @@ TEST(ModernGuiBase, AttachHostIsDecidedByThePointerNotTheAnswer)
 
     host.offersUiHost2 = false;
     host.queryAnswer = gmpi::MpResultOk;
-    EXPECT_EQ(callAt<int32_t>(primary, 3, host.object()), gmpi::MpResultUnsupported);
+    EXPECT_EQ(callAt<int32_t>(primary, at::userInterface2::attachHost, host.object()), gmpi::MpResultUnsupported);
     EXPECT_EQ(gui.currentHost(), nullptr);
 
     host.offersUiHost2 = true;
     host.queryAnswer = gmpi::MpResultFail;
-    EXPECT_EQ(callAt<int32_t>(primary, 3, host.object()), gmpi::MpResultOk);
+    EXPECT_EQ(callAt<int32_t>(primary, at::userInterface2::attachHost, host.object()), gmpi::MpResultOk);
     EXPECT_EQ(gui.currentHost(), static_cast<IMpUiHost2*>(&host));
 
-    EXPECT_EQ(callAt<int32_t>(primary, 3, static_cast<gmpi::IMpUnknown*>(nullptr)), gmpi::MpResultUnsupported);
+    EXPECT_EQ(callAt<int32_t>(primary, at::userInterface2::attachHost, static_cast<gmpi::IMpUnknown*>(nullptr)), gmpi::MpResultUnsupported);
     EXPECT_EQ(gui.currentHost(), nullptr);
     EXPECT_EQ(gui.sendPinValue(0, 1, "\x01", 0), gmpi::MpResultFail);
 }

@@ -9,18 +9,20 @@
 #include "factory/InterfaceIds.h"
 #include "gui/MpString.h"
 #include "support/TableCall.h"
+#include "support/TablePositions.h"
 
 using testing_host::callAt;
 
 namespace
 {
 // Positions in the table of gmpi::IString.
-constexpr int queryInterfaceAt = 0;
-constexpr int addRefAt = 1;
-constexpr int releaseAt = 2;
-constexpr int setBytesAt = 3;
-constexpr int byteCountAt = 4;
-constexpr int bytesAt = 5;
+namespace at = testing_host::positions;
+constexpr int queryInterfaceAt = at::unknown::queryInterface;
+constexpr int addRefAt = at::unknown::addRef;
+constexpr int releaseAt = at::unknown::release;
+constexpr int setBytesAt = at::string::setBytes;
+constexpr int byteCountAt = at::string::byteCount;
+constexpr int bytesAt = at::string::bytes;
 
 class MpStringByTable : public ::testing::Test
 {
