@@ -1,0 +1,17 @@
+// Must not compile: a class answering an interface that was given no
+// identifier. The test expects the helper's message.
+
+#include <mpsdk/factory/Implements.h>
+#include <mpsdk/factory/ReferenceCounting.h>
+
+class IWithoutIdentifier : public gmpi::IMpUnknown
+{
+};
+
+class Answers final
+    : public gmpi_sdk::Counted<gmpi_sdk::Implements<gmpi_sdk::Directly<IWithoutIdentifier>,
+                                                    gmpi_sdk::Indirectly<gmpi::IMpUnknown>>>
+{
+};
+
+Answers* made = new Answers();

@@ -1,0 +1,23 @@
+// Must not compile: two answered interfaces paired with one identifier. The
+// test expects the helper's message.
+
+#include <mpsdk/factory/IString.h>
+#include <mpsdk/factory/Implements.h>
+#include <mpsdk/factory/ReferenceCounting.h>
+
+class IPosingAsString : public gmpi::IMpUnknown
+{
+};
+
+template <>
+struct gmpi::InterfaceIdentity<IPosingAsString> : gmpi::Identifier<gmpi::MP_IID_RETURNSTRING>
+{
+};
+
+class Answers final
+    : public gmpi_sdk::Uncounted<gmpi_sdk::Implements<gmpi_sdk::Directly<gmpi::IString, IPosingAsString>,
+                                                      gmpi_sdk::Indirectly<gmpi::IMpUnknown>>>
+{
+};
+
+Answers* declared = nullptr;
