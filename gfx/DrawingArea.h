@@ -17,7 +17,7 @@ public:
     using Base::Base;
 
     // Each side of the suggestion kept within 15 to 100 pixels.
-    int32_t MP_STDCALL desiredSize(MpSize suggested, MpSize* returnSize) noexcept override
+    int32_t MP_STDCALL desiredSize(MpSize suggested, MpSize* returnSize) noexcept final
     {
         if (returnSize == nullptr)
             return gmpi::MpResultFail;
@@ -26,7 +26,7 @@ public:
     }
 
     // Stores the rectangle; an open window is not moved.
-    int32_t MP_STDCALL setBounds(MpRect newBounds) noexcept override
+    int32_t MP_STDCALL setBounds(MpRect newBounds) noexcept final
     {
         bounds = newBounds;
         return gmpi::MpResultOk;
