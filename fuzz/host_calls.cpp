@@ -58,17 +58,6 @@ namespace fs = std::filesystem;
 
 // Table positions of the factory and of gmpi::IMpUserInterface2B.
 namespace at = testing_host::positions;
-constexpr int factoryQuery = at::unknown::queryInterface;
-constexpr int createInstance = at::factory::createInstance;
-constexpr int getSdkInfo = at::factory::getSdkInfo;
-constexpr int createInstance2 = at::factory::createInstance2;
-constexpr int guiQuery = at::unknown::queryInterface;
-constexpr int guiAddRef = at::unknown::addRef;
-constexpr int guiRelease = at::unknown::release;
-constexpr int guiAttachHost = at::userInterface2::attachHost;
-constexpr int guiReservedE = at::userInterface2::reservedE;
-constexpr int guiReceivePinValue = at::userInterface2::receivePinValue;
-constexpr int guiOnPinUpdate = at::userInterface2::onPinUpdate;
 constexpr int32_t pinCount = 6;
 
 [[noreturn]] void fail(const char* what)
@@ -263,9 +252,9 @@ public:
     {
         void* unknown = nullptr;
         check(MP_GetFactory(&unknown) == gmpi::MpResultOk && unknown, "MP_GetFactory gave no factory");
-        check(callAt<int32_t>(unknown, factoryQuery, &gmpi::MP_IID_FACTORY2, &factory) == gmpi::MpResultOk,
+        check(callAt<int32_t>(unknown, at::unknown::queryInterface, &gmpi::MP_IID_FACTORY2, &factory) == gmpi::MpResultOk,
               "the factory does not answer IMpFactory2");
-        check(callAt<int32_t>(factory, createInstance2, u"Orvik-Text File", int32_t{2}, &object) ==
+        check(callAt<int32_t>(factory, at::factory::createInstance2, u"Orvik-Text File", int32_t{2}, &object) ==
                       gmpi::MpResultOk &&
                   object,
               "createInstance2 made no TextFileGui");
@@ -338,8 +327,8 @@ public:
     void finish()
     {
         for (; extraReferences > 0; --extraReferences)
-            check(callAt<int32_t>(object, guiRelease) == extraReferences, "release answered a wrong count");
-        check(callAt<int32_t>(object, guiRelease) == 0, "the last release did not destroy the object");
+            check(callAt<int32_t>(object, at::unknown::release) == extraReferences, "release answered a wrong count");
+        check(callAt<int32_t>(object, at::unknown::release) == 0, "the last release did not destroy the object");
         object = nullptr;
 
         for (auto* host : allHosts())
@@ -388,14 +377,14 @@ private:
 
     int32_t attach(gmpi::IMpUnknown* host)
     {
-        const int32_t result = callAt<int32_t>(object, guiAttachHost, host);
+        const int32_t result = callAt<int32_t>(object, at::userInterface2::attachHost, host);
         checkResultCode(result);
         return result;
     }
 
     int32_t deliver(int32_t pin, const std::vector<uint8_t>& bytes)
     {
-        const int32_t result = callAt<int32_t>(object, guiReceivePinValue, pin, int32_t{0},
+        const int32_t result = callAt<int32_t>(object, at::userInterface2::receivePinValue, pin, int32_t{0},
                                                static_cast<int32_t>(bytes.size()),
                                                static_cast<const void*>(bytes.empty() ? nullptr : bytes.data()));
         check(result == (pin >= 0 && pin < pinCount ? gmpi::MpResultOk : gmpi::MpResultFail),
@@ -419,7 +408,7 @@ private:
         // folder.
         if (pin == 5 && !confined(fileNameMirror))
             deliver(1, rawOfUtf8(chosenPath(0)));
-        const int32_t result = callAt<int32_t>(object, guiOnPinUpdate, pin, tag);
+        const int32_t result = callAt<int32_t>(object, at::userInterface2::onPinUpdate, pin, tag);
         check(result == (pin >= 0 && pin < pinCount ? gmpi::MpResultOk : gmpi::MpResultFail),
               "onPinUpdate answered a wrong code");
     }
@@ -455,7 +444,7 @@ private:
                 count = -1 - (script.int32() & 0x7FFFFFFF); // negative: nothing is read, and it fails
             else if (form % 4 == 3)
                 data = nullptr, count = 0;
-            const int32_t result = callAt<int32_t>(object, guiReceivePinValue, pin, tag, count, data);
+            const int32_t result = callAt<int32_t>(object, at::userInterface2::receivePinValue, pin, tag, count, data);
             check(result == (pin >= 0 && pin < pinCount && count >= 0 ? gmpi::MpResultOk : gmpi::MpResultFail),
                   "receivePinValue answered a wrong code");
             if (pin == 1 && count >= 0)
@@ -530,12 +519,12 @@ private:
         }
         case 9:
             ++extraReferences;
-            check(callAt<int32_t>(object, guiAddRef) == 1 + extraReferences, "addRef answered a wrong count");
+            check(callAt<int32_t>(object, at::unknown::addRef) == 1 + extraReferences, "addRef answered a wrong count");
             break;
         case 10:
             if (extraReferences > 0)
             {
-                check(callAt<int32_t>(object, guiRelease) == extraReferences, "release answered a wrong count");
+                check(callAt<int32_t>(object, at::unknown::release) == extraReferences, "release answered a wrong count");
                 --extraReferences;
             }
             break;
@@ -557,13 +546,13 @@ private:
                     reinterpret_cast<uint8_t*>(&iid)[i] = script.byte();
             }
             void* answered = reinterpret_cast<void*>(1);
-            const int32_t result = callAt<int32_t>(object, guiQuery, &iid, &answered);
+            const int32_t result = callAt<int32_t>(object, at::unknown::queryInterface, &iid, &answered);
             const bool answers = iid == gmpi::MP_IID_UNKNOWN || iid == gmpi::MP_IID_GUI_PLUGIN2 ||
                                  iid == gmpi::MP_IID_GUI_PLUGIN2B;
             if (answers)
             {
                 check(result == gmpi::MpResultOk && answered == object, "queryInterface refused its own interface");
-                check(callAt<int32_t>(object, guiRelease) == 1 + extraReferences, "release after a query");
+                check(callAt<int32_t>(object, at::unknown::release) == 1 + extraReferences, "release after a query");
             }
             else
             {
@@ -573,11 +562,11 @@ private:
             break;
         }
         case 12: {
-            const int position = guiReservedE + script.byte() % 6; // 4..9, skipping 5
-            if (position == guiReceivePinValue)
+            const int position = at::userInterface2::reservedE + script.byte() % 6; // 4..9, skipping 5
+            if (position == at::userInterface2::receivePinValue)
                 break;
             const int32_t result = callAt<int32_t>(object, position);
-            check(result == (position == guiReservedE ? gmpi::MpResultOk : gmpi::MpResultFail),
+            check(result == (position == at::userInterface2::reservedE ? gmpi::MpResultOk : gmpi::MpResultFail),
                   "a reserved operation answered a wrong code");
             break;
         }
@@ -605,17 +594,17 @@ private:
             {
                 int32_t version = 0;
                 char16_t text[40] = {};
-                result = callAt<int32_t>(factory, getSdkInfo, &version, static_cast<int32_t>(script.byte() % 41),
+                result = callAt<int32_t>(factory, at::factory::getSdkInfo, &version, static_cast<int32_t>(script.byte() % 41),
                                          static_cast<char16_t*>(text));
                 checkResultCode(result);
                 break;
             }
             gmpi::IMpUnknown* hostObject = which % 3 == 1 ? static_cast<gmpi::IMpUnknown*>(&hosts[3]) : &emptyHanded;
-            result = which % 2 ? callAt<int32_t>(factory, createInstance, u"Orvik-Text File", int32_t{2}, hostObject,
+            result = which % 2 ? callAt<int32_t>(factory, at::factory::createInstance, u"Orvik-Text File", int32_t{2}, hostObject,
                                                  &other)
-                               : callAt<int32_t>(factory, createInstance2, u"Orvik-Text File", int32_t{2}, &other);
+                               : callAt<int32_t>(factory, at::factory::createInstance2, u"Orvik-Text File", int32_t{2}, &other);
             check(result == gmpi::MpResultOk && other, "the factory made no second object");
-            check(callAt<int32_t>(other, guiRelease) == 0, "a second object outlived its one reference");
+            check(callAt<int32_t>(other, at::unknown::release) == 0, "a second object outlived its one reference");
             break;
         }
         default: { // a host that answers a write with a nested call

@@ -273,6 +273,36 @@ HWND open(Gui& gui, HWND parent, MpRect rect = {10, 110, 20, 220})
     return request.window;
 }
 
+// A second request while the object's window is open: refused with a null
+// handle, and the first window stays the object's.
+template <class Gui>
+void expectSecondWindowRefused(Gui& gui, HWND parent, HWND first)
+{
+    const WindowRequest second = requestWindow(gui, parent, {0, 50, 0, 50});
+    EXPECT_EQ(second.answer, gmpi::MpResultFail);
+    EXPECT_EQ(second.window, nullptr);
+    EXPECT_EQ(gui.windowHandle, first);
+    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 1);
+    EXPECT_EQ(gui.count(), 1);
+}
+
+// A child window without a parent, which the system refuses to create, asked
+// for by an object while no window is open anywhere: the request fails and
+// counts nothing, and the class registered for it alone goes again.
+template <class Gui>
+void expectRefusedWindowCountsNothing(Gui& gui)
+{
+    gui.styles = [](uint32_t& style, uint32_t&) { style = WS_CHILD | WS_VISIBLE; };
+    const WindowRequest refused = requestWindow(gui, nullptr);
+    gui.styles = nullptr;
+    EXPECT_EQ(refused.answer, gmpi::MpResultFail);
+    EXPECT_EQ(refused.window, nullptr);
+    EXPECT_EQ(gui.windowHandle, nullptr);
+    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 0);
+    EXPECT_EQ(gui.registrations, 1);
+    EXPECT_EQ(gui.unregistrations, 1);
+}
+
 // Closes the child window.
 template <class Gui>
 int32_t close(Gui& gui)

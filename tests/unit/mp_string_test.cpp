@@ -15,14 +15,7 @@ using testing_host::callAt;
 
 namespace
 {
-// Positions in the table of gmpi::IString.
 namespace at = testing_host::positions;
-constexpr int queryInterfaceAt = at::unknown::queryInterface;
-constexpr int addRefAt = at::unknown::addRef;
-constexpr int releaseAt = at::unknown::release;
-constexpr int setBytesAt = at::string::setBytes;
-constexpr int byteCountAt = at::string::byteCount;
-constexpr int bytesAt = at::string::bytes;
 
 class MpStringByTable : public ::testing::Test
 {
@@ -30,12 +23,12 @@ protected:
     gmpi_sdk::MpString string;
     void* object = static_cast<gmpi::IString*>(&string);
 
-    int32_t setBytes(const void* data, int32_t size) { return callAt<int32_t>(object, setBytesAt, data, size); }
-    int32_t byteCount() { return callAt<int32_t>(object, byteCountAt); }
-    const char* bytes() { return callAt<const char*>(object, bytesAt); }
+    int32_t setBytes(const void* data, int32_t size) { return callAt<int32_t>(object, at::string::setBytes, data, size); }
+    int32_t byteCount() { return callAt<int32_t>(object, at::string::byteCount); }
+    const char* bytes() { return callAt<const char*>(object, at::string::bytes); }
     int32_t query(const gmpi::MpGuid& iid, void** out)
     {
-        return callAt<int32_t>(object, queryInterfaceAt, &iid, out);
+        return callAt<int32_t>(object, at::unknown::queryInterface, &iid, out);
     }
 };
 } // namespace
@@ -95,9 +88,9 @@ TEST_F(MpStringByTable, CountsNothing)
 {
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_EQ(callAt<int32_t>(object, addRefAt), 1);
-        EXPECT_EQ(callAt<int32_t>(object, releaseAt), 1);
-        EXPECT_EQ(callAt<int32_t>(object, releaseAt), 1);
+        EXPECT_EQ(callAt<int32_t>(object, at::unknown::addRef), 1);
+        EXPECT_EQ(callAt<int32_t>(object, at::unknown::release), 1);
+        EXPECT_EQ(callAt<int32_t>(object, at::unknown::release), 1);
     }
     // Still alive and usable.
     EXPECT_EQ(setBytes("x", 1), gmpi::MpResultOk);

@@ -18,7 +18,6 @@ using gfx_test::LegacyWindowGui;
 using gfx_test::ModernWindowGui;
 using gfx_test::close;
 using gfx_test::open;
-using gfx_test::requestWindow;
 using testing_host::callAt;
 
 namespace
@@ -261,12 +260,7 @@ TEST_F(WindowedGfxWin32, ASecondWindowIsRefusedAndTheFirstKeepsWorking)
     int destroyed = 0;
     auto* gui = new LegacyWindowGui(&destroyed);
     const HWND first = open(*gui, parent);
-
-    const gfx_test::WindowRequest second = requestWindow(*gui, parent, {0, 50, 0, 50});
-    EXPECT_EQ(second.answer, gmpi::MpResultFail);
-    EXPECT_EQ(second.window, nullptr);
-    EXPECT_EQ(gui->windowHandle, first);
-    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 1);
+    gfx_test::expectSecondWindowRefused(*gui, parent, first);
 
     // The first window still reaches its object.
     EXPECT_EQ(SendMessageW(first, WM_TIMER, 1, 0), 1);
@@ -283,14 +277,7 @@ TEST_F(WindowedGfxWin32, ASecondWindowIsRefusedAndTheFirstKeepsWorking)
 TEST_F(WindowedGfxWin32, AWindowTheSystemRefusesCountsNothing)
 {
     LegacyWindowGui gui;
-    // A child window without a parent: CreateWindowExW refuses it.
-    const gfx_test::WindowRequest refused = requestWindow(gui, nullptr);
-    EXPECT_EQ(refused.answer, gmpi::MpResultFail);
-    EXPECT_EQ(refused.window, nullptr);
-    EXPECT_EQ(gui.windowHandle, nullptr);
-    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 0);
-    EXPECT_EQ(gui.registrations, 1);
-    EXPECT_EQ(gui.unregistrations, 1);
+    gfx_test::expectRefusedWindowCountsNothing(gui);
     EXPECT_FALSE(classRegistered());
 
     // The object is as new: its next window opens and closes as ever.

@@ -166,14 +166,8 @@ TEST_F(WindowedGfxWindow, ASecondWindowIsRefusedAndTheFirstKeepsWorking)
     int destroyed = 0;
     auto* gui = new ModernWindowGui(&destroyed);
     const HWND first = open(*gui, parent);
-
-    const gfx_test::WindowRequest second = requestWindow(*gui, parent, {0, 50, 0, 50});
-    EXPECT_EQ(second.answer, gmpi::MpResultFail);
-    EXPECT_EQ(second.window, nullptr);
+    gfx_test::expectSecondWindowRefused(*gui, parent, first);
     EXPECT_EQ(standIn::state().createCalls.size(), 1u); // no second window was made
-    EXPECT_EQ(gui->windowHandle, first);
-    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 1);
-    EXPECT_EQ(gui->count(), 1);
 
     // The first window still reaches its object.
     EXPECT_EQ(standIn::sendMessage(first, WM_TIMER, 0, 0), 1);
@@ -191,17 +185,8 @@ TEST_F(WindowedGfxWindow, ASecondWindowIsRefusedAndTheFirstKeepsWorking)
 TEST_F(WindowedGfxWindow, AWindowTheSystemRefusesCountsNothing)
 {
     LegacyWindowGui gui;
-    gui.styles = [](uint32_t& style, uint32_t&) { style = WS_CHILD | WS_VISIBLE; };
-
-    // A child window without a parent: the system creates nothing.
-    const gfx_test::WindowRequest refused = requestWindow(gui, nullptr);
-    EXPECT_EQ(refused.answer, gmpi::MpResultFail);
-    EXPECT_EQ(refused.window, nullptr);
-    EXPECT_EQ(gui.windowHandle, nullptr);
-    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 0);
-    // The class registered for that window alone went again.
-    EXPECT_EQ(gui.registrations, 1);
-    EXPECT_EQ(gui.unregistrations, 1);
+    gfx_test::expectRefusedWindowCountsNothing(gui);
+    EXPECT_EQ(standIn::state().createCalls, std::vector<HWND>{nullptr});
     EXPECT_FALSE(classRegistered());
 
     // The object is as new: its next window opens and closes as ever.
