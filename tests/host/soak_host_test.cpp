@@ -60,10 +60,7 @@ public:
     void deliver(int32_t pin, const std::vector<uint8_t>& bytes)
     {
         calls += 2;
-        ASSERT_EQ(callAt<int32_t>(ui, receivePinValueAt, pin, int32_t{0}, static_cast<int32_t>(bytes.size()),
-                                  static_cast<const void*>(bytes.data())),
-                  gmpi::MpResultOk);
-        ASSERT_EQ(callAt<int32_t>(ui, onPinUpdateAt, pin, int32_t{0}), gmpi::MpResultOk);
+        testing_host::deliverPinValue(ui, pin, bytes);
     }
 
     void pressAndRelease(int32_t button)

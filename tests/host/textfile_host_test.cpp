@@ -65,13 +65,7 @@ protected:
     void destroyObject() { releaseObject(); }
 
     // A value arrives, then its update is announced, as a host sends them.
-    void deliver(int32_t pin, const std::vector<uint8_t>& bytes)
-    {
-        ASSERT_EQ(callAt<int32_t>(ui, receivePinValueAt, pin, int32_t{0}, static_cast<int32_t>(bytes.size()),
-                                  static_cast<const void*>(bytes.data())),
-                  gmpi::MpResultOk);
-        ASSERT_EQ(callAt<int32_t>(ui, onPinUpdateAt, pin, int32_t{0}), gmpi::MpResultOk);
-    }
+    void deliver(int32_t pin, const std::vector<uint8_t>& bytes) { testing_host::deliverPinValue(ui, pin, bytes); }
 
     void setText(std::u16string_view text) { deliver(textPin, rawText(text)); }
     void setFileName(const std::filesystem::path& path) { deliver(fileNamePin, rawText(path.u16string())); }

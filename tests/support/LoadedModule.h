@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "factory/InterfaceIds.h"
 #include "support/ModuleLoader.h"
@@ -23,6 +24,16 @@ namespace testing_host
 // The registered class of the module, as a host names it.
 inline constexpr const char16_t* textFileGuiId = u"Orvik-Text File";
 inline constexpr int32_t textFileGuiSubType = 2;
+
+// A raw value arrives for a pin of a second-generation GUI object, then its
+// update is announced, as a host sends them; both answer MpResultOk.
+inline void deliverPinValue(void* ui, int32_t pin, const std::vector<uint8_t>& bytes)
+{
+    ASSERT_EQ(callAt<int32_t>(ui, positions::userInterface2::receivePinValue, pin, int32_t{0},
+                              static_cast<int32_t>(bytes.size()), static_cast<const void*>(bytes.data())),
+              gmpi::MpResultOk);
+    ASSERT_EQ(callAt<int32_t>(ui, positions::userInterface2::onPinUpdate, pin, int32_t{0}), gmpi::MpResultOk);
+}
 
 class LoadedModuleTest : public ::testing::Test
 {
