@@ -72,13 +72,15 @@ int32_t MP_STDCALL MpGuiWindowsGfxBase::createChildWindow(HWND parentWindow, HWN
 
 HWND MpGuiWindowsGfxBase::openWindow(HWND parentWindow)
 {
-    const bool firstWindow = openWindowCount == 0;
-    if (firstWindow)
-        registerWindowClass();
-
+    // The styles first: a derived windowStyles that fails then leaves no
+    // class registered for a window that never came.
     uint32_t style = 0;
     uint32_t extendedStyle = 0;
     windowStyles(style, extendedStyle);
+
+    const bool firstWindow = openWindowCount == 0;
+    if (firstWindow)
+        registerWindowClass();
 
     // Messages sent during creation find no object in the window yet and go
     // to the default procedure.

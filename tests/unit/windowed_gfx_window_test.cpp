@@ -197,6 +197,19 @@ TEST_F(WindowedGfxWindow, AWindowTheSystemRefusesCountsNothing)
     EXPECT_FALSE(classRegistered());
 }
 
+TEST_F(WindowedGfxWindow, AFailureWhileOpeningIsContainedAndCountsNothing)
+{
+    LegacyWindowGui gui;
+    gui.styles = [](uint32_t&, uint32_t&) { throw std::runtime_error("no styles"); };
+    const gfx_test::WindowRequest failed = requestWindow(gui, parent);
+    EXPECT_EQ(failed.answer, gmpi::MpResultFail);
+    EXPECT_EQ(failed.window, nullptr);
+    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 0);
+    EXPECT_EQ(gui.registrations, 0);
+    EXPECT_FALSE(classRegistered());
+    EXPECT_TRUE(standIn::state().createCalls.empty());
+}
+
 TEST_F(WindowedGfxWindow, ARefusedWindowLeavesTheOtherObjectsWindowAndTheClass)
 {
     ModernWindowGui open1;
