@@ -2,6 +2,11 @@
 
 // The host interfaces the drawing bases take from the host object. The host
 // implements them; the module declares only the positions it calls.
+//
+// Borrowed, as every interface the module obtains by query: the module never
+// releases them, so the host MUST keep them alive as long as it keeps the
+// drawing object. The module calls them on the host's user-interface thread,
+// only after a successful attachHost; they MUST NOT let an exception out.
 
 #include "MpGeometry.h"
 #include "../factory/IMpUnknown.h"
