@@ -42,7 +42,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <tuple>
 #include <type_traits>
 
 #include "IMpUnknown.h"
@@ -98,6 +97,12 @@ bool answerAs(Self* self, const gmpi::MpGuid& iid, void** returnInterface) noexc
     return true;
 }
 
+template <class Head, class... Tail>
+struct First
+{
+    using type = Head;
+};
+
 template <class... Interfaces>
 struct InterfaceList
 {
@@ -134,7 +139,7 @@ class Implements<Directly<Direct...>, Indirectly<Indirect...>> : public Direct..
     static_assert(implements_detail::distinctIdentifiers<Direct..., Indirect...>(),
                   "two answered interfaces share one identifier");
 
-    using Primary = std::tuple_element_t<0, std::tuple<Direct...>>;
+    using Primary = typename implements_detail::First<Direct...>::type;
 
 public:
     // Every interface the object answers.
