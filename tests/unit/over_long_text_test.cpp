@@ -51,7 +51,7 @@ unsigned long long availableMemory()
 class SendCounter final : public GuiPinOwner
 {
 public:
-    int32_t MP_STDCALL sendPinValue(int32_t, int32_t, const void*, int32_t) override
+    int32_t MP_STDCALL sendPinValue(int32_t, int32_t, const void*, int32_t) noexcept override
     {
         ++sent;
         return 0;
