@@ -29,7 +29,7 @@ void ValidatorHost::noteCall(const char* operation)
         fault(std::string("the module called the host's ") + operation + " after its object was released");
 }
 
-int32_t MP_STDCALL ValidatorHost::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
+int32_t MP_STDCALL ValidatorHost::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
 {
     noteCall("queryInterface");
     if (!returnInterface)
@@ -64,13 +64,13 @@ int32_t MP_STDCALL ValidatorHost::queryInterface(const gmpi::MpGuid& iid, void**
     return shape.query == HostShape::Query::OkWithoutPointer ? gmpi::MpResultOk : gmpi::MpResultUnsupported;
 }
 
-int32_t MP_STDCALL ValidatorHost::addRef()
+int32_t MP_STDCALL ValidatorHost::addRef() noexcept
 {
     ++referencesGiven;
     return referencesGiven - referencesBack;
 }
 
-int32_t MP_STDCALL ValidatorHost::release()
+int32_t MP_STDCALL ValidatorHost::release() noexcept
 {
     ++referencesBack;
     if (referencesBack >= referencesGiven)
@@ -80,7 +80,7 @@ int32_t MP_STDCALL ValidatorHost::release()
     return referencesGiven - referencesBack;
 }
 
-int32_t MP_STDCALL ValidatorHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t)
+int32_t MP_STDCALL ValidatorHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t) noexcept
 {
     noteCall("writePinValue");
     ++writes;
@@ -104,33 +104,33 @@ int32_t MP_STDCALL ValidatorHost::writePinValue(int32_t pinIndex, int32_t size, 
 }
 
 // Host operations that no module of this interface calls.
-int32_t MP_STDCALL ValidatorHost::hostOperation4()
+int32_t MP_STDCALL ValidatorHost::hostOperation4() noexcept
 {
     return gmpi::MpResultFail;
 }
-int32_t MP_STDCALL ValidatorHost::hostOperation5()
+int32_t MP_STDCALL ValidatorHost::hostOperation5() noexcept
 {
     return gmpi::MpResultFail;
 }
-int32_t MP_STDCALL ValidatorHost::hostOperation6()
+int32_t MP_STDCALL ValidatorHost::hostOperation6() noexcept
 {
     return gmpi::MpResultFail;
 }
-int32_t MP_STDCALL ValidatorHost::hostOperation7()
+int32_t MP_STDCALL ValidatorHost::hostOperation7() noexcept
 {
     return gmpi::MpResultFail;
 }
-int32_t MP_STDCALL ValidatorHost::hostOperation8()
+int32_t MP_STDCALL ValidatorHost::hostOperation8() noexcept
 {
     return gmpi::MpResultFail;
 }
-int32_t MP_STDCALL ValidatorHost::hostOperation9()
+int32_t MP_STDCALL ValidatorHost::hostOperation9() noexcept
 {
     return gmpi::MpResultFail;
 }
 
 int32_t MP_STDCALL ValidatorHost::resolveResourcePath(const char* fileName, const char* resourceType,
-                                                      gmpi::IString*)
+                                                      gmpi::IString*) noexcept
 {
     noteCall("resolveResourcePath");
     // This host has no resources: nothing is written to the string.
@@ -139,7 +139,7 @@ int32_t MP_STDCALL ValidatorHost::resolveResourcePath(const char* fileName, cons
     return gmpi::MpResultFail;
 }
 
-int32_t MP_STDCALL ValidatorHost::newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog)
+int32_t MP_STDCALL ValidatorHost::newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept
 {
     noteCall("newFileDialog");
     if (!returnFileDialog)
@@ -227,7 +227,7 @@ bool ValidatorFilePicker::usable(const char* operation)
     return false;
 }
 
-int32_t MP_STDCALL ValidatorFilePicker::queryInterface(const gmpi::MpGuid& iid, void** returnInterface)
+int32_t MP_STDCALL ValidatorFilePicker::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
 {
     if (!usable("IMpFilePicker.queryInterface") || !returnInterface)
         return gmpi::MpResultFail;
@@ -241,13 +241,13 @@ int32_t MP_STDCALL ValidatorFilePicker::queryInterface(const gmpi::MpGuid& iid, 
     return gmpi::MpResultUnsupported;
 }
 
-int32_t MP_STDCALL ValidatorFilePicker::addRef()
+int32_t MP_STDCALL ValidatorFilePicker::addRef() noexcept
 {
     usable("IMpFilePicker.addRef");
     return ++count;
 }
 
-int32_t MP_STDCALL ValidatorFilePicker::release()
+int32_t MP_STDCALL ValidatorFilePicker::release() noexcept
 {
     host.noteCall("IMpFilePicker.release");
     --count;
@@ -262,7 +262,7 @@ int32_t MP_STDCALL ValidatorFilePicker::release()
     return count;
 }
 
-int32_t MP_STDCALL ValidatorFilePicker::addFileType(const char* extension, const char* description)
+int32_t MP_STDCALL ValidatorFilePicker::addFileType(const char* extension, const char* description) noexcept
 {
     if (!usable("addFileType"))
         return gmpi::MpResultFail;
@@ -273,7 +273,7 @@ int32_t MP_STDCALL ValidatorFilePicker::addFileType(const char* extension, const
     return gmpi::MpResultOk;
 }
 
-int32_t MP_STDCALL ValidatorFilePicker::presetFileName(const char* fileName)
+int32_t MP_STDCALL ValidatorFilePicker::presetFileName(const char* fileName) noexcept
 {
     if (!usable("presetFileName"))
         return gmpi::MpResultFail;
@@ -283,7 +283,7 @@ int32_t MP_STDCALL ValidatorFilePicker::presetFileName(const char* fileName)
     return gmpi::MpResultOk;
 }
 
-int32_t MP_STDCALL ValidatorFilePicker::presetFolder(const char* folder)
+int32_t MP_STDCALL ValidatorFilePicker::presetFolder(const char* folder) noexcept
 {
     if (!usable("presetFolder"))
         return gmpi::MpResultFail;
@@ -293,7 +293,7 @@ int32_t MP_STDCALL ValidatorFilePicker::presetFolder(const char* folder)
     return gmpi::MpResultOk;
 }
 
-int32_t MP_STDCALL ValidatorFilePicker::showDialog(gmpi_gui::ICompletionCallback* completion)
+int32_t MP_STDCALL ValidatorFilePicker::showDialog(gmpi_gui::ICompletionCallback* completion) noexcept
 {
     if (!usable("showDialog"))
         return gmpi::MpResultFail;
@@ -328,7 +328,7 @@ int32_t MP_STDCALL ValidatorFilePicker::showDialog(gmpi_gui::ICompletionCallback
     return gmpi::MpResultOk;
 }
 
-int32_t MP_STDCALL ValidatorFilePicker::getChosenPath(gmpi::IString* returnPath)
+int32_t MP_STDCALL ValidatorFilePicker::getChosenPath(gmpi::IString* returnPath) noexcept
 {
     if (!usable("getChosenPath"))
         return gmpi::MpResultFail;

@@ -53,21 +53,21 @@ public:
 
     gmpi::IMpUnknown* asUnknown() { return static_cast<IMpUiHost2*>(this); }
 
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
-    int32_t MP_STDCALL addRef() override;
-    int32_t MP_STDCALL release() override;
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;
+    int32_t MP_STDCALL addRef() noexcept override;
+    int32_t MP_STDCALL release() noexcept override;
 
-    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) override;
-    int32_t MP_STDCALL hostOperation4() override;
-    int32_t MP_STDCALL hostOperation5() override;
-    int32_t MP_STDCALL hostOperation6() override;
-    int32_t MP_STDCALL hostOperation7() override;
-    int32_t MP_STDCALL hostOperation8() override;
-    int32_t MP_STDCALL hostOperation9() override;
+    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) noexcept override;
+    int32_t MP_STDCALL hostOperation4() noexcept override;
+    int32_t MP_STDCALL hostOperation5() noexcept override;
+    int32_t MP_STDCALL hostOperation6() noexcept override;
+    int32_t MP_STDCALL hostOperation7() noexcept override;
+    int32_t MP_STDCALL hostOperation8() noexcept override;
+    int32_t MP_STDCALL hostOperation9() noexcept override;
     int32_t MP_STDCALL resolveResourcePath(const char* fileName, const char* resourceType,
-                                           gmpi::IString* returnFullPath) override;
+                                           gmpi::IString* returnFullPath) noexcept override;
 
-    int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) override;
+    int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept override;
 
     // --- what the checks control and read ---
     void answerDialogs(DialogAnswer answer) { dialogAnswer = answer; }
@@ -117,14 +117,14 @@ class ValidatorFilePicker final : public IMpFilePicker
 public:
     ValidatorFilePicker(ValidatorHost& host, int32_t kind, int number);
 
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) override;
-    int32_t MP_STDCALL addRef() override;
-    int32_t MP_STDCALL release() override;
-    int32_t MP_STDCALL addFileType(const char* extension, const char* description) override;
-    int32_t MP_STDCALL presetFileName(const char* fileName) override;
-    int32_t MP_STDCALL presetFolder(const char* folder) override;
-    int32_t MP_STDCALL showDialog(gmpi_gui::ICompletionCallback* completion) override;
-    int32_t MP_STDCALL getChosenPath(gmpi::IString* returnPath) override;
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;
+    int32_t MP_STDCALL addRef() noexcept override;
+    int32_t MP_STDCALL release() noexcept override;
+    int32_t MP_STDCALL addFileType(const char* extension, const char* description) noexcept override;
+    int32_t MP_STDCALL presetFileName(const char* fileName) noexcept override;
+    int32_t MP_STDCALL presetFolder(const char* folder) noexcept override;
+    int32_t MP_STDCALL showDialog(gmpi_gui::ICompletionCallback* completion) noexcept override;
+    int32_t MP_STDCALL getChosenPath(gmpi::IString* returnPath) noexcept override;
 
     int32_t references() const { return count; }
     const std::string& name() const { return label; }

@@ -22,6 +22,16 @@
 
 namespace
 {
+#if defined(FAULT_ESCAPED_EXCEPTION)
+// The exception a careless module lets out of a host call. The interface's
+// operations are noexcept, so it ends the process at that call (std::terminate),
+// as it would end a host built against tables that declare it.
+void throwFromInside()
+{
+    throw std::runtime_error("boom");
+}
+#endif
+
 const char16_t classId[] = u"Validate-Fixture";
 const char16_t buildText[] = u"validate fixture";
 
@@ -45,7 +55,7 @@ bool sameId(const gmpi::MpGuid& a, const gmpi::MpGuid& b)
 class ChosenPath final : public gmpi::IString
 {
 public:
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) override
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) noexcept override
     {
         *out = nullptr;
         if (iid == gmpi::MP_IID_UNKNOWN || iid == gmpi::MP_IID_RETURNSTRING)
@@ -55,15 +65,15 @@ public:
         }
         return gmpi::MpResultUnsupported;
     }
-    int32_t MP_STDCALL addRef() override { return 1; }
-    int32_t MP_STDCALL release() override { return 1; }
-    int32_t MP_STDCALL setBytes(const void* data, int32_t size) override
+    int32_t MP_STDCALL addRef() noexcept override { return 1; }
+    int32_t MP_STDCALL release() noexcept override { return 1; }
+    int32_t MP_STDCALL setBytes(const void* data, int32_t size) noexcept override
     {
         text.assign(static_cast<const char*>(data), size > 0 ? static_cast<size_t>(size) : 0);
         return gmpi::MpResultOk;
     }
-    int32_t MP_STDCALL byteCount() override { return static_cast<int32_t>(text.size()); }
-    const char* MP_STDCALL bytes() override { return text.c_str(); }
+    int32_t MP_STDCALL byteCount() noexcept override { return static_cast<int32_t>(text.size()); }
+    const char* MP_STDCALL bytes() noexcept override { return text.c_str(); }
 
     std::string text;
 };
@@ -75,7 +85,7 @@ class Completion final : public gmpi_gui::ICompletionCallback
 {
 public:
     explicit Completion(FixtureGui& owner) : owner(owner) {}
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) override
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) noexcept override
     {
         *out = nullptr;
         if (iid == gmpi::MP_IID_UNKNOWN || iid == gmpi_gui::MP_IID_COMPLETION_CALLBACK)
@@ -86,9 +96,9 @@ public:
         }
         return gmpi::MpResultUnsupported;
     }
-    int32_t MP_STDCALL addRef() override { return ++count; }
-    int32_t MP_STDCALL release() override { return --count; }
-    void MP_STDCALL notifyCompletion(int32_t result) override;
+    int32_t MP_STDCALL addRef() noexcept override { return ++count; }
+    int32_t MP_STDCALL release() noexcept override { return --count; }
+    void MP_STDCALL notifyCompletion(int32_t result) noexcept override;
 
     int32_t count = 1;
 
@@ -102,7 +112,7 @@ public:
     FixtureGui() : completion(*this) {}
     ~FixtureGui() { dropDialog(); }
 
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) override
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) noexcept override
     {
         *out = nullptr;
 #if defined(FAULT_ANSWERS_EVERY_ID)
@@ -119,8 +129,8 @@ public:
         }
         return gmpi::MpResultUnsupported;
     }
-    int32_t MP_STDCALL addRef() override { return ++count; }
-    int32_t MP_STDCALL release() override
+    int32_t MP_STDCALL addRef() noexcept override { return ++count; }
+    int32_t MP_STDCALL release() noexcept override
     {
         const int32_t left = --count;
         if (left == 0)
@@ -128,7 +138,7 @@ public:
         return left;
     }
 
-    int32_t MP_STDCALL attachHost(gmpi::IMpUnknown* hostObject) override
+    int32_t MP_STDCALL attachHost(gmpi::IMpUnknown* hostObject) noexcept override
     {
         host = nullptr;
 #if defined(FAULT_NULL_HOST_CRASH)
@@ -142,8 +152,8 @@ public:
         host = static_cast<IMpUiHost2*>(out);
         return host ? gmpi::MpResultOk : gmpi::MpResultUnsupported;
     }
-    int32_t MP_STDCALL reservedE() override { return gmpi::MpResultOk; }
-    int32_t MP_STDCALL receivePinValue(int32_t index, int32_t, int32_t size, const void* data) override
+    int32_t MP_STDCALL reservedE() noexcept override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL receivePinValue(int32_t index, int32_t, int32_t size, const void* data) noexcept override
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
         switch (index)
@@ -171,14 +181,14 @@ public:
         }
     }
 #if defined(FAULT_RESERVED_CODES)
-    int32_t MP_STDCALL reservedF() override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL reservedF() noexcept override { return gmpi::MpResultOk; }
 #else
-    int32_t MP_STDCALL reservedF() override { return gmpi::MpResultFail; }
+    int32_t MP_STDCALL reservedF() noexcept override { return gmpi::MpResultFail; }
 #endif
-    int32_t MP_STDCALL reservedG() override { return gmpi::MpResultFail; }
-    int32_t MP_STDCALL reservedH() override { return gmpi::MpResultFail; }
-    int32_t MP_STDCALL reservedI() override { return gmpi::MpResultFail; }
-    int32_t MP_STDCALL onPinUpdate(int32_t index, int32_t) override
+    int32_t MP_STDCALL reservedG() noexcept override { return gmpi::MpResultFail; }
+    int32_t MP_STDCALL reservedH() noexcept override { return gmpi::MpResultFail; }
+    int32_t MP_STDCALL reservedI() noexcept override { return gmpi::MpResultFail; }
+    int32_t MP_STDCALL onPinUpdate(int32_t index, int32_t) noexcept override
     {
         switch (index)
         {
@@ -191,7 +201,7 @@ public:
             return gmpi::MpResultOk;
         case 2:
 #if defined(FAULT_ESCAPED_EXCEPTION)
-            throw std::runtime_error("boom");
+            throwFromInside();
 #endif
 #if defined(FAULT_CRASH_IN_PIN_UPDATE)
             if (number == 7)
@@ -283,7 +293,7 @@ private:
     volatile int spins = 0;
 };
 
-void MP_STDCALL Completion::notifyCompletion(int32_t result)
+void MP_STDCALL Completion::notifyCompletion(int32_t result) noexcept
 {
     owner.completed(result);
 }
@@ -295,7 +305,7 @@ void MP_STDCALL Completion::notifyCompletion(int32_t result)
 class FirstGenerationGui final : public gmpi::IMpUserInterface, public gmpi::IMpLegacyInitialization
 {
 public:
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) override
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) noexcept override
     {
         *out = nullptr;
         if (iid == gmpi::MP_IID_UNKNOWN || iid == gmpi::MP_IID_GUI_PLUGIN)
@@ -307,15 +317,15 @@ public:
         addRef();
         return gmpi::MpResultOk;
     }
-    int32_t MP_STDCALL addRef() override { return ++count; }
-    int32_t MP_STDCALL release() override
+    int32_t MP_STDCALL addRef() noexcept override { return ++count; }
+    int32_t MP_STDCALL release() noexcept override
     {
         const int32_t left = --count;
         if (left == 0)
             delete this;
         return left;
     }
-    int32_t MP_STDCALL attachHost(gmpi::IMpUnknown* hostObject) override
+    int32_t MP_STDCALL attachHost(gmpi::IMpUnknown* hostObject) noexcept override
     {
         host = nullptr;
         if (!hostObject)
@@ -325,8 +335,8 @@ public:
         host = static_cast<IMpUiHost*>(out);
         return host ? answer : gmpi::MpResultUnsupported;
     }
-    int32_t MP_STDCALL reservedA() override { return gmpi::MpResultOk; }
-    int32_t MP_STDCALL receivePinValue(int32_t index, int32_t, int32_t size, const void* data) override
+    int32_t MP_STDCALL reservedA() noexcept override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL receivePinValue(int32_t index, int32_t, int32_t size, const void* data) noexcept override
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
         switch (index)
@@ -341,7 +351,7 @@ public:
             return gmpi::MpResultFail;
         }
     }
-    int32_t MP_STDCALL onPinUpdate(int32_t index, int32_t) override
+    int32_t MP_STDCALL onPinUpdate(int32_t index, int32_t) noexcept override
     {
         if (index == 1 && wasPressed && !button && host)
             host->writePinValue(0, static_cast<int32_t>(text.size()), text.data(), 0);
@@ -349,9 +359,9 @@ public:
             wasPressed = button;
         return index == 0 || index == 1 ? gmpi::MpResultOk : gmpi::MpResultFail;
     }
-    int32_t MP_STDCALL reservedB() override { return gmpi::MpResultOk; }
-    int32_t MP_STDCALL reservedC() override { return gmpi::MpResultOk; }
-    int32_t MP_STDCALL reservedD() override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL reservedB() noexcept override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL reservedC() noexcept override { return gmpi::MpResultOk; }
+    int32_t MP_STDCALL reservedD() noexcept override { return gmpi::MpResultOk; }
 
 private:
     ~FirstGenerationGui() = default;
@@ -368,10 +378,10 @@ private:
 class FactoryTable : public gmpi::IMpUnknown
 {
 public:
-    virtual int32_t MP_STDCALL getSdkInfo(int32_t* version, int32_t capacity, char16_t* text) = 0;
+    virtual int32_t MP_STDCALL getSdkInfo(int32_t* version, int32_t capacity, char16_t* text) noexcept = 0;
     virtual int32_t MP_STDCALL createInstance(const char16_t* id, int32_t subType, gmpi::IMpUnknown* host,
-                                              void** out) = 0;
-    virtual int32_t MP_STDCALL createInstance2(const char16_t* id, int32_t subType, void** out) = 0;
+                                              void** out) noexcept = 0;
+    virtual int32_t MP_STDCALL createInstance2(const char16_t* id, int32_t subType, void** out) noexcept = 0;
 };
 #else
 using FactoryTable = gmpi::IMpFactory2;
@@ -380,7 +390,7 @@ using FactoryTable = gmpi::IMpFactory2;
 class FixtureFactory final : public FactoryTable
 {
 public:
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) override
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** out) noexcept override
     {
 #if !defined(FAULT_REFUSAL_LEAVES_OUT)
         *out = nullptr;
@@ -393,14 +403,14 @@ public:
         }
         return gmpi::MpResultUnsupported;
     }
-    int32_t MP_STDCALL addRef() override { return 1; }
-    int32_t MP_STDCALL release() override { return 1; }
+    int32_t MP_STDCALL addRef() noexcept override { return 1; }
+    int32_t MP_STDCALL release() noexcept override { return 1; }
 
-    int32_t MP_STDCALL createInstance(const char16_t* id, int32_t subType, gmpi::IMpUnknown*, void** out) override
+    int32_t MP_STDCALL createInstance(const char16_t* id, int32_t subType, gmpi::IMpUnknown*, void** out) noexcept override
     {
         return createInstance2(id, subType, out);
     }
-    int32_t MP_STDCALL getSdkInfo(int32_t* version, int32_t capacity, char16_t* text) override
+    int32_t MP_STDCALL getSdkInfo(int32_t* version, int32_t capacity, char16_t* text) noexcept override
     {
 #if defined(FAULT_WRONG_VERSION)
         *version = 30700;
@@ -421,7 +431,7 @@ public:
         return buildText[i] == 0 ? gmpi::MpResultOk : gmpi::MpResultFail;
 #endif
     }
-    int32_t MP_STDCALL createInstance2(const char16_t* id, int32_t subType, void** out) override
+    int32_t MP_STDCALL createInstance2(const char16_t* id, int32_t subType, void** out) noexcept override
     {
 #if defined(FAULT_WRONG_TABLE_ORDER)
         // Refuses without touching out.
@@ -449,7 +459,7 @@ extern "C" __attribute__((visibility("default"))) int32_t fixtureDebugLevel()
 }
 #endif
 
-int32_t MP_STDCALL MP_GetFactory(void** returnInterface)
+int32_t MP_STDCALL MP_GetFactory(void** returnInterface) noexcept
 {
 #if defined(FAULT_CRASH_IN_GET_FACTORY)
     volatile int* nowhere = nullptr;

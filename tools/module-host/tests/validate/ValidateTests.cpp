@@ -141,7 +141,7 @@ const Fault faults[] = {
     {"double_release_picker", "dialogs", "was released once more than it was handed out"},
     {"leaks_picker", "dialogs", "still holds 1 reference after its object was released"},
     {"picker_used_after_release", "dialogs", "getChosenPath on the open dialog #"},
-    {"escaped_exception", "pins", "an exception (std::exception: boom) escaped from onPinUpdate(2, 0)"},
+    {"escaped_exception", "pins", "an exception reached std::terminate; last call into the module: onPinUpdate(2, 0)"},
     {"crash_in_pin_update", "pins", "segmentation fault (SIGSEGV); last call into the module: onPinUpdate(2, 0)"},
     {"hangs_in_pin_update", "pins", "did not finish within 2 s; last call into the module: onPinUpdate(2, 0)"},
     {"reads_past_bytes", "pins", "segmentation fault (SIGSEGV); last call into the module: receivePinValue(2, "},
