@@ -1,0 +1,32 @@
+# Cross build for 32-bit Windows with mingw-w64 (the POSIX-threads flavour,
+# whose C++ runtime has std::thread and std::mutex, which GoogleTest needs).
+#
+#   cmake -S . -B build/windows32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
+#
+# On 32-bit Windows every interface operation and the export use __stdcall.
+# The build targets the Pentium 4 baseline (SSE2), the lowest processor that
+# 32-bit Windows 8 and later run on, so the SSE2 text conversions are compiled
+# in, and floating point uses SSE registers rather than the x87 stack.
+#
+# This machine cannot run 32-bit code directly; scripts/test-windows32.sh sets
+# up 32-bit Wine under qemu and runs the test programs there. No emulator is
+# set here for that reason: ctest needs the wrapper that script writes.
+
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+
+set(MINGW_TRIPLET i686-w64-mingw32)
+
+find_program(CMAKE_C_COMPILER NAMES ${MINGW_TRIPLET}-gcc-posix ${MINGW_TRIPLET}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${MINGW_TRIPLET}-g++-posix ${MINGW_TRIPLET}-g++ REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${MINGW_TRIPLET}-windres)
+
+set(CMAKE_C_FLAGS_INIT "-march=pentium4 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-march=pentium4 -mfpmath=sse")
+
+# Headers and libraries come from the cross sysroot only; build tools from the host.
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
