@@ -24,21 +24,10 @@ done
 cmake --preset windows -DCMAKE_CROSSCOMPILING_EMULATOR="$wine64" >/dev/null
 cmake --build --preset windows -j"$(nproc)"
 
-objdump=x86_64-w64-mingw32-objdump
+# Each DLL exports MP_GetFactory alone, by its plain name, and imports only
+# system libraries.
 for dll in "$build/bin/textfile.dll" "$build/examples/line-numbers/line_numbers.dll"; do
-  # Only MP_GetFactory may be exported, by its plain name.
-  exports=$("$objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/\[/ && NR > 1 {print $3}')
-  if [ "$exports" != "MP_GetFactory" ]; then
-    echo "$dll exports more than MP_GetFactory:"; echo "$exports"; exit 1
-  fi
-  # The runtimes are linked in: the DLL imports nothing but system libraries.
-  imports=$("$objdump" -p "$dll" | awk '/DLL Name:/ {print $3}')
-  for name in $imports; do
-    case "${name,,}" in
-      kernel32.dll|user32.dll|gdi32.dll|msvcrt.dll|ucrtbase.dll|api-ms-win-*) ;;
-      *) echo "$dll depends on $name, which is not a system library"; exit 1 ;;
-    esac
-  done
+  scripts/check-windows-dll.sh x86_64-w64-mingw32-objdump "$dll"
 done
 
 # A private Wine prefix under the build folder, quiet, and without the

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The 32-bit Windows suite: cross-build the module and the test programs for
+# i686 with mingw-w64 into build/windows32 (warnings fail it), check the DLL's
+# single export and its imports, and run under 32-bit Wine, inside a virtual X
+# display: the C host that measures the calling convention of every call
+# across the module boundary, the unit tests and the host tests.
+#
+# This machine's kernel cannot run IA-32 code, so 32-bit Wine's loader runs
+# under qemu-i386 (user-mode emulation) and the 64-bit wineserver serves it.
+# Each program start costs about a minute of processor time there, so every
+# test program runs once, as a whole, rather than one start per test case.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=build/windows32
+started=$(date +%s)
+
+# 32-bit Wine comes from Debian's i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+scripts/install-deps.sh cmake ninja-build googletest g++-mingw-w64-i686-posix wine64 wine32:i386 qemu-user xvfb xauth
+
+loader=/usr/lib/wine/wine # the 32-bit loader, which Debian keeps outside PATH
+wineserver=$(command -v wineserver64 || true)
+[ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver64
+for tool in "$loader" "$wineserver" "$(command -v qemu-i386)"; do
+  [ -x "$tool" ] || { echo "missing program: $tool"; exit 1; }
+done
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" >/dev/null
+cmake --build "$build" -j"$(nproc)" 2>&1 | tee "$build/build.log"
+if grep -q 'warning:' "$build/build.log"; then
+  echo "the 32-bit build is not free of warnings"; exit 1
+fi
+
+objdump=i686-w64-mingw32-objdump
+scripts/check-windows-dll.sh "$objdump" "$build/bin/textfile.dll"
+
+# Which UTF-8 conversion kernels the DLL ships: SSE2 where the build enables
+# it, the portable ones otherwise. The unit tests link the very same objects;
+# a difference here would mean the shipped code is not the tested code.
+sse2_uses() { "$objdump" -d --no-show-raw-insn "$1" | grep -c 'pmovmskb' || true; }
+if [ "$(sse2_uses "$build/bin/textfile.dll")" -gt 0 ]; then dll_path=SSE2; else dll_path=portable; fi
+if [ "$(sse2_uses "$build/bin/unit_tests.exe")" -gt 0 ]; then tested_path=SSE2; else tested_path=portable; fi
+echo "textfile.dll ships the $dll_path UTF-8 conversion kernels; the unit tests run the $tested_path ones"
+[ "$dll_path" = "$tested_path" ] || exit 1
+
+# 32-bit Wine: a loader that starts under qemu. Wine runs WINELOADER for every
+# process it starts; WINELOADERNOEXEC keeps the loader from re-executing
+# itself outside qemu.
+mkdir -p "$build/wine32"
+cat > "$build/wine32/wine" <<WRAPPER
+#!/bin/sh
+exec qemu-i386 $loader "\$@"
+WRAPPER
+chmod +x "$build/wine32/wine"
+
+# A private 32-bit prefix under the build folder, quiet, without the
+# Mono/Gecko installers, and with the crash debugger disabled, so a crashing
+# test ends instead of waiting for a person at a dialog.
+export WINELOADER="$root/$build/wine32/wine"
+export WINELOADERNOEXEC=1
+export WINESERVER="$wineserver"
+export WINEARCH=win32
+export WINEPREFIX="$root/$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+export BUILTINS=/usr/lib/i386-linux-gnu/wine/i386-windows BUILD="$build"
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  set -uo pipefail
+  "$WINESERVER" -p                # one server for all runs: faster starts
+  # A new prefix is made once; Wine brings an existing one up to date itself.
+  [ -f "$WINEPREFIX/system.reg" ] || "$WINELOADER" wineboot -i >/dev/null 2>&1
+  # The system folder must hold the builtin libraries; where the prefix set-up
+  # left one out, link it.
+  system32="$WINEPREFIX/drive_c/windows/system32"
+  for builtin in "$BUILTINS"/*; do
+    [ -e "$system32/$(basename "$builtin")" ] || ln -s "$builtin" "$system32/"
+  done
+  cd "$BUILD/bin"
+  status=0
+  run() {
+    local begun=$(date +%s)
+    timeout 1200 "$WINELOADER" "$@" > "$1.log" 2>&1
+    local code=$?
+    cat "$1.log"
+    echo "--- $1: exit status $code after $(( $(date +%s) - begun )) s"
+    return $code
+  }
+  # Each program is one start; the two test programs run side by side.
+  run stdcall_host.exe || status=1
+  run unit_tests.exe --gtest_brief=1 &
+  unit=$!
+  run host_tests.exe --gtest_brief=1 || status=1
+  wait $unit || status=1
+  "$WINESERVER" -k >/dev/null 2>&1
+  exit $status
+'
+echo "32-bit Windows suite finished in $(( $(date +%s) - started )) s"
