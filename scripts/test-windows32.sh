@@ -30,7 +30,9 @@ done
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" >/dev/null
-cmake --build "$build" -j"$(nproc)" 2>&1 | tee "$build/build.log"
+# What runs here; the rest (module-host, the header checks) is the same code
+# the 64-bit Windows suite builds.
+cmake --build "$build" -j"$(nproc)" --target textfile unit_tests host_tests stdcall_host 2>&1 | tee "$build/build.log"
 if grep -q 'warning:' "$build/build.log"; then
   echo "the 32-bit build is not free of warnings"; exit 1
 fi
@@ -68,12 +70,13 @@ export WINEPREFIX="$root/$build/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export BUILTINS=/usr/lib/i386-linux-gnu/wine/i386-windows BUILD="$build"
+mkdir -p "$WINEPREFIX"
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -uo pipefail
   "$WINESERVER" -p                # one server for all runs: faster starts
   # A new prefix is made once; Wine brings an existing one up to date itself.
-  [ -f "$WINEPREFIX/system.reg" ] || "$WINELOADER" wineboot -i >/dev/null 2>&1
+  [ -f "$WINEPREFIX/system.reg" ] || "$WINELOADER" wineboot -i >/dev/null 2>&1 || exit 1
   # The system folder must hold the builtin libraries; where the prefix set-up
   # left one out, link it.
   system32="$WINEPREFIX/drive_c/windows/system32"
