@@ -43,7 +43,11 @@ scripts/check-windows-dll.sh "$objdump" "$build/bin/textfile.dll"
 # Which UTF-8 conversion kernels the DLL ships: SSE2 where the build enables
 # it, the portable ones otherwise. The unit tests link the very same objects;
 # a difference here would mean the shipped code is not the tested code.
-sse2_uses() { "$objdump" -d --no-show-raw-insn "$1" | grep -c 'pmovmskb' || true; }
+# The mark of the SSE2 kernels: pmovmskb inside the framework's own functions.
+sse2_uses() {
+  "$objdump" -d --no-show-raw-insn "$1" |
+    awk '/^[0-9a-f]+ <.*>:$/ {name = $2} /pmovmskb/ && name ~ /gmpi_sdk/ {n++} END {print n + 0}'
+}
 if [ "$(sse2_uses "$build/bin/textfile.dll")" -gt 0 ]; then dll_path=SSE2; else dll_path=portable; fi
 if [ "$(sse2_uses "$build/bin/unit_tests.exe")" -gt 0 ]; then tested_path=SSE2; else tested_path=portable; fi
 echo "textfile.dll ships the $dll_path UTF-8 conversion kernels; the unit tests run the $tested_path ones"
@@ -85,20 +89,26 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   done
   cd "$BUILD/bin"
   status=0
+  # Runs one program; its output and exit status go to PROGRAM.log.
   run() {
     local begun=$(date +%s)
     timeout 1200 "$WINELOADER" "$@" > "$1.log" 2>&1
     local code=$?
-    cat "$1.log"
-    echo "--- $1: exit status $code after $(( $(date +%s) - begun )) s"
+    echo "--- $1: exit status $code after $(( $(date +%s) - begun )) s" >> "$1.log"
     return $code
   }
-  # Each program is one start; the two test programs run side by side.
-  run stdcall_host.exe || status=1
+  # Each program is one start, all three side by side; their output follows
+  # in a fixed order.
+  run stdcall_host.exe &
+  stdcall=$!
   run unit_tests.exe --gtest_brief=1 &
   unit=$!
-  run host_tests.exe --gtest_brief=1 || status=1
-  wait $unit || status=1
+  run host_tests.exe --gtest_brief=1 &
+  host=$!
+  for program in $stdcall $unit $host; do
+    wait $program || status=1
+  done
+  cat stdcall_host.exe.log unit_tests.exe.log host_tests.exe.log
   "$WINESERVER" -k >/dev/null 2>&1
   exit $status
 '
