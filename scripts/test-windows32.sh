@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The 32-bit Windows suite: cross-build the module and the test programs for
-# i686 with mingw-w64 into build/windows32 (warnings fail it), check the DLL's
-# single export and its imports, and run under 32-bit Wine, inside a virtual X
+# The 32-bit Windows suite: cross-build the module, the example module and the
+# test programs for i686 with mingw-w64 (CMake preset "windows32",
+# build/windows32; warnings fail it), check the DLLs' single export and their
+# imports, and run under 32-bit Wine, inside a virtual X
 # display: the C host that measures the calling convention of every call
 # across the module boundary, the unit tests and the host tests.
 #
@@ -28,17 +29,19 @@ for tool in "$loader" "$wineserver" "$(command -v qemu-i386)"; do
   [ -x "$tool" ] || { echo "missing program: $tool"; exit 1; }
 done
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" >/dev/null
-# What runs here; the rest (module-host, the header checks) is the same code
-# the 64-bit Windows suite builds.
-cmake --build "$build" -j"$(nproc)" --target textfile unit_tests host_tests stdcall_host 2>&1 | tee "$build/build.log"
+cmake --preset windows32 >/dev/null
+# What runs or is checked here; the rest (module-host, the header checks) is
+# the same code the 64-bit Windows suite builds.
+cmake --build --preset windows32 -j"$(nproc)" --target textfile line_numbers unit_tests host_tests stdcall_host 2>&1 |
+  tee "$build/build.log"
 if grep -q 'warning:' "$build/build.log"; then
   echo "the 32-bit build is not free of warnings"; exit 1
 fi
 
 objdump=i686-w64-mingw32-objdump
-scripts/check-windows-dll.sh "$objdump" "$build/bin/textfile.dll"
+for dll in "$build/bin/textfile.dll" "$build/examples/line-numbers/line_numbers.dll"; do
+  scripts/check-windows-dll.sh "$objdump" "$dll"
+done
 
 # Which UTF-8 conversion kernels the DLL ships: SSE2 where the build enables
 # it, the portable ones otherwise. The unit tests link the very same objects;
