@@ -79,11 +79,21 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export BUILTINS=/usr/lib/i386-linux-gnu/wine/i386-windows BUILD="$build"
 mkdir -p "$WINEPREFIX"
 
+# Under this emulation (32-bit Wine on qemu-i386) a save over an existing
+# file never ends (seen in the file-access, text-file host and soak tests), and
+# neither does making a sparse file of 3 GiB. The tests that save or make such
+# files run in the 64-bit Windows suite; stdcall_host saves to a new file here.
+export UNIT_TESTS_HANGING="TextFileAccess*"
+export HOST_TESTS_HANGING="TextFileHost.*:TextFileShortName*:SoakHost.*"
+
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -uo pipefail
   "$WINESERVER" -p                # one server for all runs: faster starts
-  # A new prefix is made once; Wine brings an existing one up to date itself.
-  [ -f "$WINEPREFIX/system.reg" ] || "$WINELOADER" wineboot -i >/dev/null 2>&1 || exit 1
+  # Make the prefix (once) and start its services before any test program:
+  # programs that start side by side in a server without them can wait for
+  # each other for ever.
+  if [ -f "$WINEPREFIX/system.reg" ]; then boot=; else boot=-i; fi
+  "$WINELOADER" wineboot $boot >/dev/null 2>&1 || exit 1
   # The system folder must hold the builtin libraries; where the prefix set-up
   # left one out, link it.
   system32="$WINEPREFIX/drive_c/windows/system32"
@@ -104,9 +114,9 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   # in a fixed order.
   run stdcall_host.exe &
   stdcall=$!
-  run unit_tests.exe --gtest_brief=1 &
+  run unit_tests.exe --gtest_brief=1 --gtest_filter="-$UNIT_TESTS_HANGING" &
   unit=$!
-  run host_tests.exe --gtest_brief=1 &
+  run host_tests.exe --gtest_brief=1 --gtest_filter="-$HOST_TESTS_HANGING" &
   host=$!
   for program in $stdcall $unit $host; do
     wait $program || status=1
