@@ -83,7 +83,10 @@ mkdir -p "$WINEPREFIX"
 # file never ends (seen in the file-access, text-file host and soak tests), and
 # neither does making a sparse file of 3 GiB. The tests that save or make such
 # files run in the 64-bit Windows suite; stdcall_host saves to a new file here.
-export UNIT_TESTS_HANGING="TextFileAccess*"
+# A test that records a skip ends the program there with an illegal instruction
+# inside 32-bit Wine under qemu; the over-long text test skips on Windows in any
+# case (it needs to know the free memory) and runs in the Linux suite.
+export UNIT_TESTS_HANGING="TextFileAccess*:OverLongText.*"
 export HOST_TESTS_HANGING="TextFileHost.*:TextFileShortName*:SoakHost.*"
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
