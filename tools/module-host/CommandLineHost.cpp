@@ -49,32 +49,6 @@ int32_t MP_STDCALL CommandLineHost::writePinValue(int32_t pinIndex, int32_t size
     });
 }
 
-// Host operations this host does not carry out.
-int32_t MP_STDCALL CommandLineHost::hostOperation4() noexcept
-{
-    return gmpi::MpResultFail;
-}
-int32_t MP_STDCALL CommandLineHost::hostOperation5() noexcept
-{
-    return gmpi::MpResultFail;
-}
-int32_t MP_STDCALL CommandLineHost::hostOperation6() noexcept
-{
-    return gmpi::MpResultFail;
-}
-int32_t MP_STDCALL CommandLineHost::hostOperation7() noexcept
-{
-    return gmpi::MpResultFail;
-}
-int32_t MP_STDCALL CommandLineHost::hostOperation8() noexcept
-{
-    return gmpi::MpResultFail;
-}
-int32_t MP_STDCALL CommandLineHost::hostOperation9() noexcept
-{
-    return gmpi::MpResultFail;
-}
-
 int32_t MP_STDCALL CommandLineHost::resolveResourcePath(const char* fileName, const char* resourceType,
                                                         gmpi::IString* returnFullPath) noexcept
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "HostFilePicker.h"
+#include "UiHost2Defaults.h"
 #include "factory/HostInterfaces.h"
 
 namespace module_host
@@ -20,7 +21,7 @@ class PinRecorder;
 class ResourceFolder;
 class Trace;
 
-class CommandLineHost final : public IMpUiHost2, public IMpDialogProvider
+class CommandLineHost final : public UiHost2Defaults, public IMpDialogProvider
 {
 public:
     CommandLineHost(PinRecorder& pins, FileChooser& chooser, const ResourceFolder& resources, Trace& trace);
@@ -38,12 +39,6 @@ public:
 
     // IMpUiHost2
     int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) noexcept override;
-    int32_t MP_STDCALL hostOperation4() noexcept override;
-    int32_t MP_STDCALL hostOperation5() noexcept override;
-    int32_t MP_STDCALL hostOperation6() noexcept override;
-    int32_t MP_STDCALL hostOperation7() noexcept override;
-    int32_t MP_STDCALL hostOperation8() noexcept override;
-    int32_t MP_STDCALL hostOperation9() noexcept override;
     int32_t MP_STDCALL resolveResourcePath(const char* fileName, const char* resourceType,
                                            gmpi::IString* returnFullPath) noexcept override;
 

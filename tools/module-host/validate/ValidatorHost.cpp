@@ -103,32 +103,6 @@ int32_t MP_STDCALL ValidatorHost::writePinValue(int32_t pinIndex, int32_t size, 
     return gmpi::MpResultOk;
 }
 
-// Host operations that no module of this interface calls.
-int32_t MP_STDCALL ValidatorHost::hostOperation4() noexcept
-{
-    return gmpi::MpResultFail;
-}
-int32_t MP_STDCALL ValidatorHost::hostOperation5() noexcept
-{
-    return gmpi::MpResultFail;
-}
-int32_t MP_STDCALL ValidatorHost::hostOperation6() noexcept
-{
-    return gmpi::MpResultFail;
-}
-int32_t MP_STDCALL ValidatorHost::hostOperation7() noexcept
-{
-    return gmpi::MpResultFail;
-}
-int32_t MP_STDCALL ValidatorHost::hostOperation8() noexcept
-{
-    return gmpi::MpResultFail;
-}
-int32_t MP_STDCALL ValidatorHost::hostOperation9() noexcept
-{
-    return gmpi::MpResultFail;
-}
-
 int32_t MP_STDCALL ValidatorHost::resolveResourcePath(const char* fileName, const char* resourceType,
                                                       gmpi::IString*) noexcept
 {

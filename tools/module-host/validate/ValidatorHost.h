@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ModuleCalls.h"
+#include "UiHost2Defaults.h"
 #include "factory/HostInterfaces.h"
 
 namespace module_host::validate
@@ -43,7 +44,7 @@ struct HostShape
     } query = Query::Honest;
 };
 
-class ValidatorHost final : public IMpUiHost2, public IMpUiHost, public IMpDialogProvider
+class ValidatorHost final : public UiHost2Defaults, public IMpUiHost, public IMpDialogProvider
 {
 public:
     ValidatorHost(ModuleCalls& calls, Trace& trace, HostShape shape = {});
@@ -58,12 +59,6 @@ public:
     int32_t MP_STDCALL release() noexcept override;
 
     int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) noexcept override;
-    int32_t MP_STDCALL hostOperation4() noexcept override;
-    int32_t MP_STDCALL hostOperation5() noexcept override;
-    int32_t MP_STDCALL hostOperation6() noexcept override;
-    int32_t MP_STDCALL hostOperation7() noexcept override;
-    int32_t MP_STDCALL hostOperation8() noexcept override;
-    int32_t MP_STDCALL hostOperation9() noexcept override;
     int32_t MP_STDCALL resolveResourcePath(const char* fileName, const char* resourceType,
                                            gmpi::IString* returnFullPath) noexcept override;
 
