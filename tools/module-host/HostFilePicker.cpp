@@ -7,14 +7,6 @@
 
 namespace module_host
 {
-namespace
-{
-std::string quotedOrNull(const char* text)
-{
-    return text ? quotedText(text) : "null";
-}
-} // namespace
-
 HostFilePicker::HostFilePicker(int32_t dialogKind, FileChooser& chooser, Trace& trace)
     : dialogKind(dialogKind), chooser(chooser), trace(trace)
 {

@@ -123,4 +123,9 @@ std::string quotedText(std::string_view utf8)
     out += "\"";
     return out;
 }
+
+std::string quotedOrNull(const char* utf8)
+{
+    return utf8 ? quotedText(utf8) : std::string("null");
+}
 } // namespace module_host

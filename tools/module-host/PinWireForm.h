@@ -36,4 +36,6 @@ bool boolFromWireForm(std::string_view bytes);
 // Text with quotes, and with control characters, quotes and backslashes
 // escaped, so one value stays on one line.
 std::string quotedText(std::string_view utf8);
+// quotedText of a text that may be absent: "null" for a null pointer.
+std::string quotedOrNull(const char* utf8);
 } // namespace module_host

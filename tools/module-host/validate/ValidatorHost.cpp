@@ -8,14 +8,6 @@
 
 namespace module_host::validate
 {
-namespace
-{
-std::string textOrNull(const char* text)
-{
-    return text ? quotedText(text) : std::string("null");
-}
-} // namespace
-
 ValidatorHost::ValidatorHost(ModuleCalls& calls, Trace& trace, HostShape shape)
     : calls(calls), trace(trace), shape(shape)
 {
@@ -108,7 +100,7 @@ int32_t MP_STDCALL ValidatorHost::resolveResourcePath(const char* fileName, cons
 {
     noteCall("resolveResourcePath");
     // This host has no resources: nothing is written to the string.
-    trace.line("host: resolveResourcePath(" + textOrNull(fileName) + ", " + textOrNull(resourceType) +
+    trace.line("host: resolveResourcePath(" + quotedOrNull(fileName) + ", " + quotedOrNull(resourceType) +
                ") -> nothing");
     return gmpi::MpResultFail;
 }
@@ -242,8 +234,8 @@ int32_t MP_STDCALL ValidatorFilePicker::addFileType(const char* extension, const
         return gmpi::MpResultFail;
     if (!extension || !description)
         host.fault("addFileType on the " + label + " with a null text");
-    host.tracer().line("host: " + label + " addFileType(" + textOrNull(extension) + ", " + textOrNull(description) +
-                       ")");
+    host.tracer().line("host: " + label + " addFileType(" + quotedOrNull(extension) + ", " +
+                       quotedOrNull(description) + ")");
     return gmpi::MpResultOk;
 }
 
@@ -253,7 +245,7 @@ int32_t MP_STDCALL ValidatorFilePicker::presetFileName(const char* fileName) noe
         return gmpi::MpResultFail;
     if (!fileName)
         host.fault("presetFileName on the " + label + " with a null text");
-    host.tracer().line("host: " + label + " presetFileName(" + textOrNull(fileName) + ")");
+    host.tracer().line("host: " + label + " presetFileName(" + quotedOrNull(fileName) + ")");
     return gmpi::MpResultOk;
 }
 
@@ -263,7 +255,7 @@ int32_t MP_STDCALL ValidatorFilePicker::presetFolder(const char* folder) noexcep
         return gmpi::MpResultFail;
     if (!folder)
         host.fault("presetFolder on the " + label + " with a null text");
-    host.tracer().line("host: " + label + " presetFolder(" + textOrNull(folder) + ")");
+    host.tracer().line("host: " + label + " presetFolder(" + quotedOrNull(folder) + ")");
     return gmpi::MpResultOk;
 }
 
