@@ -1,10 +1,9 @@
 #include "CommandLine.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <cstdint>
 
 #include "HostError.h"
+#include "OptionValues.h"
 #include "TextEncoding.h"
 
 namespace module_host
@@ -27,33 +26,13 @@ constexpr CommandName commandNames[] = {
     {"save", Command::Save, false},
 };
 
-// "--name VALUE" or "--name=VALUE": answers the value and advances i.
-std::optional<std::string> optionValue(const std::vector<std::string>& arguments, size_t& i, const std::string& name)
-{
-    const std::string& argument = arguments[i];
-    if (argument == name)
-    {
-        if (i + 1 >= arguments.size())
-            throw UsageError("option " + name + " needs a value");
-        return arguments[++i];
-    }
-    if (argument.rfind(name + "=", 0) == 0)
-        return argument.substr(name.size() + 1);
-    return std::nullopt;
-}
-
 // A sub-type: a decimal 32-bit integer, nothing else.
 int32_t subTypeValue(const std::string& text)
 {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(start, &end, 10);
-    const bool digitsOnly =
-        !text.empty() && end == start + text.size() && text.find_first_of(" \t\n") == std::string::npos;
-    if (!digitsOnly || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+    const std::optional<long long> value = integerInRange(text, INT32_MIN, INT32_MAX);
+    if (!value)
         throw UsageError("--subtype needs a 32-bit integer, not '" + text + "'");
-    return static_cast<int32_t>(value);
+    return static_cast<int32_t>(*value);
 }
 } // namespace
 

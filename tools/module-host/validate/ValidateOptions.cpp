@@ -1,11 +1,10 @@
 #include "ValidateOptions.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 
 #include "CheckGroups.h"
 #include "HostError.h"
+#include "OptionValues.h"
 #include "TextEncoding.h"
 
 namespace module_host::validate
@@ -24,31 +23,13 @@ bool takesValue(const std::string& argument)
     return false;
 }
 
-std::optional<std::string> optionValue(const std::vector<std::string>& arguments, size_t& i, const std::string& name)
-{
-    const std::string& argument = arguments[i];
-    if (argument == name)
-    {
-        if (i + 1 >= arguments.size())
-            throw UsageError("option " + name + " needs a value");
-        return arguments[++i];
-    }
-    if (argument.rfind(name + "=", 0) == 0)
-        return argument.substr(name.size() + 1);
-    return std::nullopt;
-}
-
 long long integerValue(const std::string& option, const std::string& text, long long least, long long most)
 {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(start, &end, 10);
-    if (text.empty() || end != start + text.size() || text.find_first_of(" \t\n") != std::string::npos ||
-        errno == ERANGE || value < least || value > most)
+    const std::optional<long long> value = integerInRange(text, least, most);
+    if (!value)
         throw UsageError(option + " needs an integer from " + std::to_string(least) + " to " +
                          std::to_string(most) + ", not '" + text + "'");
-    return value;
+    return *value;
 }
 
 void addGroups(ValidateOptions& options, const std::string& list)

@@ -1,0 +1,35 @@
+#include "OptionValues.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "HostError.h"
+
+namespace module_host
+{
+std::optional<std::string> optionValue(const std::vector<std::string>& arguments, size_t& i, const std::string& name)
+{
+    const std::string& argument = arguments[i];
+    if (argument == name)
+    {
+        if (i + 1 >= arguments.size())
+            throw UsageError("option " + name + " needs a value");
+        return arguments[++i];
+    }
+    if (argument.rfind(name + "=", 0) == 0)
+        return argument.substr(name.size() + 1);
+    return std::nullopt;
+}
+
+std::optional<long long> integerInRange(const std::string& text, long long least, long long most)
+{
+    const char* start = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(start, &end, 10);
+    if (text.empty() || end != start + text.size() || text.find_first_of(" \t\n") != std::string::npos ||
+        errno == ERANGE || value < least || value > most)
+        return std::nullopt;
+    return value;
+}
+} // namespace module_host

@@ -1,0 +1,21 @@
+#pragma once
+
+// The values of command-line options, as both command lines of module-host
+// read them.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace module_host
+{
+// "--name VALUE" or "--name=VALUE" at arguments[i]: answers the value and
+// advances i past it; nothing when arguments[i] is not that option. Throws
+// UsageError when the value is missing.
+std::optional<std::string> optionValue(const std::vector<std::string>& arguments, size_t& i, const std::string& name);
+
+// A decimal integer from least to most, with nothing around it; nothing for
+// any other text.
+std::optional<long long> integerInRange(const std::string& text, long long least, long long most);
+} // namespace module_host
