@@ -4,6 +4,8 @@
 
 #include "validate/IsolatedRun.h"
 
+#include "SystemWide.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -15,16 +17,6 @@ namespace module_host::validate
 {
 namespace
 {
-std::wstring wideFromUtf8(const std::string& utf8)
-{
-    if (utf8.empty())
-        return {};
-    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), units);
-    return wide;
-}
-
 // One argument as the C runtime's command-line parser reads it back.
 std::wstring quoted(const std::wstring& argument)
 {
@@ -121,8 +113,8 @@ IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const s
     const DWORD length = GetModuleFileNameW(nullptr, program, 32768);
     std::wstring commandLine = quoted(std::wstring(program, length));
     for (const std::string& argument : run.childArguments)
-        commandLine += L" " + quoted(wideFromUtf8(argument));
-    const std::wstring folder = wideFromUtf8(run.workingFolder);
+        commandLine += L" " + quoted(platform::toSystemWide(argument));
+    const std::wstring folder = platform::toSystemWide(run.workingFolder);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -235,6 +227,6 @@ unsigned char* GuardedBytes::endingAtGuard(size_t count)
 
 bool libraryStillLoaded(const std::string& fullPath)
 {
-    return GetModuleHandleW(wideFromUtf8(fullPath).c_str()) != nullptr;
+    return GetModuleHandleW(platform::toSystemWide(fullPath).c_str()) != nullptr;
 }
 } // namespace module_host::validate
