@@ -4,7 +4,6 @@
 
 #include "HostError.h"
 #include "OptionValues.h"
-#include "TextEncoding.h"
 
 namespace module_host
 {
@@ -65,13 +64,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
         else if (auto folder = optionValue(arguments, i, "--resources"))
             line.resources = std::move(folder);
         else if (auto id = optionValue(arguments, i, "--class"))
-        {
-            if (id->empty())
-                throw UsageError("--class needs a class identifier");
-            if (firstInvalidUtf8(*id))
-                throw UsageError("--class: the identifier is not UTF-8 text");
-            line.classId = utf16FromUtf8(*id);
-        }
+            line.classId = classIdentifier(*id);
         else if (auto subType = optionValue(arguments, i, "--subtype"))
             line.classSubType = subTypeValue(*subType);
         else

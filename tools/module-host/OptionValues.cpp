@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "HostError.h"
+#include "TextEncoding.h"
 
 namespace module_host
 {
@@ -31,5 +32,14 @@ std::optional<long long> integerInRange(const std::string& text, long long least
         errno == ERANGE || value < least || value > most)
         return std::nullopt;
     return value;
+}
+
+std::u16string classIdentifier(const std::string& utf8)
+{
+    if (utf8.empty())
+        throw UsageError("--class needs a class identifier");
+    if (firstInvalidUtf8(utf8))
+        throw UsageError("--class: the identifier is not UTF-8 text");
+    return utf16FromUtf8(utf8);
 }
 } // namespace module_host

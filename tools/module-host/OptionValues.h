@@ -18,4 +18,8 @@ std::optional<std::string> optionValue(const std::vector<std::string>& arguments
 // A decimal integer from least to most, with nothing around it; nothing for
 // any other text.
 std::optional<long long> integerInRange(const std::string& text, long long least, long long most);
+
+// The value of --class: a class identifier as UTF-16. Throws UsageError when
+// it is empty or not UTF-8 text.
+std::u16string classIdentifier(const std::string& utf8);
 } // namespace module_host

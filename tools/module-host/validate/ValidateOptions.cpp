@@ -5,7 +5,6 @@
 #include "CheckGroups.h"
 #include "HostError.h"
 #include "OptionValues.h"
-#include "TextEncoding.h"
 
 namespace module_host::validate
 {
@@ -90,11 +89,7 @@ ValidateOptions ValidateOptions::parse(const std::vector<std::string>& arguments
             options.list = true;
         else if (auto id = optionValue(arguments, i, "--class"))
         {
-            if (id->empty())
-                throw UsageError("--class needs a class identifier");
-            if (firstInvalidUtf8(*id))
-                throw UsageError("--class: the identifier is not UTF-8 text");
-            options.classId = utf16FromUtf8(*id);
+            options.classId = classIdentifier(*id);
             options.classIdUtf8 = *id;
         }
         else if (auto subType = optionValue(arguments, i, "--subtype"))
