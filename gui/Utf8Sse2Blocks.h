@@ -370,14 +370,9 @@ inline size_t sse2UnitCount(const Byte* p, const Byte* const stop)
         units += static_cast<size_t>(_mm_cvtsi128_si32(sumF)) +
                  static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sumF, 8)));
     }
-    for (; p < stop; ++p)
-    {
-        if (isContinuation(*p))
-            --units;
-        else if (*p >= 0xF0)
-            ++units;
-    }
-    return units;
+    // The tail's bytes are counted once in units already; the reference
+    // count of the tail replaces that.
+    return units - static_cast<size_t>(stop - p) + unitCountOf(p, stop);
 }
 
 inline size_t sse2ByteCount(const char16_t* p, const char16_t* const stop)
@@ -415,19 +410,8 @@ inline size_t sse2ByteCount(const char16_t* p, const char16_t* const stop)
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
         bytes += size_t(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
     }
-    for (; p < stop; ++p)
-    {
-        const char16_t u = *p;
-        if (u >= 0x800)
-        {
-            bytes += 2;
-            if (isHighSurrogate(u) && p + 1 < stop && isLowSurrogate(p[1]))
-                bytes -= 2;
-        }
-        else if (u >= 0x80)
-            bytes += 1;
-    }
-    return bytes;
+    // As above: the reference count of the tail in place of its one byte a unit.
+    return bytes - static_cast<size_t>(stop - p) + byteCountOf(p, stop);
 }
 
 // The whole conversions, the longest ASCII runs through WidenLong (NarrowLong).
