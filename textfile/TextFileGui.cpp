@@ -105,12 +105,10 @@ void TextFileGui::onFileDialogComplete(int32_t result)
 
     // Prefer the short name when the host finds the file under it as a text
     // resource at exactly the chosen path.
-    if (extensionOf(name) == "txt" && host)
+    if (extensionOf(name) == "txt")
     {
         std::string shortName = fileNameOf(name);
-        gmpi_sdk::MpString resolved;
-        host->resolveResourcePath(shortName.c_str(), "Text", &resolved);
-        if (resolved.str() == name)
+        if (resolveTextResource(shortName) == name)
             name = std::move(shortName);
     }
 
@@ -136,12 +134,10 @@ void TextFileGui::loadFile()
     try
     {
         std::string path = pinFileName.getUtf8();
-        if (!path.empty() && host && fileNameOf(path) == path)
+        if (!path.empty() && fileNameOf(path) == path)
         {
-            gmpi_sdk::MpString resolved;
-            host->resolveResourcePath(path.c_str(), "Text", &resolved);
-            if (!resolved.str().empty())
-                path = resolved.str();
+            if (std::string resolved = resolveTextResource(path); !resolved.empty())
+                path = std::move(resolved);
         }
         loadFile(path);
     }
@@ -149,6 +145,15 @@ void TextFileGui::loadFile()
     {
         // Out of memory for the name: the file is left unread.
     }
+}
+
+std::string TextFileGui::resolveTextResource(const std::string& name)
+{
+    if (!host)
+        return {};
+    gmpi_sdk::MpString resolved;
+    host->resolveResourcePath(name.c_str(), "Text", &resolved);
+    return resolved.str();
 }
 
 void TextFileGui::loadFile(const std::string& path)

@@ -41,6 +41,10 @@ private:
     // The dialog's completion, 0 when the user confirmed a file.
     void onFileDialogComplete(int32_t result);
 
+    // The full path the host gives for a "Text" resource of that name, or the
+    // empty text when it finds none (or there is no host).
+    std::string resolveTextResource(const std::string& name);
+
     // Reads the file named by pinFileName into textUtf8 and pinText. A short
     // name (no folder in it) is first resolved by the host as a "Text"
     // resource; when the host finds nothing it is opened as given.
