@@ -1,6 +1,6 @@
 #include "BenchHost.h"
 
-#include "factory/InterfaceIds.h"
+#include <mpsdk/interfaces/Interfaces.h>
 
 namespace bench
 {

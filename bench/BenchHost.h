@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "factory/HostInterfaces.h"
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/Dialogs.h>
 #include "support/UiHost2Base.h"
 
 namespace bench

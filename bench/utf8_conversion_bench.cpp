@@ -30,8 +30,8 @@
 #include "MedianTable.h"
 #include "PlainConversion.h"
 #include "SampleText.h"
-#include "gui/Utf8Conversion.h"
-#include "gui/Utf8Kernel.h"
+#include <mpsdk/utf8/Utf8Conversion.h>
+#include <mpsdk/utf8/Utf8Kernel.h>
 
 namespace
 {

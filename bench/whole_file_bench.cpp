@@ -53,9 +53,9 @@
 #include "MedianTable.h"
 #include "PlainConversion.h"
 #include "SampleText.h"
-#include "factory/IMpFactory.h"
-#include "factory/IMpUserInterface.h"
-#include "factory/InterfaceIds.h"
+#include <mpsdk/interfaces/Factory.h>
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/Interfaces.h>
 #include "support/ModuleLoader.h"
 #include "support/TableCall.h"
 #include "support/TextFileGuiLayout.h"

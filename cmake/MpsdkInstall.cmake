@@ -11,9 +11,21 @@ include(CMakePackageConfigHelpers)
 set(MPSDK_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/mpsdk)
 set(MPSDK_MODULE_FILES_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/mpsdk)
 
-foreach(header IN LISTS MPSDK_HEADERS)
+# Each part's headers (see mpsdk_framework_part), and the headers kept at
+# their mpsdk 1.0 paths.
+get_property(header_parts GLOBAL PROPERTY MPSDK_PUBLIC_HEADER_PARTS)
+foreach(part IN LISTS header_parts)
+  get_target_property(part_headers ${part} MPSDK_PUBLIC_HEADERS)
+  foreach(header IN LISTS part_headers)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
+    get_filename_component(folder ${relative} DIRECTORY)
+    install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder} COMPONENT mpsdk)
+  endforeach()
+endforeach()
+get_target_property(compat_headers mpsdk_interfaces MPSDK_COMPAT_HEADERS)
+foreach(header IN LISTS compat_headers)
   get_filename_component(folder ${header} DIRECTORY)
-  install(FILES ${PROJECT_SOURCE_DIR}/${header}
+  install(FILES ${PROJECT_SOURCE_DIR}/compat/mpsdk/${header}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mpsdk/${folder} COMPONENT mpsdk)
 endforeach()
 
@@ -23,9 +35,9 @@ install(TARGETS mpsdk_interfaces mpsdk_framework EXPORT mpsdkTargets
 install(EXPORT mpsdkTargets NAMESPACE mpsdk:: DESTINATION ${MPSDK_CMAKE_INSTALL_DIR} COMPONENT mpsdk)
 
 install(FILES
-  ${PROJECT_SOURCE_DIR}/factory/ModuleEntry.cpp
-  ${PROJECT_SOURCE_DIR}/factory/exports.map
-  ${PROJECT_SOURCE_DIR}/factory/exports.def
+  ${PROJECT_SOURCE_DIR}/mpsdk/factory/ModuleEntry.cpp
+  ${PROJECT_SOURCE_DIR}/mpsdk/factory/exports.map
+  ${PROJECT_SOURCE_DIR}/mpsdk/factory/exports.def
   DESTINATION ${MPSDK_MODULE_FILES_INSTALL_DIR} COMPONENT mpsdk)
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/mpsdkConfig.cmake.in

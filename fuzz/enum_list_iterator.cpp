@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/EnumListIterator.h"
+#include <mpsdk/gui/EnumListIterator.h>
 
 namespace
 {

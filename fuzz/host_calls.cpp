@@ -35,14 +35,14 @@
 #include <system_error>
 #include <vector>
 
-#include "factory/CallConvention.h"
-#include "factory/HostInterfaces.h"
-#include "factory/IMpFactory.h"
-#include "factory/IMpUnknown.h"
-#include "factory/InterfaceIds.h"
-#include "factory/ModuleEntry.h"
-#include "factory/ResultCodes.h"
-#include "gui/Utf8Conversion.h"
+#include <mpsdk/interfaces/CallConvention.h>
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/Dialogs.h>
+#include <mpsdk/interfaces/Factory.h>
+#include <mpsdk/interfaces/Unknown.h>
+#include <mpsdk/interfaces/Interfaces.h>
+#include <mpsdk/interfaces/ResultCodes.h>
+#include <mpsdk/utf8/Utf8Conversion.h>
 #include "support/ScriptedHost.h"
 #include "support/TableCall.h"
 #include "support/TablePositions.h"

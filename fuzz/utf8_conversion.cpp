@@ -32,8 +32,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/Utf8Conversion.h"
-#include "gui/Utf8Kernel.h"
+#include <mpsdk/utf8/Utf8Conversion.h>
+#include <mpsdk/utf8/Utf8Kernel.h>
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/MemoryAdvice.h"
-#include "platform/Utf8File.h"
+#include <mpsdk/platform/MemoryAdvice.h>
+#include <mpsdk/platform/Utf8File.h>
 
 namespace
 {

@@ -4,9 +4,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "factory/MpFactory.h"
-#include "gui/MpString.h"
-#include "textfile/PathNames.h"
+#include <mpsdk/factory/MpFactory.h>
+#include <mpsdk/interfaces/Query.h>
+#include <mpsdk/gui/MpString.h>
+#include <mpsdk/dialogs/PathNames.h>
 #include "textfile/TextFileAccess.h"
 
 namespace
@@ -75,9 +76,8 @@ void TextFileGui::startFileDialog(int32_t dialogType)
     if (!host)
         return;
     // Borrowed from the host for this call only; never released.
-    void* provided = nullptr;
-    host->queryInterface(gmpi::MP_IID_DIALOG_PROVIDER, &provided);
-    auto* provider = static_cast<IMpDialogProvider*>(provided);
+    IMpDialogProvider* provider = nullptr;
+    gmpi::query(*host, provider);
     if (!provider)
         return;
 

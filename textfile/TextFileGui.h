@@ -15,12 +15,12 @@
 #include <cstdint>
 #include <string>
 
-#include "factory/IMpUnknown.h"
-#include "factory/ReferenceCounting.h"
-#include "gui/MpGuiPin.h"
-#include "gui/SeGuiInvisibleBase.h"
-#include "gui/StringGuiPin.h"
-#include "textfile/FilePicker.h"
+#include <mpsdk/interfaces/Unknown.h>
+#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/gui/MpGuiPin.h>
+#include <mpsdk/gui/SeGuiInvisibleBase.h>
+#include <mpsdk/gui/StringGuiPin.h>
+#include <mpsdk/dialogs/FilePicker.h>
 
 class TextFileGui final : public gmpi_sdk::Counted<SeGuiInvisibleBase>
 {

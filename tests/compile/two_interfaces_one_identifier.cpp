@@ -1,7 +1,7 @@
 // Must not compile: two answered interfaces paired with one identifier. The
 // test expects the helper's message.
 
-#include <mpsdk/factory/IString.h>
+#include <mpsdk/interfaces/String.h>
 #include <mpsdk/factory/Implements.h>
 #include <mpsdk/factory/ReferenceCounting.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "factory/InterfaceIds.h"
-#include "factory/IMpUnknown.h"
+#include <mpsdk/interfaces/Interfaces.h>
+#include <mpsdk/interfaces/Unknown.h>
 #include "support/LoadedModule.h"
 #include "support/TableCall.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "factory/IMpFactory.h"
-#include "factory/InterfaceIds.h"
+#include <mpsdk/interfaces/Factory.h>
+#include <mpsdk/interfaces/Interfaces.h>
 #include "support/HeapInUse.h"
 #include "support/LoadedModule.h"
 #include "support/ScriptedHost.h"

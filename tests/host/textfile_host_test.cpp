@@ -15,9 +15,9 @@
 #include <sys/stat.h>
 #endif
 
-#include "factory/IMpFactory.h"
-#include "factory/IMpUserInterface.h"
-#include "factory/InterfaceIds.h"
+#include <mpsdk/interfaces/Factory.h>
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/Interfaces.h>
 #include "support/LoadedModule.h"
 #include "support/ScriptedHost.h"
 #include "support/TableCall.h"

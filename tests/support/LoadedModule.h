@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "factory/InterfaceIds.h"
+#include <mpsdk/interfaces/Interfaces.h>
 #include "support/ModuleLoader.h"
 #include "support/TableCall.h"
 #include "support/TablePositions.h"

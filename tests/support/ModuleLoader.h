@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "factory/ModuleEntry.h"
+#include <mpsdk/interfaces/Factory.h>
 
 namespace testing_host
 {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "factory/InterfaceIds.h"
+#include <mpsdk/interfaces/Interfaces.h>
 
 namespace testing_host
 {

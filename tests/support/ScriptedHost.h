@@ -29,7 +29,8 @@
 #include <utility>
 #include <vector>
 
-#include "factory/HostInterfaces.h"
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/Dialogs.h>
 #include "UiHost2Base.h"
 
 namespace testing_host

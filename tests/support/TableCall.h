@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "factory/CallConvention.h"
+#include <mpsdk/interfaces/CallConvention.h>
 
 namespace testing_host
 {

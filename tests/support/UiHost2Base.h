@@ -3,7 +3,8 @@
 // The IMpUiHost2 operations a module never calls (positions 4 to 9), answered
 // as unsupported, so test hosts write only the operations they script.
 
-#include "factory/HostInterfaces.h"
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/Dialogs.h>
 
 namespace testing_host
 {

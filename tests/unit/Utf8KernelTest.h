@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "gui/Utf8Kernel.h"
+#include <mpsdk/utf8/Utf8Kernel.h>
 
 class Utf8KernelTest : public ::testing::TestWithParam<std::string_view>
 {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "gfx/ColourTables.h"
+#include <mpsdk/gfx/ColourTables.h>
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/EnumListIterator.h"
+#include <mpsdk/gui/EnumListIterator.h>
 
 namespace
 {

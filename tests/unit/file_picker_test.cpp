@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/ScriptedHost.h"
-#include "textfile/FilePicker.h"
+#include <mpsdk/dialogs/FilePicker.h>
 
 namespace
 {

@@ -12,11 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "factory/HostInterfaces.h"
-#include "gfx/GfxHostInterfaces.h"
-#include "gfx/MpGuiWindowsGfxBase.h"
-#include "gfx/SeGuiCompositedGfxBase.h"
-#include "gfx/SeGuiWindowsGfxBase.h"
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/Dialogs.h>
+#include <mpsdk/interfaces/CompositedDrawing.h>
+#include <mpsdk/gfx/MpGuiWindowsGfxBase.h>
+#include <mpsdk/gfx/SeGuiCompositedGfxBase.h>
+#include <mpsdk/gfx/SeGuiWindowsGfxBase.h>
 #include "support/TableCall.h"
 #include "support/TablePositions.h"
 

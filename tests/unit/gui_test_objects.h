@@ -8,10 +8,11 @@
 #include <functional>
 #include <vector>
 
-#include "factory/HostInterfaces.h"
-#include "gui/MpGuiBase.h"
-#include "gui/SeGuiInvisibleBase.h"
-#include "gui/StringGuiPin.h"
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/Dialogs.h>
+#include <mpsdk/gui/MpGuiBase.h>
+#include <mpsdk/gui/SeGuiInvisibleBase.h>
+#include <mpsdk/gui/StringGuiPin.h>
 #include "support/UiHost2Base.h"
 
 namespace gui_test

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "textfile/MpCompletionHandler.h"
+#include <mpsdk/dialogs/MpCompletionHandler.h>
 
 namespace
 {

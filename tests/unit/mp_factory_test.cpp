@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "factory/HostCallGuard.h"
-#include "factory/Implements.h"
-#include "factory/InterfaceIds.h"
-#include "factory/MpFactory.h"
+#include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/factory/Implements.h>
+#include <mpsdk/interfaces/Interfaces.h>
+#include <mpsdk/factory/MpFactory.h>
 
 namespace
 {

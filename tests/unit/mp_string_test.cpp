@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "factory/InterfaceIds.h"
-#include "gui/MpString.h"
+#include <mpsdk/interfaces/Interfaces.h>
+#include <mpsdk/gui/MpString.h>
 #include "support/TableCall.h"
 #include "support/TablePositions.h"
 

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "gui/GuiPinOwner.h"
-#include "gui/StringGuiPin.h"
+#include <mpsdk/gui/GuiPinOwner.h>
+#include <mpsdk/gui/StringGuiPin.h>
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "textfile/PathNames.h"
+#include <mpsdk/dialogs/PathNames.h>
 
 namespace
 {

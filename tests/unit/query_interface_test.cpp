@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "factory/MpFactory.h"
+#include <mpsdk/factory/MpFactory.h>
 #include "gfx_test_objects.h"
-#include "gui/MpString.h"
+#include <mpsdk/gui/MpString.h>
 #include "gui_test_objects.h"
 #include "support/TableCall.h"
 #include "support/TablePositions.h"
-#include "textfile/MpCompletionHandler.h"
+#include <mpsdk/dialogs/MpCompletionHandler.h>
 #include "textfile/TextFileGui.h"
 
 using testing_host::callAt;

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "gui/MpGuiPin.h"
+#include <mpsdk/gui/MpGuiPin.h>
 #include "support/HeapInUse.h"
 #include "support/ScriptedHost.h"
-#include "textfile/FilePicker.h"
+#include <mpsdk/dialogs/FilePicker.h>
 
 using testing_host::DialogScript;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/StringGuiPin.h"
+#include <mpsdk/gui/StringGuiPin.h>
 #include "support/TempFolder.h"
 #include "textfile/TextFileAccess.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Utf8KernelTest.h"
-#include "gui/Utf8Conversion.h"
+#include <mpsdk/utf8/Utf8Conversion.h>
 
 using gmpi_sdk::utf8LengthOf;
 using gmpi_sdk::utf8ToWide;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Utf8KernelTest.h"
-#include "gui/Utf8Conversion.h"
+#include <mpsdk/utf8/Utf8Conversion.h>
 
 using gmpi_sdk::utf8ToWide;
 using gmpi_sdk::wideToUtf8;

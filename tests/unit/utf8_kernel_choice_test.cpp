@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "gui/Utf8Conversion.h"
-#include "gui/Utf8Kernel.h"
+#include <mpsdk/utf8/Utf8Conversion.h>
+#include <mpsdk/utf8/Utf8Kernel.h>
 
 namespace utf8 = gmpi_sdk::utf8_detail;
 

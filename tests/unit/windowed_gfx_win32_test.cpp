@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "gfx/ModuleInstance.h"
+#include <mpsdk/gfx/ModuleInstance.h>
 #include "gfx_test_objects.h"
 #include "support/TableCall.h"
 

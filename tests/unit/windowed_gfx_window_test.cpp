@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "gfx/ModuleInstance.h"
+#include <mpsdk/gfx/ModuleInstance.h>
 #include "gfx_test_objects.h"
 #include "support/TableCall.h"
 

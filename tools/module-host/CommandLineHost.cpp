@@ -4,7 +4,7 @@
 #include "PinWireForm.h"
 #include "ResourceFolder.h"
 #include "Trace.h"
-#include "factory/HostCallGuard.h"
+#include <mpsdk/interfaces/HostCallGuard.h>
 
 namespace module_host
 {

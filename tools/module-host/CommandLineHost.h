@@ -12,7 +12,8 @@
 
 #include "HostFilePicker.h"
 #include "UiHost2Defaults.h"
-#include "factory/HostInterfaces.h"
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/Dialogs.h>
 
 namespace module_host
 {

@@ -6,19 +6,20 @@
 #include "HostError.h"
 #include "PinWireForm.h"
 #include "ResultText.h"
-#include "factory/IMpUserInterface.h"
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/Query.h>
 
 namespace module_host
 {
 GuiObject::GuiObject(gmpi::IMpUnknown* created) : created(created)
 {
-    void* pointer = nullptr;
-    if (created->queryInterface(gmpi::MP_IID_GUI_PLUGIN2B, &pointer) != gmpi::MpResultOk || !pointer)
+    gmpi::IMpUserInterface2B* pointer = nullptr;
+    if (gmpi::query(*created, pointer) != gmpi::MpResultOk || !pointer)
     {
         created->release();
         throw HostError("the created object does not answer IMpUserInterface2B");
     }
-    gui = static_cast<gmpi::IMpUserInterface2B*>(pointer);
+    gui = pointer;
 }
 
 GuiObject::~GuiObject()

@@ -23,7 +23,7 @@
 #include "TextFilePins.h"
 #include "Trace.h"
 #include "Utf8Paths.h"
-#include "factory/IMpUnknown.h"
+#include <mpsdk/interfaces/Unknown.h>
 
 namespace module_host
 {

@@ -3,7 +3,7 @@
 #include "FileChooser.h"
 #include "PinWireForm.h"
 #include "Trace.h"
-#include "factory/HostCallGuard.h"
+#include <mpsdk/interfaces/HostCallGuard.h>
 
 namespace module_host
 {

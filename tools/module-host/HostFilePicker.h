@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "factory/HostInterfaces.h"
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/Dialogs.h>
 
 namespace module_host
 {

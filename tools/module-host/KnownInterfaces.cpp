@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "factory/IMpUnknown.h"
-#include "factory/InterfaceIds.h"
+#include <mpsdk/interfaces/Unknown.h>
+#include <mpsdk/interfaces/Interfaces.h>
 
 namespace module_host
 {

@@ -3,18 +3,17 @@
 #include "HostError.h"
 #include "ResultText.h"
 #include "TextEncoding.h"
-#include "factory/IMpFactory.h"
+#include <mpsdk/interfaces/Factory.h>
+#include <mpsdk/interfaces/Query.h>
 
 namespace module_host
 {
 ModuleFactory::ModuleFactory(gmpi::IMpUnknown* entry) : entry(entry)
 {
-    void* pointer = nullptr;
-    if (entry->queryInterface(gmpi::MP_IID_FACTORY2, &pointer) == gmpi::MpResultOk && pointer)
-        factory2 = static_cast<gmpi::IMpFactory2*>(pointer);
-    pointer = nullptr;
-    if (entry->queryInterface(gmpi::MP_IID_FACTORY, &pointer) == gmpi::MpResultOk && pointer)
-        factory = static_cast<gmpi::IMpFactory*>(pointer);
+    if (gmpi::IMpFactory2* pointer = nullptr; gmpi::query(*entry, pointer) == gmpi::MpResultOk && pointer)
+        factory2 = pointer;
+    if (gmpi::IMpFactory* pointer = nullptr; gmpi::query(*entry, pointer) == gmpi::MpResultOk && pointer)
+        factory = pointer;
     if (!factory && !factory2)
     {
         entry->release();

@@ -6,7 +6,7 @@
 #include "HostError.h"
 #include "ResultText.h"
 #include "Utf8Paths.h"
-#include "factory/IMpUnknown.h"
+#include <mpsdk/interfaces/Unknown.h>
 
 namespace module_host
 {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "HostPlatform.h"
-#include "factory/ModuleEntry.h"
+#include <mpsdk/interfaces/Factory.h>
 
 namespace gmpi
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "factory/ResultCodes.h"
+#include <mpsdk/interfaces/ResultCodes.h>
 
 namespace module_host
 {

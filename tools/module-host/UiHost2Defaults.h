@@ -4,7 +4,8 @@
 // with MpResultFail, so the hosts of module-host write only the operations
 // they carry out.
 
-#include "factory/HostInterfaces.h"
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/Dialogs.h>
 
 namespace module_host
 {

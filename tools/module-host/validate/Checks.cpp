@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "ResultText.h"
-#include "factory/ResultCodes.h"
+#include <mpsdk/interfaces/ResultCodes.h>
 
 namespace module_host::validate
 {

@@ -5,6 +5,7 @@
 #include "KnownInterfaces.h"
 #include "PinWireForm.h"
 #include "TextEncoding.h"
+#include <mpsdk/interfaces/Query.h>
 
 namespace module_host::validate
 {
@@ -44,14 +45,14 @@ FactoryUnderTest::FactoryUnderTest(LoadedModule& module, ModuleCalls& calls) : c
     if (answer != gmpi::MpResultOk || !out)
         throw std::runtime_error("MP_GetFactory answered " + resultText(answer) + (out ? "" : " and no object"));
     entry = static_cast<gmpi::IMpUnknown*>(out);
-    void* pointer = nullptr;
-    if (calls.result("factory.queryInterface(IMpFactory2)",
-                     [&] { return entry->queryInterface(gmpi::MP_IID_FACTORY2, &pointer); }) == gmpi::MpResultOk)
-        second = static_cast<gmpi::IMpFactory2*>(pointer);
-    pointer = nullptr;
-    if (calls.result("factory.queryInterface(IMpFactory)",
-                     [&] { return entry->queryInterface(gmpi::MP_IID_FACTORY, &pointer); }) == gmpi::MpResultOk)
-        first = static_cast<gmpi::IMpFactory*>(pointer);
+    gmpi::IMpFactory2* asked2 = nullptr;
+    if (calls.result("factory.queryInterface(IMpFactory2)", [&] { return gmpi::query(*entry, asked2); }) ==
+        gmpi::MpResultOk)
+        second = asked2;
+    gmpi::IMpFactory* asked = nullptr;
+    if (calls.result("factory.queryInterface(IMpFactory)", [&] { return gmpi::query(*entry, asked); }) ==
+        gmpi::MpResultOk)
+        first = asked;
     answersFirst = first != nullptr;
     if (!first && second)
         first = second; // IMpFactory2 carries IMpFactory's operations
@@ -100,29 +101,26 @@ int32_t FactoryUnderTest::createWithHost(const std::u16string& classId, int32_t 
 
 GuiUnderTest::GuiUnderTest(gmpi::IMpUnknown* created, ModuleCalls& calls) : calls(calls), created(created)
 {
-    void* pointer = nullptr;
-    if (calls.result("object.queryInterface(IMpUserInterface2B)", [&] {
-            return created->queryInterface(gmpi::MP_IID_GUI_PLUGIN2B, &pointer);
-        }) == gmpi::MpResultOk &&
-        pointer)
+    gmpi::IMpUserInterface2B* asked2 = nullptr;
+    if (calls.result("object.queryInterface(IMpUserInterface2B)", [&] { return gmpi::query(*created, asked2); }) ==
+            gmpi::MpResultOk &&
+        asked2)
     {
-        second = static_cast<gmpi::IMpUserInterface2B*>(pointer);
+        second = asked2;
         kind = Generation::Second;
         return;
     }
-    pointer = nullptr;
-    if (calls.result("object.queryInterface(IMpUserInterface)", [&] {
-            return created->queryInterface(gmpi::MP_IID_GUI_PLUGIN, &pointer);
-        }) == gmpi::MpResultOk &&
-        pointer)
+    gmpi::IMpUserInterface* asked1 = nullptr;
+    if (calls.result("object.queryInterface(IMpUserInterface)", [&] { return gmpi::query(*created, asked1); }) ==
+            gmpi::MpResultOk &&
+        asked1)
     {
-        first = static_cast<gmpi::IMpUserInterface*>(pointer);
+        first = asked1;
         kind = Generation::First;
-        pointer = nullptr;
-        if (calls.result("object.queryInterface(IMpLegacyInitialization)", [&] {
-                return created->queryInterface(gmpi::MP_IID_LEGACY_INITIALIZATION, &pointer);
-            }) == gmpi::MpResultOk)
-            legacy = static_cast<gmpi::IMpLegacyInitialization*>(pointer);
+        gmpi::IMpLegacyInitialization* askedLegacy = nullptr;
+        if (calls.result("object.queryInterface(IMpLegacyInitialization)",
+                         [&] { return gmpi::query(*created, askedLegacy); }) == gmpi::MpResultOk)
+            legacy = askedLegacy;
     }
 }
 

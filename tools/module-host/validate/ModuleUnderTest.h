@@ -9,9 +9,8 @@
 
 #include "HostPlatform.h"
 #include "ModuleCalls.h"
-#include "factory/IMpFactory.h"
-#include "factory/IMpUserInterface.h"
-#include "factory/ModuleEntry.h"
+#include <mpsdk/interfaces/Factory.h>
+#include <mpsdk/interfaces/Gui.h>
 
 namespace module_host::validate
 {

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "factory/MpGuid.h"
+#include <mpsdk/interfaces/MpGuid.h>
 
 namespace module_host::validate
 {

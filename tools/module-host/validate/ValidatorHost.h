@@ -18,7 +18,8 @@
 
 #include "ModuleCalls.h"
 #include "UiHost2Defaults.h"
-#include "factory/HostInterfaces.h"
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/Dialogs.h>
 
 namespace module_host::validate
 {

@@ -15,10 +15,9 @@
 #include <stdexcept>
 #include <string>
 
-#include <mpsdk/factory/HostInterfaces.h>
-#include <mpsdk/factory/IMpFactory.h>
-#include <mpsdk/factory/IMpUserInterface.h>
-#include <mpsdk/factory/ModuleEntry.h>
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/Dialogs.h>
+#include <mpsdk/interfaces/Factory.h>
 
 namespace
 {

@@ -1,0 +1,6 @@
+#pragma once
+
+// Kept for modules and hosts written against mpsdk 1.0: this header now
+// lives in the interfaces or another framework folder.
+#include <mpsdk/interfaces/CompositedDrawing.h>
+#include <mpsdk/interfaces/WindowedDrawing.h>

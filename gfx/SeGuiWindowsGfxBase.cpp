@@ -1,9 +1,0 @@
-#include "SeGuiWindowsGfxBase.h"
-
-#include "RequiredHostInterface.h"
-
-int32_t SeGuiWindowsGfxBase::connectHost(gmpi::IMpUnknown* hostObject)
-{
-    MpGuiWindowsGfxBase::connectHost(hostObject);
-    return gmpi_sdk::queryRequiredHostInterface(hostObject, windowHost2);
-}

@@ -1,8 +1,0 @@
-#pragma once
-
-#include "MpGuiBase2.h"
-
-// The base of second-generation GUI objects that draw nothing.
-class SeGuiInvisibleBase : public MpGuiBase2
-{
-};

@@ -1,0 +1,107 @@
+#include <mpsdk/factory/MpFactory.h>
+
+#include <algorithm>
+
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/HostCallGuard.h>
+
+namespace gmpi_sdk
+{
+MpFactory& getFactory()
+{
+    // Constructed on the first call, which comes from a registration while the
+    // library loads; its teardown runs at unload after every teardown arranged
+    // later (the text converters).
+    static MpFactory factory;
+    return factory;
+}
+
+void registerClass(int32_t subType, const char16_t* uniqueId, CreateFunction create)
+{
+    // Runs from static initialisation while the library loads, where an
+    // exception would end the host's process. A registration that cannot be
+    // stored (out of memory) is dropped: the class then answers as unknown.
+    guardHostCallNoResult([&] { getFactory().registerClass(subType, uniqueId, create); });
+}
+} // namespace gmpi_sdk
+
+void MpFactory::registerClass(int32_t subType, const char16_t* uniqueId, gmpi_sdk::CreateFunction create)
+{
+    registry.emplace(Key{subType, std::u16string(uniqueId)}, create);
+}
+
+gmpi_sdk::CreateFunction MpFactory::find(const char16_t* uniqueId, int32_t subType) const
+{
+    const auto found = registry.find(Key{subType, std::u16string(uniqueId)});
+    return found == registry.end() ? nullptr : found->second;
+}
+
+int32_t MP_STDCALL MpFactory::createInstance(const char16_t* uniqueId, int32_t subType, gmpi::IMpUnknown* host,
+                                             void** returnInterface) noexcept
+{
+    return createRegistered(uniqueId, subType, HostHandOver::toFirstGeneration, host, returnInterface);
+}
+
+int32_t MP_STDCALL MpFactory::createInstance2(const char16_t* uniqueId, int32_t subType, void** returnInterface) noexcept
+{
+    return createRegistered(uniqueId, subType, HostHandOver::none, nullptr, returnInterface);
+}
+
+int32_t MpFactory::createRegistered(const char16_t* uniqueId, int32_t subType, HostHandOver handOver,
+                                    gmpi::IMpUnknown* host, void** returnInterface) noexcept
+{
+    if (returnInterface == nullptr || uniqueId == nullptr)
+        return gmpi::MpResultFail;
+    *returnInterface = nullptr;
+    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+        const auto create = find(uniqueId, subType);
+        if (!create)
+            return gmpi::MpResultUnsupported;
+
+        gmpi::IMpUnknown* object = create();
+        // A first-generation object takes its host now (the test is on its
+        // dynamic type, not a query). attachHost contains its own failures
+        // (it is noexcept) and reports them as MpResultFail; the host, told of
+        // a failure, would never release the object, so it is released here
+        // and out stays null.
+        auto* legacy = handOver == HostHandOver::toFirstGeneration
+                           ? dynamic_cast<gmpi::IMpLegacyInitialization*>(object)
+                           : nullptr;
+        if (legacy != nullptr && legacy->attachHost(host) == gmpi::MpResultFail)
+        {
+            object->release();
+            return gmpi::MpResultFail;
+        }
+        *returnInterface = object;
+        return gmpi::MpResultOk;
+    });
+}
+
+std::u16string MpFactory::buildText()
+{
+    std::u16string text = u"MS Compiler V";
+    for (char digit : std::to_string(compilerVersion))
+        text.push_back(static_cast<char16_t>(digit));
+    text += u" (Release)";
+    return text;
+}
+
+int32_t MP_STDCALL MpFactory::getSdkInfo(int32_t* returnSdkVersion, int32_t maxChars,
+                                         char16_t* returnCompilerInformation) noexcept
+{
+    if (returnSdkVersion == nullptr)
+        return gmpi::MpResultFail;
+    *returnSdkVersion = interfaceVersion;
+    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+        const std::u16string text = buildText();
+        if (maxChars <= 0 || returnCompilerInformation == nullptr)
+            return gmpi::MpResultFail;
+        // Copy with the terminator, never past the caller's capacity; a text
+        // that does not fit is cut short, still terminated, and reported.
+        const size_t capacity = static_cast<size_t>(maxChars);
+        const size_t copied = std::min(text.size(), capacity - 1);
+        std::copy_n(text.data(), copied, returnCompilerInformation);
+        returnCompilerInformation[copied] = u'\0';
+        return copied == text.size() ? gmpi::MpResultOk : gmpi::MpResultFail;
+    });
+}

@@ -1,0 +1,12 @@
+// Large pages on Windows need a privilege a plug-in cannot count on, and
+// memory the heap hands out cannot be changed to them afterwards: the advice
+// does nothing here.
+
+#include <mpsdk/platform/MemoryAdvice.h>
+
+namespace platform
+{
+void adviseHugePages(void*, std::size_t) noexcept
+{
+}
+} // namespace platform
