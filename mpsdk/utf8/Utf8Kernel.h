@@ -48,6 +48,9 @@ const Utf8Kernel& activeKernel() noexcept;
 // For tests and the fuzzer. The names of the kernels this processor runs,
 // the portable one always among them, widest first.
 std::vector<std::string_view> supportedKernels();
+// The names of every kernel this build carries, widest first, the ones this
+// processor cannot run included.
+std::vector<std::string_view> builtKernels();
 
 // Makes the named kernel the one used from now on, or returns to the
 // automatic choice for the empty name; answers false (and changes nothing)

@@ -59,6 +59,14 @@ std::vector<std::string_view> supportedKernels()
     return names;
 }
 
+std::vector<std::string_view> builtKernels()
+{
+    std::vector<std::string_view> names;
+    for (const KernelEntry& entry : kernels)
+        names.emplace_back(entry.kernel->name);
+    return names;
+}
+
 bool forceKernel(std::string_view name)
 {
     if (name.empty())

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <string_view>
 
 #include <mpsdk/utf8/Utf8Conversion.h>
@@ -21,6 +22,24 @@ TEST(Utf8KernelChoice, PortableIsAlwaysSupportedAndTheWidestIsChosen)
     // Every x86-64 processor has SSE2.
     EXPECT_NE(std::find(names.begin(), names.end(), "sse2"), names.end());
 #endif
+}
+
+// The kernels this build carries but this processor cannot run are named, so
+// a run shows which kernels its conversion tests did not reach.
+TEST(Utf8KernelChoice, EverySupportedKernelIsBuiltAndTheSkippedOnesAreNamed)
+{
+    const auto built = utf8::builtKernels();
+    const auto supported = utf8::supportedKernels();
+    ASSERT_FALSE(built.empty());
+    EXPECT_EQ(built.back(), "portable");
+    for (std::string_view name : supported)
+        EXPECT_NE(std::find(built.begin(), built.end(), name), built.end()) << name;
+    for (std::string_view name : built)
+        if (std::find(supported.begin(), supported.end(), name) == supported.end())
+        {
+            std::cout << "[ SKIPPED  ] the " << name << " kernel: this processor lacks its instruction sets\n";
+            EXPECT_FALSE(utf8::forceKernel(name)) << name;
+        }
 }
 
 TEST(Utf8KernelChoice, ForcingAKernelAndReturningToTheChoice)

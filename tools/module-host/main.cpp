@@ -33,16 +33,6 @@ int main(int argc, char** argv)
                       << "Try '" << programName << " --help' for more information.\n";
             return 2;
         }
-        if (line.command == Command::Help)
-        {
-            std::cout << helpText();
-            return 0;
-        }
-        if (line.command == Command::Version)
-        {
-            std::cout << versionText();
-            return 0;
-        }
         const int status = HostCommands(line, std::cout, std::cerr).run();
         // What was printed must have reached its destination.
         if (!(std::cout << std::flush))

@@ -67,7 +67,8 @@ private:
     int exceptionsAtStart;
 };
 
-// "0 (MpResultOk)"-style text of a result code, and whether it is one of the three.
+// Whether the answer is one of the three result codes.
 bool isResultCode(int32_t answer);
+// A pointer as text: "null", or its address.
 std::string pointerText(const void* pointer);
 } // namespace module_host::validate
