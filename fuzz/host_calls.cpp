@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -427,194 +428,236 @@ private:
 
     ScriptedHost& hostFor(uint8_t which) { return hosts[which % 4]; }
 
-    void step(Script& script)
+    // any raw value, any count
+    void anyRawValue(Script& script)
     {
-        switch (script.byte() % 17)
+        const int32_t pin = script.pinIndex();
+        const int32_t tag = script.int32();
+        const uint8_t form = script.byte();
+        std::vector<uint8_t> bytes = script.bytes(64);
+        int32_t count = static_cast<int32_t>(bytes.size());
+        const void* data = bytes.empty() ? nullptr : bytes.data();
+        if (form % 4 == 1)
+            count = 0;
+        else if (form % 4 == 2)
+            count = -1 - (script.int32() & 0x7FFFFFFF); // negative: nothing is read, and it fails
+        else if (form % 4 == 3)
+            data = nullptr, count = 0;
+        const int32_t result = callAt<int32_t>(object, at::userInterface2::receivePinValue, pin, tag, count, data);
+        check(result == (pin >= 0 && pin < pinCount && count >= 0 ? gmpi::MpResultOk : gmpi::MpResultFail),
+              "receivePinValue answered a wrong code");
+        if (pin == 1 && count >= 0)
+            noteFileName(bytes, static_cast<size_t>(count));
+    }
+
+    void anyUpdate(Script& script)
+    {
+        const int32_t pin = script.pinIndex();
+        update(pin, script.int32());
+    }
+
+    void pressOrReleaseAButton(Script& script)
+    {
+        const int32_t pin = 2 + script.byte() % 2;
+        button(pin, script.byte() % 2 != 0);
+    }
+
+    void changeTheLoadTrigger(Script& script)
+    {
+        deliver(5, testing_host::rawInt(static_cast<int8_t>(script.byte())));
+        update(5);
+    }
+
+    void chooseAFileName(Script& script)
+    {
+        deliver(1, rawOfUtf8(chosenPath(script.byte())));
+        update(1);
+    }
+
+    void anyText(Script& script)
+    {
+        deliver(0, script.bytes(64));
+        update(0);
+    }
+
+    void attachAHost(Script& script)
+    {
+        const uint8_t which = script.byte() % 6;
+        const int32_t result = which < 4 ? attach(&hosts[which]) : attach(which == 4 ? &emptyHanded : nullptr);
+        check(result == (which < 3 ? gmpi::MpResultOk : gmpi::MpResultUnsupported),
+              "attachHost answered a wrong code");
+    }
+
+    void scriptADialog(Script& script)
+    {
+        ScriptedHost& host = hostFor(script.byte());
+        const uint8_t kind = script.byte();
+        const std::string path = chosenPath(script.byte());
+        switch (kind % 4)
         {
-        case 0: { // any raw value, any count
-            const int32_t pin = script.pinIndex();
-            const int32_t tag = script.int32();
-            const uint8_t form = script.byte();
-            std::vector<uint8_t> bytes = script.bytes(64);
-            int32_t count = static_cast<int32_t>(bytes.size());
-            const void* data = bytes.empty() ? nullptr : bytes.data();
-            if (form % 4 == 1)
-                count = 0;
-            else if (form % 4 == 2)
-                count = -1 - (script.int32() & 0x7FFFFFFF); // negative: nothing is read, and it fails
-            else if (form % 4 == 3)
-                data = nullptr, count = 0;
-            const int32_t result = callAt<int32_t>(object, at::userInterface2::receivePinValue, pin, tag, count, data);
-            check(result == (pin >= 0 && pin < pinCount && count >= 0 ? gmpi::MpResultOk : gmpi::MpResultFail),
-                  "receivePinValue answered a wrong code");
-            if (pin == 1 && count >= 0)
-                noteFileName(bytes, static_cast<size_t>(count));
-            break;
-        }
-        case 1: {
-            const int32_t pin = script.pinIndex();
-            update(pin, script.int32());
-            break;
-        }
-        case 2: {
-            const int32_t pin = 2 + script.byte() % 2;
-            button(pin, script.byte() % 2 != 0);
-            break;
-        }
-        case 3: {
-            deliver(5, testing_host::rawInt(static_cast<int8_t>(script.byte())));
-            update(5);
-            break;
-        }
-        case 4: {
-            deliver(1, rawOfUtf8(chosenPath(script.byte())));
-            update(1);
-            break;
-        }
-        case 5: {
-            deliver(0, script.bytes(64));
-            update(0);
-            break;
-        }
-        case 6: {
-            const uint8_t which = script.byte() % 6;
-            const int32_t result = which < 4 ? attach(&hosts[which]) : attach(which == 4 ? &emptyHanded : nullptr);
-            check(result == (which < 3 ? gmpi::MpResultOk : gmpi::MpResultUnsupported),
-                  "attachHost answered a wrong code");
-            break;
-        }
-        case 7: {
-            ScriptedHost& host = hostFor(script.byte());
-            const uint8_t kind = script.byte();
-            const std::string path = chosenPath(script.byte());
-            switch (kind % 4)
-            {
-            case 0: host.dialogs.script(DialogScript::confirm(path)); break;
-            case 1: host.dialogs.script(DialogScript::cancel(script.int32())); break;
-            case 2: host.dialogs.script(DialogScript::hold(path)); break;
-            default: {
-                DialogScript silent = DialogScript::confirm(path);
-                silent.writesChosenPath = false;
-                host.dialogs.script(silent);
-            }
-            }
-            break;
-        }
-        case 8: { // complete a held dialog, possibly one the object let go
-            std::vector<testing_host::ScriptedFilePicker*> held;
-            for (auto* host : allHosts())
-                for (const auto& picker : host->dialogs.pickers)
-                    if (picker->holdsCallback())
-                        held.push_back(picker.get());
-            const uint8_t which = script.byte();
-            const uint8_t how = script.byte();
-            if (held.empty())
-                break;
-            auto* picker = held[which % held.size()];
-            if (how % 2 == 0)
-                picker->confirm(chosenPath(script.byte()));
-            else
-                picker->complete(script.int32());
-            break;
-        }
-        case 9:
-            ++extraReferences;
-            check(callAt<int32_t>(object, at::unknown::addRef) == 1 + extraReferences, "addRef answered a wrong count");
-            break;
-        case 10:
-            if (extraReferences > 0)
-            {
-                check(callAt<int32_t>(object, at::unknown::release) == extraReferences, "release answered a wrong count");
-                --extraReferences;
-            }
-            break;
-        case 11: {
-            static const gmpi::MpGuid known[] = {gmpi::MP_IID_UNKNOWN,      gmpi::MP_IID_GUI_PLUGIN2,
-                                                 gmpi::MP_IID_GUI_PLUGIN2B, gmpi::MP_IID_GUI_PLUGIN,
-                                                 gmpi::MP_IID_LEGACY_INITIALIZATION};
-            gmpi::MpGuid iid{};
-            const uint8_t which = script.byte();
-            if (which % 8 < 5)
-            {
-                iid = known[which % 8];
-                if (which >= 8) // one byte off
-                    reinterpret_cast<uint8_t*>(&iid)[script.byte() % 16] ^= 1 + script.byte() % 255;
-            }
-            else
-            {
-                for (size_t i = 0; i < sizeof iid; ++i)
-                    reinterpret_cast<uint8_t*>(&iid)[i] = script.byte();
-            }
-            void* answered = reinterpret_cast<void*>(1);
-            const int32_t result = callAt<int32_t>(object, at::unknown::queryInterface, &iid, &answered);
-            const bool answers = iid == gmpi::MP_IID_UNKNOWN || iid == gmpi::MP_IID_GUI_PLUGIN2 ||
-                                 iid == gmpi::MP_IID_GUI_PLUGIN2B;
-            if (answers)
-            {
-                check(result == gmpi::MpResultOk && answered == object, "queryInterface refused its own interface");
-                check(callAt<int32_t>(object, at::unknown::release) == 1 + extraReferences, "release after a query");
-            }
-            else
-            {
-                check(result == gmpi::MpResultUnsupported && answered == nullptr,
-                      "queryInterface answered an unknown identifier");
-            }
-            break;
-        }
-        case 12: {
-            const int position = at::userInterface2::reservedE + script.byte() % 6; // 4..9, skipping 5
-            if (position == at::userInterface2::receivePinValue)
-                break;
-            const int32_t result = callAt<int32_t>(object, position);
-            check(result == (position == at::userInterface2::reservedE ? gmpi::MpResultOk : gmpi::MpResultFail),
-                  "a reserved operation answered a wrong code");
-            break;
-        }
-        case 13: { // the host finds a text resource under a short name
-            ScriptedHost& host = hostFor(script.byte());
-            const std::string path = chosenPath(script.byte());
-            const bool exact = script.byte() % 2 == 0;
-            host.resourcePaths[{fileNameOfPath(path), "Text"}] = exact ? path : path + "x";
-            break;
-        }
-        case 14: { // any bytes in a file the dialogs may choose
-            const std::string path = chosenPath(script.byte());
-            const std::vector<uint8_t> bytes = script.bytes(128);
-            if (path.empty() || path.find("missing") != std::string::npos || path == scratchPath("sub") ||
-                path.back() == '/')
-                break;
-            writeFile(path, std::string(bytes.begin(), bytes.end()));
-            break;
-        }
-        case 15: { // the factory, with and without a host object
-            const uint8_t which = script.byte();
-            void* other = nullptr;
-            int32_t result;
-            if (which % 3 == 0)
-            {
-                int32_t version = 0;
-                char16_t text[40] = {};
-                result = callAt<int32_t>(factory, at::factory::getSdkInfo, &version, static_cast<int32_t>(script.byte() % 41),
-                                         static_cast<char16_t*>(text));
-                checkResultCode(result);
-                break;
-            }
-            gmpi::IMpUnknown* hostObject = which % 3 == 1 ? static_cast<gmpi::IMpUnknown*>(&hosts[3]) : &emptyHanded;
-            result = which % 2 ? callAt<int32_t>(factory, at::factory::createInstance, u"Orvik-Text File", int32_t{2}, hostObject,
-                                                 &other)
-                               : callAt<int32_t>(factory, at::factory::createInstance2, u"Orvik-Text File", int32_t{2}, &other);
-            check(result == gmpi::MpResultOk && other, "the factory made no second object");
-            check(callAt<int32_t>(other, at::unknown::release) == 0, "a second object outlived its one reference");
-            break;
-        }
-        default: { // a host that answers a write with a nested call
-            reentryPin = script.byte() % pinCount;
-            reentryTarget = script.byte() % pinCount;
-            reentryValue = script.bytes(16);
-            break;
+        case 0: host.dialogs.script(DialogScript::confirm(path)); break;
+        case 1: host.dialogs.script(DialogScript::cancel(script.int32())); break;
+        case 2: host.dialogs.script(DialogScript::hold(path)); break;
+        default: {
+            DialogScript silent = DialogScript::confirm(path);
+            silent.writesChosenPath = false;
+            host.dialogs.script(silent);
         }
         }
     }
+
+    // complete a held dialog, possibly one the object let go
+    void completeAHeldDialog(Script& script)
+    {
+        std::vector<testing_host::ScriptedFilePicker*> held;
+        for (auto* host : allHosts())
+            for (const auto& picker : host->dialogs.pickers)
+                if (picker->holdsCallback())
+                    held.push_back(picker.get());
+        const uint8_t which = script.byte();
+        const uint8_t how = script.byte();
+        if (held.empty())
+            return;
+        auto* picker = held[which % held.size()];
+        if (how % 2 == 0)
+            picker->confirm(chosenPath(script.byte()));
+        else
+            picker->complete(script.int32());
+    }
+
+    void addAReference(Script&)
+    {
+        ++extraReferences;
+        check(callAt<int32_t>(object, at::unknown::addRef) == 1 + extraReferences, "addRef answered a wrong count");
+    }
+
+    void releaseAReference(Script&)
+    {
+        if (extraReferences > 0)
+        {
+            check(callAt<int32_t>(object, at::unknown::release) == extraReferences, "release answered a wrong count");
+            --extraReferences;
+        }
+    }
+
+    void askForAnInterface(Script& script)
+    {
+        static const gmpi::MpGuid known[] = {gmpi::MP_IID_UNKNOWN,      gmpi::MP_IID_GUI_PLUGIN2,
+                                             gmpi::MP_IID_GUI_PLUGIN2B, gmpi::MP_IID_GUI_PLUGIN,
+                                             gmpi::MP_IID_LEGACY_INITIALIZATION};
+        gmpi::MpGuid iid{};
+        const uint8_t which = script.byte();
+        if (which % 8 < 5)
+        {
+            iid = known[which % 8];
+            if (which >= 8) // one byte off
+                reinterpret_cast<uint8_t*>(&iid)[script.byte() % 16] ^= 1 + script.byte() % 255;
+        }
+        else
+        {
+            for (size_t i = 0; i < sizeof iid; ++i)
+                reinterpret_cast<uint8_t*>(&iid)[i] = script.byte();
+        }
+        void* answered = reinterpret_cast<void*>(1);
+        const int32_t result = callAt<int32_t>(object, at::unknown::queryInterface, &iid, &answered);
+        const bool answers = iid == gmpi::MP_IID_UNKNOWN || iid == gmpi::MP_IID_GUI_PLUGIN2 ||
+                             iid == gmpi::MP_IID_GUI_PLUGIN2B;
+        if (answers)
+        {
+            check(result == gmpi::MpResultOk && answered == object, "queryInterface refused its own interface");
+            check(callAt<int32_t>(object, at::unknown::release) == 1 + extraReferences, "release after a query");
+        }
+        else
+        {
+            check(result == gmpi::MpResultUnsupported && answered == nullptr,
+                  "queryInterface answered an unknown identifier");
+        }
+    }
+
+    void callAReservedOperation(Script& script)
+    {
+        const int position = at::userInterface2::reservedE + script.byte() % 6; // 4..9, skipping 5
+        if (position == at::userInterface2::receivePinValue)
+            return;
+        const int32_t result = callAt<int32_t>(object, position);
+        check(result == (position == at::userInterface2::reservedE ? gmpi::MpResultOk : gmpi::MpResultFail),
+              "a reserved operation answered a wrong code");
+    }
+
+    // the host finds a text resource under a short name
+    void offerATextResource(Script& script)
+    {
+        ScriptedHost& host = hostFor(script.byte());
+        const std::string path = chosenPath(script.byte());
+        const bool exact = script.byte() % 2 == 0;
+        host.resourcePaths[{fileNameOfPath(path), "Text"}] = exact ? path : path + "x";
+    }
+
+    // any bytes in a file the dialogs may choose
+    void writeAFile(Script& script)
+    {
+        const std::string path = chosenPath(script.byte());
+        const std::vector<uint8_t> bytes = script.bytes(128);
+        if (path.empty() || path.find("missing") != std::string::npos || path == scratchPath("sub") ||
+            path.back() == '/')
+            return;
+        writeFile(path, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // the factory, with and without a host object
+    void useTheFactory(Script& script)
+    {
+        const uint8_t which = script.byte();
+        void* other = nullptr;
+        int32_t result;
+        if (which % 3 == 0)
+        {
+            int32_t version = 0;
+            char16_t text[40] = {};
+            result = callAt<int32_t>(factory, at::factory::getSdkInfo, &version, static_cast<int32_t>(script.byte() % 41),
+                                     static_cast<char16_t*>(text));
+            checkResultCode(result);
+            return;
+        }
+        gmpi::IMpUnknown* hostObject = which % 3 == 1 ? static_cast<gmpi::IMpUnknown*>(&hosts[3]) : &emptyHanded;
+        result = which % 2 ? callAt<int32_t>(factory, at::factory::createInstance, u"Orvik-Text File", int32_t{2}, hostObject,
+                                             &other)
+                           : callAt<int32_t>(factory, at::factory::createInstance2, u"Orvik-Text File", int32_t{2}, &other);
+        check(result == gmpi::MpResultOk && other, "the factory made no second object");
+        check(callAt<int32_t>(other, at::unknown::release) == 0, "a second object outlived its one reference");
+    }
+
+    // a host that answers a write with a nested call
+    void reenterOnAWrite(Script& script)
+    {
+        reentryPin = script.byte() % pinCount;
+        reentryTarget = script.byte() % pinCount;
+        reentryValue = script.bytes(16);
+    }
+
+    // One step of the script: the next byte picks what the host does.
+    using Step = void (Run::*)(Script&);
+    static constexpr Step steps[] = {
+        &Run::anyRawValue,
+        &Run::anyUpdate,
+        &Run::pressOrReleaseAButton,
+        &Run::changeTheLoadTrigger,
+        &Run::chooseAFileName,
+        &Run::anyText,
+        &Run::attachAHost,
+        &Run::scriptADialog,
+        &Run::completeAHeldDialog,
+        &Run::addAReference,
+        &Run::releaseAReference,
+        &Run::askForAnInterface,
+        &Run::callAReservedOperation,
+        &Run::offerATextResource,
+        &Run::writeAFile,
+        &Run::useTheFactory,
+        &Run::reenterOnAWrite,
+    };
+
+    void step(Script& script) { (this->*steps[script.byte() % std::size(steps)])(script); }
 };
 
 // The fuzzer works in its scratch folder: corpus folders, inputs and the
