@@ -8,7 +8,7 @@
 #include <mpsdk/interfaces/Query.h>
 #include <mpsdk/gui/MpString.h>
 #include <mpsdk/dialogs/PathNames.h>
-#include "textfile/TextFileAccess.h"
+#include "TextFileAccess.h"
 
 namespace
 {
