@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -273,6 +275,68 @@ TEST_F(TextFileAccessTest, HardLinkedFileIsWrittenInPlaceForEveryName)
     EXPECT_EQ(readBytes(folder / "first.txt"), "new");
     EXPECT_EQ(readBytes(folder / "second.txt"), "new");
     EXPECT_EQ(fs::hard_link_count(folder / "first.txt"), 2u);
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"first.txt", "second.txt"})); // no backup left
+}
+
+TEST_F(TextFileAccessTest, BackupLeftByAnInterruptedSaveInPlaceIsTakenUpByTheNextSave)
+{
+    // A save in place that was killed leaves the file (here: a mix of texts)
+    // and the backup of its old text. The next save keeps that backup while
+    // it writes, and removes it when the new text is whole.
+    writeBytes(folder / "first.txt", "new start, old tail");
+    fs::create_hard_link(folder / "first.txt", folder / "second.txt");
+    writeBytes(folder / ".first.txt.textfile-backup", "old text");
+    ASSERT_TRUE(writeTextFile(pathOf("first.txt"), "newest"));
+    EXPECT_EQ(readBytes(folder / "second.txt"), "newest");
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"first.txt", "second.txt"}));
+
+    // A replace removes such a backup too: it keeps a text older than the new one.
+    writeBytes(folder / "single.txt", "mixed");
+    writeBytes(folder / ".single.txt.textfile-backup", "old");
+    ASSERT_TRUE(writeTextFile(pathOf("single.txt"), "new"));
+    EXPECT_EQ(readBytes(folder / "single.txt"), "new");
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"first.txt", "second.txt", "single.txt"}));
+}
+
+TEST_F(TextFileAccessTest, SaveRemovesTemporaryFilesOfSavesThatEndedAndNoOthers)
+{
+    const std::string ownProcess = [] {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(getpid()));
+        return std::string(hex);
+    }();
+    const std::string deadMaker = ".textfile-save-7ffffffe0badc0de.tmp"; // no such process
+    const std::string locked = ".textfile-save-7ffffffe00000001.tmp";    // a save still running holds it
+    const std::string fresh = ".textfile-save-" + ownProcess + "00000002.tmp"; // its maker runs, unlocked
+    const std::string notOurs = ".textfile-save-backup.tmp";                   // another pattern
+    for (const std::string& name : {deadMaker, locked, fresh, notOurs})
+        writeBytes(folder / name, "left over");
+    const int holder = open(utf8Of(folder / locked).c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
+    writeBytes(folder / "notes.txt", "old");
+    const bool written = writeTextFile(pathOf("notes.txt"), "new");
+    close(holder);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{fresh, locked, notOurs, "notes.txt"}));
+}
+
+TEST_F(TextFileAccessTest, PathOfMoreThan4000BytesSavesAndLoads)
+{
+    // Folder and temporary name together are longer than the system takes
+    // in one path; the file's own path is not.
+    fs::path deep = folder.path();
+    while (utf8Of(deep).size() + 101 < 4000)
+        deep /= std::string(100, 'd');
+    deep /= std::string(4065 - utf8Of(deep).size() - 1, 'e');
+    fs::create_directories(deep);
+    const std::string file = utf8Of(deep / "notes.txt");
+    ASSERT_EQ(file.size(), 4075u);
+
+    ASSERT_TRUE(writeTextFile(file, "first"));
+    ASSERT_TRUE(writeTextFile(file, "second, replacing"));
+    EXPECT_EQ(readWhole(file), "second, replacing");
 }
 
 TEST_F(TextFileAccessTest, SaveToDevicesWritesInPlace)
@@ -323,12 +387,13 @@ TEST_F(TextFileAccessTest, TextBeyondTheFileSizeLimitIsRefusedWithoutTheSignal)
 }
 
 // Makes the folder refuse new entries, even to the superuser where the file
-// system allows (the immutable flag; other processes' permissions otherwise).
+// system allows (the immutable flag; other processes' permissions otherwise),
+// or with the append-only flag, refuse only the removal of entries.
 // Answers a function that undoes it, or nothing when it cannot be done.
 class FolderLock
 {
 public:
-    explicit FolderLock(const fs::path& folder) : folder(folder)
+    explicit FolderLock(const fs::path& folder, int flag = FS_IMMUTABLE_FL) : folder(folder), flag(flag)
     {
         if (geteuid() != 0)
         {
@@ -340,7 +405,7 @@ public:
         int flags = 0;
         if (descriptor >= 0 && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0)
         {
-            flags |= FS_IMMUTABLE_FL;
+            flags |= flag;
             immutable = locked = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
         }
         if (descriptor >= 0)
@@ -361,7 +426,7 @@ public:
         int flags = 0;
         if (descriptor >= 0 && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0)
         {
-            flags &= ~FS_IMMUTABLE_FL;
+            flags &= ~flag;
             ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
         }
         if (descriptor >= 0)
@@ -372,11 +437,14 @@ public:
 
 private:
     fs::path folder;
+    int flag;
     bool immutable = false;
 };
 
-TEST_F(TextFileAccessTest, FolderThatAllowsNoNewFileGetsTheFileWrittenInPlace)
+TEST_F(TextFileAccessTest, FolderThatAllowsNoNewFileRefusesTheSaveAndKeepsTheFile)
 {
+    // Writing in place would need a backup of the old text beside the file,
+    // which such a folder cannot take: the file stays as it was.
     fs::create_directory(folder / "locked");
     writeBytes(folder / "locked" / "kept.txt", "old text");
     bool written = false;
@@ -389,13 +457,40 @@ TEST_F(TextFileAccessTest, FolderThatAllowsNoNewFileGetsTheFileWrittenInPlace)
         written = writeTextFile(utf8Of(folder / "locked" / "kept.txt"), "new");
         created = writeTextFile(utf8Of(folder / "locked" / "other.txt"), "x");
     }
-    EXPECT_TRUE(written);
-    EXPECT_EQ(readBytes(folder / "locked" / "kept.txt"), "new");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readBytes(folder / "locked" / "kept.txt"), "old text");
     EXPECT_FALSE(created);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder / "locked"))
         names.push_back(utf8Of(entry.path().filename()));
     EXPECT_EQ(names, std::vector<std::string>{"kept.txt"});
+}
+
+TEST_F(TextFileAccessTest, AppendOnlyFolderRefusesTheSaveBeforeLeavingAnything)
+{
+    // No temporary file could be removed from it again.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "setting the append-only flag needs the superuser";
+    fs::create_directory(folder / "append");
+    writeBytes(folder / "append" / "kept.txt", "old text");
+    fs::create_hard_link(folder / "append" / "kept.txt", folder / "append" / "linked.txt");
+    writeBytes(folder / "append" / "single.txt", "old text");
+    std::vector<bool> written;
+    {
+        FolderLock lock(folder / "append", FS_APPEND_FL);
+        if (!lock.locked)
+            GTEST_SKIP() << "this file system has no append-only flag";
+        for (const char* name : {"single.txt", "kept.txt", "new.txt"})
+            written.push_back(writeTextFile(utf8Of(folder / "append" / name), "new"));
+    }
+    EXPECT_EQ(written, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(readBytes(folder / "append" / "single.txt"), "old text");
+    EXPECT_EQ(readBytes(folder / "append" / "kept.txt"), "old text");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder / "append"))
+        names.push_back(utf8Of(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kept.txt", "linked.txt", "single.txt"}));
 }
 #endif
 
