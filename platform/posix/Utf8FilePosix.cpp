@@ -329,6 +329,7 @@ bool writeInPlaceWithBackup(int folder, const std::string& name, std::string_vie
 {
     if (posix_save::folderKeepsItsNames(folder))
         return false;
+    posix_save::removeStaleTemporaries(folder);
     Descriptor file(::openat(folder, name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat old;
     const int flags = file.valid() ? fcntl(file.get(), F_GETFL) : -1;
@@ -388,6 +389,10 @@ Replaced replaceAtomically(int folder, const std::string& name, const struct sta
     if (written && existing)
         carryOwnerAndMode(file.get(), *existing);
     written = written && ::fsync(file.get()) == 0 && posix_save::nameTemporary(folder, file.get(), temporary);
+    // A close that fails may have lost written bytes (network file systems
+    // report write-back errors there): it fails the save. The lock ends with
+    // it; the temporary file's name still shows its maker runs.
+    written = file.closeChecked() && written;
     if (!written)
     {
         if (!temporary.empty())
@@ -400,9 +405,7 @@ Replaced replaceAtomically(int folder, const std::string& name, const struct sta
         ::unlinkat(folder, temporary.c_str(), 0);
         return refused ? Replaced::impossible : Replaced::failed;
     }
-    // The target holds the new text now, whatever follows. The data was
-    // synced, so a close that reports an error has lost nothing.
-    (void)file.closeChecked();
+    // The target holds the new text now, whatever follows.
     posix_save::syncFolder(folder);
     // A backup left by an interrupted save in place keeps a text older than
     // the one just saved.

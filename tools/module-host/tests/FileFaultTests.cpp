@@ -7,9 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <linux/fs.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -110,10 +117,15 @@ protected:
         EXPECT_EQ(result.exitCode, 1) << result.err;
         const auto lines = result.errLines();
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), "module-host: '" + file.string() + "' was not written: the module sent no save-done pulse");
+        EXPECT_EQ(lines.back(), notWritten(file) + (fs::exists(file) ? "the file keeps its old text" : "no file was created"));
         EXPECT_FALSE(contains(result.err, "saveDone bool true")) << result.err;
         EXPECT_EQ(readFile(target), oldContent);
         EXPECT_EQ(namesIn(data), names);
+    }
+
+    static std::string notWritten(const fs::path& file)
+    {
+        return "module-host: '" + file.string() + "' was not written: the module sent no save-done pulse; ";
     }
 
     TemporaryFolder folder;
@@ -141,20 +153,166 @@ TEST_F(FileFaults, FailedSaveLeavesTheOldFileAndNothingElse)
         {"close", errorIo, 0},           // ... or at the close (network file systems)
         {"rename", errorIo, 0},          // the replace itself fails
         {"rename", errorNoSpace, 0},
+        {"linkat", errorIo, 0},          // naming the unnamed temporary file fails
+        {"linkat", errorNoSpace, 0},
     };
-    for (const auto& c : cases)
+    for (const bool unnamed : {true, false})
     {
-        SCOPED_TRACE(std::string(c.at) + " errno " + std::to_string(c.error) + " after " + std::to_string(c.after));
-        const ToolResult replacing =
-            run({"--trace", "save", module, target.string()}, newText, fault(c.at, c.error, c.after));
-        expectFailedSave(replacing, target, {"notes.txt"});
+        for (const auto& c : cases)
+        {
+            if (!unnamed && std::string(c.at) == "linkat")
+                continue; // a named temporary file is never linked
+            SCOPED_TRACE(std::string(c.at) + " errno " + std::to_string(c.error) + " after " +
+                         std::to_string(c.after) + (unnamed ? ", unnamed temporary" : ", named temporary"));
+            auto environment = fault(c.at, c.error, c.after);
+            if (!unnamed)
+                environment.emplace_back("FAULT_NO_TMPFILE", "1");
+            const ToolResult replacing = run({"--trace", "save", module, target.string()}, newText, environment);
+            expectFailedSave(replacing, target, {"notes.txt"});
 
-        // A new file is not created either.
-        const ToolResult creating =
-            run({"--trace", "save", module, (data / "new.txt").string()}, newText, fault(c.at, c.error, c.after));
-        expectFailedSave(creating, data / "new.txt", {"notes.txt"});
+            // A new file is not created either.
+            const ToolResult creating =
+                run({"--trace", "save", module, (data / "new.txt").string()}, newText, environment);
+            expectFailedSave(creating, data / "new.txt", {"notes.txt"});
+        }
     }
 }
+
+TEST_F(FileFaults, FolderSyncFailingAfterTheRenameLeavesASavedFile)
+{
+    // The rename has put the new text in place: the answer says so.
+    for (const int error : {errorIo, 22 /* EINVAL: no folder sync here */})
+    {
+        SCOPED_TRACE(error);
+        const ToolResult result = run({"--trace", "save", module, target.string()}, newText, fault("foldersync", error));
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(contains(result.err, "saveDone bool true"));
+        EXPECT_EQ(readFile(target), newText);
+        EXPECT_EQ(namesIn(data), std::vector<std::string>{"notes.txt"});
+        writeFile(target, oldContent);
+    }
+}
+
+TEST_F(FileFaults, RefusedOwnerOrModeChangeSavesWithRightsNoWiderThanBefore)
+{
+    // As on vfat, exFAT and many network mounts.
+    constexpr int errorNotPermitted = 1; // EPERM
+    for (const bool unnamed : {true, false})
+    {
+        for (const char* at : {"fchmod", "fchown"})
+        {
+            SCOPED_TRACE(std::string(at) + (unnamed ? ", unnamed temporary" : ", named temporary"));
+            writeFile(target, oldContent);
+            ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+            auto environment = fault(at, errorNotPermitted);
+            if (!unnamed)
+                environment.emplace_back("FAULT_NO_TMPFILE", "1");
+            const ToolResult result = run({"save", module, target.string()}, newText, environment);
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_EQ(readFile(target), newText);
+            EXPECT_EQ(namesIn(data), std::vector<std::string>{"notes.txt"});
+            struct stat status;
+            ASSERT_EQ(stat(target.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777 & ~0640u, 0u) << "wider than the old file";
+            EXPECT_EQ(status.st_mode & 077 & ~040u, 0u);
+        }
+    }
+}
+
+TEST_F(FileFaults, FailedSaveInPlaceKeepsTheOldTextOrSaysWhereItIs)
+{
+    // A second name makes the save write in place, with a backup beside it.
+    const fs::path otherName = data / "other-name.txt";
+    fs::create_hard_link(target, otherName);
+    const std::vector<std::string> names{"notes.txt", "other-name.txt"};
+    const auto oldLength = static_cast<unsigned long long>(oldContent.size());
+
+    // The backup cannot be written: the file is not touched.
+    expectFailedSave(run({"save", module, target.string()}, newText, fault("write", errorNoSpace, 0)), target, names);
+
+    // The file's write fails once: the old text is written back.
+    auto once = fault("write", errorIo, oldLength);
+    once.emplace_back("FAULT_TIMES", "1");
+    expectFailedSave(run({"save", module, target.string()}, newText, once), target, names);
+    EXPECT_EQ(readFile(otherName), oldContent);
+
+    // Every write after the backup fails, so does writing back: the backup
+    // stays, holding the old text, and the message says where it is.
+    const ToolResult stuck = run({"save", module, target.string()}, newText, fault("write", errorIo, oldLength));
+    EXPECT_EQ(stuck.exitCode, 1);
+    const fs::path backup = data / ".notes.txt.textfile-backup";
+    EXPECT_EQ(stuck.errLines().back(), notWritten(target) +
+                                           "the file may hold a mix of old and new text; its old text is kept in '" +
+                                           backup.string() + "'");
+    EXPECT_EQ(readFile(backup), oldContent);
+
+    // The next save takes the backup up and removes it when done.
+    const ToolResult next = run({"save", module, target.string()}, "the next text");
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_TRUE(contains(next.err, "an interrupted save had left '" + backup.string() + "'")) << next.err;
+    EXPECT_EQ(readFile(otherName), "the next text");
+    EXPECT_EQ(namesIn(data), names);
+}
+
+TEST_F(FileFaults, SaveKilledAtAnyStepLeavesOldOrNewTextAndTheNextSaveOnlyTheFile)
+{
+    // Each step of a save (every call on the folder's files) once, the old
+    // file there first; after each kill, a plain save must clean up.
+    const std::string newer = textOfSize(20'000);
+    for (const bool linked : {false, true})
+    {
+        for (const bool unnamed : {true, false})
+        {
+            std::vector<std::string> names{"notes.txt"};
+            if (linked)
+                names.push_back("other-name.txt");
+            int step = 1;
+            for (;; ++step)
+            {
+                SCOPED_TRACE("kill at step " + std::to_string(step) + (linked ? ", two names" : ", one name") +
+                             (unnamed ? ", unnamed temporary" : ", named temporary"));
+                fs::remove(data / "other-name.txt");
+                writeFile(target, oldContent);
+                ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+                if (linked)
+                    fs::create_hard_link(target, data / "other-name.txt");
+                auto environment = fault("none", 0);
+                environment.emplace_back("FAULT_KILL_AT", std::to_string(step));
+                if (!unnamed)
+                    environment.emplace_back("FAULT_NO_TMPFILE", "1");
+                const ToolResult killed = run({"save", module, target.string()}, newer, environment);
+                if (killed.signal != SIGKILL)
+                {
+                    EXPECT_EQ(killed.exitCode, 0) << killed.err;
+                    EXPECT_EQ(readFile(target), newer);
+                    EXPECT_EQ(namesIn(data), names);
+                    break;
+                }
+                // Whatever the kill left is private and whole: the file holds
+                // the old or the new text, or a backup beside it the old one.
+                const fs::path backup = data / ".notes.txt.textfile-backup";
+                const std::string left = readFile(target);
+                if (fs::exists(backup))
+                    EXPECT_EQ(readFile(backup), oldContent);
+                else
+                    EXPECT_TRUE(left == oldContent || left == newer) << left.size() << " bytes";
+                for (const auto& entry : fs::directory_iterator(data))
+                    EXPECT_EQ(fs::status(entry).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                              fs::perms::none)
+                        << entry.path();
+
+                const ToolResult next = run({"save", module, target.string()}, "second save");
+                EXPECT_EQ(next.exitCode, 0) << next.err;
+                EXPECT_EQ(readFile(target), "second save");
+                EXPECT_EQ(namesIn(data), names);
+                if (step > 200)
+                    FAIL() << "the save never ends";
+            }
+            EXPECT_GT(step, 5); // the kills reached the save's own steps
+        }
+    }
+}
+
 
 TEST_F(FileFaults, SaveSucceedsWhenTheInjectedFaultIsNeverReached)
 {
@@ -186,7 +344,7 @@ TEST_F(FileFaults, SaveToAFullDeviceFails)
 {
     const ToolResult result = run({"save", module, "/dev/full"}, newText);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "module-host: '/dev/full' was not written: the module sent no save-done pulse\n");
+    EXPECT_EQ(result.err, notWritten("/dev/full") + "it is not a regular file\n");
 }
 
 TEST_F(FileFaults, SaveOnAFileSystemThatFillsUp)
@@ -209,7 +367,7 @@ TEST_F(FileFaults, SaveOnAFileSystemThatFillsUp)
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_FALSE(contains(result.err, "saveDone bool true"));
     EXPECT_EQ(result.errLines().back(),
-              "module-host: '" + file.string() + "' was not written: the module sent no save-done pulse");
+              notWritten(file) + "the file keeps its old text (no space left on the file system)");
     EXPECT_EQ(readFile(file), oldContent);
     EXPECT_EQ(namesIn(small), std::vector<std::string>{"notes.txt"});
 
