@@ -15,6 +15,7 @@
 #include <sys/poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 #include <linux/fs.h>
 
@@ -435,6 +436,173 @@ TEST_F(FileFaults, FileLongerThanATextPinCarriesIsRefusedUnread)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.empty());
     EXPECT_TRUE(contains(result.err, "more than a text pin can carry")) << result.err;
+}
+// Watches a folder as another user: opens every file that appears in it as
+// soon as it appears, keeps it open (an open file stays readable whatever
+// its rights become later), and at the end counts those holding the marker.
+// Runs in a forked child under an unprivileged uid until stop is closed.
+int watchAsAnotherUser(const fs::path& folder, const std::string& marker, int ready, int stop)
+{
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+        return 200;
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0)
+        return 201;
+    (void)!write(ready, "r", 1);
+    std::vector<int> opened;
+    alignas(struct inotify_event) char events[8192];
+    for (bool watching = true; watching;)
+    {
+        struct pollfd waiting[2] = {{watch, POLLIN, 0}, {stop, POLLIN, 0}};
+        if (poll(waiting, 2, -1) < 0)
+            return 202;
+        watching = !waiting[1].revents;
+        const ssize_t got = waiting[0].revents ? read(watch, events, sizeof events) : 0;
+        for (ssize_t at = 0; at < got;)
+        {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+            const int file = event->len ? open((folder / event->name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+            if (file >= 0)
+                opened.push_back(file);
+        }
+    }
+    int seen = 0;
+    std::vector<char> bytes(1 << 16);
+    for (const int file : opened)
+    {
+        const ssize_t got = pread(file, bytes.data(), bytes.size(), 0);
+        if (got > 0 && std::string(bytes.data(), static_cast<size_t>(got)).find(marker) != std::string::npos)
+            ++seen;
+        close(file);
+    }
+    return seen > 100 ? 100 : seen;
+}
+
+TEST_F(FileFaults, AnotherUserNeverReadsAPrivateTextWhileItIsSaved)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "becoming another user needs the superuser";
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(data.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    const std::string marker = "private, for the owner only";
+    std::string secret;
+    while (secret.size() < 400'000)
+        secret += marker + "\n";
+
+    int ready[2];
+    int stop[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(stop), 0);
+    const pid_t watcher = fork();
+    ASSERT_GE(watcher, 0);
+    if (watcher == 0)
+    {
+        close(stop[1]);
+        _exit(watchAsAnotherUser(data, marker, ready[1], stop[0]));
+    }
+    close(stop[0]);
+    close(ready[1]);
+    char signal = 0;
+    const bool watching = read(ready[0], &signal, 1) == 1;
+    close(ready[0]);
+    if (watching)
+    {
+        for (int save = 0; save < 10; ++save)
+        {
+            auto environment = fault("none", 0);
+            if (save % 2)
+                environment.emplace_back("FAULT_NO_TMPFILE", "1"); // a named temporary file
+            const ToolResult result = run({"save", module, target.string()}, secret + std::to_string(save), environment);
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+        }
+    }
+    close(stop[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(watcher, &status, 0), watcher);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) >= 200)
+        GTEST_SKIP() << "cannot watch the folder as an unprivileged user here (step " << WEXITSTATUS(status) - 200 << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "times another user read the private text while it was saved";
+    struct stat saved;
+    ASSERT_EQ(stat(target.c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_mode & 07777, 0600u);
+    EXPECT_EQ(readFile(target), secret + "9");
+}
+
+TEST_F(FileFaults, AppendOnlyFolderFailsTheSaveAndSaysWhy)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "setting the append-only flag needs the superuser";
+    const int descriptor = open(data.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(descriptor, 0);
+    int flags = 0;
+    if (ioctl(descriptor, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= FS_APPEND_FL, ioctl(descriptor, FS_IOC_SETFLAGS, &flags)) != 0)
+    {
+        close(descriptor);
+        GTEST_SKIP() << "this file system has no append-only flag";
+    }
+    const ToolResult result = run({"save", module, target.string()}, newText);
+    flags &= ~FS_APPEND_FL;
+    ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+    close(descriptor);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.errLines().back(),
+              notWritten(target) +
+                  "the file keeps its old text (its folder is append-only: a temporary file could never be removed from it)");
+    EXPECT_EQ(readFile(target), oldContent);
+    EXPECT_EQ(namesIn(data), std::vector<std::string>{"notes.txt"});
+}
+
+TEST_F(FileFaults, FailedLoadsSayWhy)
+{
+    fs::create_symlink("loop-b", data / "loop-a");
+    fs::create_symlink("loop-a", data / "loop-b");
+    const std::string tooLong = (data / std::string(300, 'n')).string();
+    const struct
+    {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {(data / "loop-a").string(), "its path is a loop of symbolic links"},
+        {tooLong, "its name is too long for the system"},
+        {(data / "missing.txt").string(), "no such file"},
+        {(data / "notes.txt" / "below").string(), "a part of its path is not a folder"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const ToolResult loaded = run({"load", module, c.file});
+        EXPECT_EQ(loaded.exitCode, 1);
+        EXPECT_EQ(loaded.err, "module-host: cannot read '" + c.file + "': " + c.reason + "\n");
+        if (c.reason == "no such file")
+            continue; // a save creates it
+        const ToolResult saved = run({"save", module, c.file}, "text");
+        EXPECT_EQ(saved.exitCode, 1);
+        EXPECT_TRUE(contains(saved.err, "(" + c.reason + ")")) << saved.err;
+    }
+}
+
+TEST_F(FileFaults, LoadThatRunsOutOfMemorySaysSo)
+{
+    if (contains(preloadList(), "libasan"))
+        GTEST_SKIP() << "the address sanitizer reserves more address space than any limit this test sets";
+    // Sparse: 300 MB of zero bytes, valid UTF-8, needing about three times
+    // that in memory to reach a pin.
+    const fs::path big = data / "big.txt";
+    writeFile(big, "");
+    std::error_code error;
+    fs::resize_file(big, 300'000'000, error);
+    if (error)
+        GTEST_SKIP() << "cannot make a sparse file here: " << error.message();
+    ToolRun tool{{"load", module, big.string()}};
+    tool.addressSpaceLimit = 600ull << 20;
+    const ToolResult result = tool.run();
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_EQ(result.err, "module-host: the module sent no text for '" + big.string() +
+                              "': the file holds 300000000 bytes, more than the memory left to read it\n");
 }
 } // namespace
 } // namespace module_host_tests
