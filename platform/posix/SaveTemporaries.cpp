@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/TemporaryName.h"
+
 namespace platform::posix_save
 {
 namespace
@@ -24,7 +26,6 @@ namespace
 constexpr char temporaryPrefix[] = ".textfile-save-";
 constexpr char temporarySuffix[] = ".tmp";
 constexpr size_t prefixLength = sizeof temporaryPrefix - 1;
-constexpr size_t suffixLength = sizeof temporarySuffix - 1;
 constexpr size_t uniqueLength = 16;
 // A temporary file not locked and this old is left over, whoever made it.
 constexpr time_t staleAfterSeconds = 600;
@@ -41,11 +42,6 @@ std::string freshTemporaryName()
     std::snprintf(unique, sizeof unique, "%08x%08x", static_cast<unsigned>(getpid()),
                   static_cast<unsigned>(mixed ^ (mixed >> 32)));
     return temporaryPrefix + std::string(unique) + temporarySuffix;
-}
-
-bool isHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
 // The process id written into a temporary name.
@@ -159,16 +155,7 @@ bool nameTemporary(int folder, int file, std::string& name)
 
 bool isTemporaryName(const std::string& name)
 {
-    if (name.size() != prefixLength + uniqueLength + suffixLength ||
-        name.compare(0, prefixLength, temporaryPrefix) != 0 ||
-        name.compare(prefixLength + uniqueLength, suffixLength, temporarySuffix) != 0)
-        return false;
-    for (size_t i = prefixLength; i < prefixLength + uniqueLength; ++i)
-    {
-        if (!isHex(name[i]))
-            return false;
-    }
-    return true;
+    return hasTemporaryPattern<char>(name, temporaryPrefix, temporarySuffix, uniqueLength);
 }
 
 std::string backupNameOf(const std::string& fileName)

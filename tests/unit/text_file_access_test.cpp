@@ -17,6 +17,10 @@
 #endif
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <aclapi.h>
+
+#include "platform/windows/SaveTemporaries.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -561,6 +565,101 @@ TEST_F(TextFileAccessTest, ReadOnlyFileIsNotReplaced)
     EXPECT_FALSE(written);
     EXPECT_EQ(readBytes(folder / "locked.txt"), "old");
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{"locked.txt"});
+}
+
+TEST_F(TextFileAccessTest, TemporaryFileOfASaveIsPrivateAndGoesWithItsHandle)
+{
+    // While a save writes, nobody else can open its file; a killed save
+    // closes the handle, and the file goes with it.
+    std::wstring path;
+    const HANDLE file = platform::windows_save::createPrivateFile(folder.path().wstring(), true, path);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(platform::windows_save::isTemporaryName(fs::path(path).filename().wstring()));
+    const HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD refused = GetLastError();
+    EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(refused, DWORD{ERROR_SHARING_VIOLATION});
+    if (other != INVALID_HANDLE_VALUE)
+        CloseHandle(other);
+
+    // Its access list grants its owner alone, and inherits nothing.
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
+                        &descriptor) == ERROR_SUCCESS)
+    {
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        GetSecurityDescriptorControl(descriptor, &control, &revision);
+        EXPECT_TRUE(control & SE_DACL_PROTECTED);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->AceCount, 1);
+        LocalFree(descriptor);
+    }
+    CloseHandle(file);
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{});
+}
+
+TEST_F(TextFileAccessTest, SaveRemovesTemporaryFilesOfSavesThatEndedAndNoOthers)
+{
+    const std::string ended = ".textfile-save-7ffffffe0badc0de.tmp"; // no such process
+    const std::string held = ".textfile-save-7ffffffe00000001.tmp";  // a save still running holds it
+    const std::string notOurs = ".textfile-save-backup.tmp";
+    for (const std::string& name : {ended, held, notOurs})
+        writeBytes(folder / name, "left over");
+    const HANDLE holder =
+        CreateFileW((folder / held).wstring().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    writeBytes(folder / "notes.txt", "old");
+    const bool written = writeTextFile(pathOf("notes.txt"), "new");
+    CloseHandle(holder);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{held, notOurs, "notes.txt"}));
+}
+
+TEST_F(TextFileAccessTest, PathLongerThanMaxPathSavesAndLoads)
+{
+    // Made through the long form; saved and loaded by the plain path.
+    std::wstring deep = folder.path().wstring();
+    for (int level = 0; level < 3; ++level)
+    {
+        deep += L"\\" + std::wstring(100, L'd');
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr)) << GetLastError();
+    }
+    const std::wstring file = deep + L"\\notes.txt";
+    ASSERT_GT(file.size(), size_t{MAX_PATH});
+    const std::string utf8 = utf8Of(fs::path(file));
+    ASSERT_TRUE(writeTextFile(utf8, "first\n"));
+    ASSERT_TRUE(writeTextFile(utf8, "second, replacing\n"));
+    EXPECT_EQ(readWhole(utf8), "second, replacing\n");
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((L"\\\\?\\" + deep + L"\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::wstring> names;
+    do
+        names.push_back(found.cFileName);
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L".", L"..", L"notes.txt"}));
+}
+
+TEST_F(TextFileAccessTest, HiddenFileStaysHiddenAndHardLinkedFileIsWrittenForEveryName)
+{
+    writeBytes(folder / "hidden.txt", "old");
+    const std::wstring hidden = (folder / "hidden.txt").wstring();
+    ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(writeTextFile(pathOf("hidden.txt"), "new"));
+    EXPECT_EQ(readBytes(folder / "hidden.txt"), "new");
+    EXPECT_TRUE(GetFileAttributesW(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+
+    writeBytes(folder / "first.txt", "old text, longer than the new");
+    if (!CreateHardLinkW((folder / "second.txt").wstring().c_str(), (folder / "first.txt").wstring().c_str(), nullptr))
+        GTEST_SKIP() << "no hard links here";
+    ASSERT_TRUE(writeTextFile(pathOf("first.txt"), "new"));
+    EXPECT_EQ(readBytes(folder / "second.txt"), "new");
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"first.txt", "hidden.txt", "second.txt"})); // no backup left
 }
 #endif
 } // namespace

@@ -3,28 +3,12 @@
 #include <windows.h>
 
 #include "SystemWide.h"
+#include "platform/windows/LongPathForm.h"
 
 namespace module_host::platform
 {
 namespace
 {
-// A path longer than MAX_PATH reaches the wide calls only with the \\?\
-// prefix, which takes a full path with backslashes.
-std::wstring longPathForm(const std::wstring& path)
-{
-    if (path.size() < MAX_PATH || path.rfind(L"\\\\?\\", 0) == 0)
-        return path;
-    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return path;
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    full.resize(length);
-    if (full.rfind(L"\\\\", 0) == 0)
-        return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
-}
-
 std::wstring folderOf(const std::wstring& path)
 {
     const size_t separator = path.find_last_of(L"\\/");
@@ -36,7 +20,7 @@ std::wstring folderOf(const std::wstring& path)
 
 std::string whySaveFails(const std::string& utf8Path, uint64_t bytes)
 {
-    const std::wstring path = longPathForm(toSystemWide(utf8Path));
+    const std::wstring path = ::platform::windows_paths::longPathForm(toSystemWide(utf8Path));
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
     {
