@@ -1,12 +1,12 @@
 #include "SaveTemporaries.h"
 
-#include <sddl.h>
 
 #include "LongPathForm.h"
 #include "platform/TemporaryName.h"
 
 #include <cstdio>
 #include <cwchar>
+#include <vector>
 
 namespace platform::windows_save
 {
@@ -81,14 +81,43 @@ std::wstring freshTemporaryPath(const std::wstring& folder)
     return joined(folder, std::wstring(temporaryPrefix) + unique + temporarySuffix);
 }
 
+// An access list granting the process's user alone all access, protected
+// from inheritance; built into storage that outlives the descriptor's use.
+struct OwnerOnly
+{
+    SECURITY_DESCRIPTOR descriptor{};
+    std::vector<unsigned char> user;
+    std::vector<unsigned char> list;
+
+    bool build()
+    {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+            return false;
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        user.resize(size);
+        const bool known = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
+        CloseHandle(token);
+        if (!known)
+            return false;
+        const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+        list.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+        const auto acl = reinterpret_cast<PACL>(list.data());
+        return InitializeAcl(acl, static_cast<DWORD>(list.size()), ACL_REVISION) &&
+               AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) &&
+               InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+               SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+               SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    }
+};
+
 HANDLE createPrivateFile(const std::wstring& folder, bool ownerOnly, std::wstring& path)
 {
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    // The owner alone, nothing inherited from the folder.
-    if (ownerOnly &&
-        ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1, &descriptor, nullptr))
-        attributes.lpSecurityDescriptor = descriptor;
+    OwnerOnly rights;
+    if (ownerOnly && rights.build())
+        attributes.lpSecurityDescriptor = &rights.descriptor;
     HANDLE file = INVALID_HANDLE_VALUE;
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < 64 && file == INVALID_HANDLE_VALUE && error == ERROR_FILE_EXISTS; ++attempt)
@@ -98,8 +127,6 @@ HANDLE createPrivateFile(const std::wstring& folder, bool ownerOnly, std::wstrin
                            nullptr);
         error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     }
-    if (descriptor)
-        LocalFree(descriptor);
     if (file != INVALID_HANDLE_VALUE)
         markForDeletion(file, true); // where the file system cannot, the save removes it itself
     SetLastError(error);

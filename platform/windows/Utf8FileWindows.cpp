@@ -328,10 +328,22 @@ Replaced replaceAtomically(const std::wstring& target, bool exists, std::string_
         return Replaced::failed;
     }
 
+    // The old file's visible attributes, given again after the replace
+    // where the replace itself did not carry them (MoveFileExW, and
+    // ReplaceFileW implementations that only rename).
+    constexpr DWORD carried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD oldAttributes = exists ? GetFileAttributesW(target.c_str()) : INVALID_FILE_ATTRIBUTES;
+    const auto carryAttributes = [&] {
+        const DWORD now = GetFileAttributesW(target.c_str());
+        if (oldAttributes != INVALID_FILE_ATTRIBUTES && now != INVALID_FILE_ATTRIBUTES &&
+            (now & carried) != (oldAttributes & carried))
+            SetFileAttributesW(target.c_str(), (now & ~carried) | (oldAttributes & carried));
+        return Replaced::done;
+    };
     if (exists && replaceKeepingAttributes(target, temporary))
-        return Replaced::done;
+        return carryAttributes();
     if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return Replaced::done;
+        return carryAttributes();
     const DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());
     return exists && refusedBySharingOrAccess(error) ? Replaced::impossible : Replaced::failed;
