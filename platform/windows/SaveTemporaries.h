@@ -29,7 +29,7 @@ std::wstring freshTemporaryPath(const std::wstring& folder);
 
 // A new file of the folder, created exclusively, open for writing without
 // any sharing and marked for deletion when its last handle closes. With
-// ownerOnly, its access list grants its owner alone (a protected list,
+// ownerOnly, its access list grants the process's user alone (a protected list,
 // nothing inherited). INVALID_HANDLE_VALUE with the system's error when
 // none could be made.
 HANDLE createPrivateFile(const std::wstring& folder, bool ownerOnly, std::wstring& path);

@@ -7,7 +7,7 @@
 //
 // Saving writes the new content to a private file created exclusively in the
 // target's folder: open without any sharing, so no other program can open it
-// while it is written; made with an access list for its owner alone when it
+// while it is written; made with an access list for the saving user alone when it
 // replaces a file (a new file gets the folder's usual rights); and marked
 // for deletion until just before the replace, so a killed save leaves
 // nothing. It is flushed to the disk (FlushFileBuffers) and then put in the
