@@ -17,7 +17,7 @@ fi
 
 for library in $(awk '/DLL Name:/ {print $3}' <<<"$headers"); do
   case "${library,,}" in
-    kernel32.dll|user32.dll|gdi32.dll|msvcrt.dll|ucrtbase.dll|api-ms-win-*) ;;
+    kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|msvcrt.dll|ucrtbase.dll|api-ms-win-*) ;;
     *) echo "$name depends on $library, which is not a system library"; exit 1 ;;
   esac
 done

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,8 +17,13 @@
 #endif
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <aclapi.h>
+
+#include <mpsdk/platform/windows/SaveTemporaries.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -273,6 +279,68 @@ TEST_F(TextFileAccessTest, HardLinkedFileIsWrittenInPlaceForEveryName)
     EXPECT_EQ(readBytes(folder / "first.txt"), "new");
     EXPECT_EQ(readBytes(folder / "second.txt"), "new");
     EXPECT_EQ(fs::hard_link_count(folder / "first.txt"), 2u);
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"first.txt", "second.txt"})); // no backup left
+}
+
+TEST_F(TextFileAccessTest, BackupLeftByAnInterruptedSaveInPlaceIsTakenUpByTheNextSave)
+{
+    // A save in place that was killed leaves the file (here: a mix of texts)
+    // and the backup of its old text. The next save keeps that backup while
+    // it writes, and removes it when the new text is whole.
+    writeBytes(folder / "first.txt", "new start, old tail");
+    fs::create_hard_link(folder / "first.txt", folder / "second.txt");
+    writeBytes(folder / ".first.txt.textfile-backup", "old text");
+    ASSERT_TRUE(writeTextFile(pathOf("first.txt"), "newest"));
+    EXPECT_EQ(readBytes(folder / "second.txt"), "newest");
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"first.txt", "second.txt"}));
+
+    // A replace removes such a backup too: it keeps a text older than the new one.
+    writeBytes(folder / "single.txt", "mixed");
+    writeBytes(folder / ".single.txt.textfile-backup", "old");
+    ASSERT_TRUE(writeTextFile(pathOf("single.txt"), "new"));
+    EXPECT_EQ(readBytes(folder / "single.txt"), "new");
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"first.txt", "second.txt", "single.txt"}));
+}
+
+TEST_F(TextFileAccessTest, SaveRemovesTemporaryFilesOfSavesThatEndedAndNoOthers)
+{
+    const std::string ownProcess = [] {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(getpid()));
+        return std::string(hex);
+    }();
+    const std::string deadMaker = ".textfile-save-7ffffffe0badc0de.tmp"; // no such process
+    const std::string locked = ".textfile-save-7ffffffe00000001.tmp";    // a save still running holds it
+    const std::string fresh = ".textfile-save-" + ownProcess + "00000002.tmp"; // its maker runs, unlocked
+    const std::string notOurs = ".textfile-save-backup.tmp";                   // another pattern
+    for (const std::string& name : {deadMaker, locked, fresh, notOurs})
+        writeBytes(folder / name, "left over");
+    const int holder = open(utf8Of(folder / locked).c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
+    writeBytes(folder / "notes.txt", "old");
+    const bool written = writeTextFile(pathOf("notes.txt"), "new");
+    close(holder);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{fresh, locked, notOurs, "notes.txt"}));
+}
+
+TEST_F(TextFileAccessTest, PathOfMoreThan4000BytesSavesAndLoads)
+{
+    // Folder and temporary name together are longer than the system takes
+    // in one path; the file's own path is not.
+    fs::path deep = folder.path();
+    while (utf8Of(deep).size() + 101 < 4000)
+        deep /= std::string(100, 'd');
+    deep /= std::string(4065 - utf8Of(deep).size() - 1, 'e');
+    fs::create_directories(deep);
+    const std::string file = utf8Of(deep / "notes.txt");
+    ASSERT_EQ(file.size(), 4075u);
+
+    ASSERT_TRUE(writeTextFile(file, "first"));
+    ASSERT_TRUE(writeTextFile(file, "second, replacing"));
+    EXPECT_EQ(readWhole(file), "second, replacing");
 }
 
 TEST_F(TextFileAccessTest, SaveToDevicesWritesInPlace)
@@ -323,12 +391,13 @@ TEST_F(TextFileAccessTest, TextBeyondTheFileSizeLimitIsRefusedWithoutTheSignal)
 }
 
 // Makes the folder refuse new entries, even to the superuser where the file
-// system allows (the immutable flag; other processes' permissions otherwise).
+// system allows (the immutable flag; other processes' permissions otherwise),
+// or with the append-only flag, refuse only the removal of entries.
 // Answers a function that undoes it, or nothing when it cannot be done.
 class FolderLock
 {
 public:
-    explicit FolderLock(const fs::path& folder) : folder(folder)
+    explicit FolderLock(const fs::path& folder, int flag = FS_IMMUTABLE_FL) : folder(folder), flag(flag)
     {
         if (geteuid() != 0)
         {
@@ -340,7 +409,7 @@ public:
         int flags = 0;
         if (descriptor >= 0 && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0)
         {
-            flags |= FS_IMMUTABLE_FL;
+            flags |= flag;
             immutable = locked = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
         }
         if (descriptor >= 0)
@@ -361,7 +430,7 @@ public:
         int flags = 0;
         if (descriptor >= 0 && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0)
         {
-            flags &= ~FS_IMMUTABLE_FL;
+            flags &= ~flag;
             ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
         }
         if (descriptor >= 0)
@@ -372,11 +441,14 @@ public:
 
 private:
     fs::path folder;
+    int flag;
     bool immutable = false;
 };
 
-TEST_F(TextFileAccessTest, FolderThatAllowsNoNewFileGetsTheFileWrittenInPlace)
+TEST_F(TextFileAccessTest, FolderThatAllowsNoNewFileRefusesTheSaveAndKeepsTheFile)
 {
+    // Writing in place would need a backup of the old text beside the file,
+    // which such a folder cannot take: the file stays as it was.
     fs::create_directory(folder / "locked");
     writeBytes(folder / "locked" / "kept.txt", "old text");
     bool written = false;
@@ -389,13 +461,40 @@ TEST_F(TextFileAccessTest, FolderThatAllowsNoNewFileGetsTheFileWrittenInPlace)
         written = writeTextFile(utf8Of(folder / "locked" / "kept.txt"), "new");
         created = writeTextFile(utf8Of(folder / "locked" / "other.txt"), "x");
     }
-    EXPECT_TRUE(written);
-    EXPECT_EQ(readBytes(folder / "locked" / "kept.txt"), "new");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readBytes(folder / "locked" / "kept.txt"), "old text");
     EXPECT_FALSE(created);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder / "locked"))
         names.push_back(utf8Of(entry.path().filename()));
     EXPECT_EQ(names, std::vector<std::string>{"kept.txt"});
+}
+
+TEST_F(TextFileAccessTest, AppendOnlyFolderRefusesTheSaveBeforeLeavingAnything)
+{
+    // No temporary file could be removed from it again.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "setting the append-only flag needs the superuser";
+    fs::create_directory(folder / "append");
+    writeBytes(folder / "append" / "kept.txt", "old text");
+    fs::create_hard_link(folder / "append" / "kept.txt", folder / "append" / "linked.txt");
+    writeBytes(folder / "append" / "single.txt", "old text");
+    std::vector<bool> written;
+    {
+        FolderLock lock(folder / "append", FS_APPEND_FL);
+        if (!lock.locked)
+            GTEST_SKIP() << "this file system has no append-only flag";
+        for (const char* name : {"single.txt", "kept.txt", "new.txt"})
+            written.push_back(writeTextFile(utf8Of(folder / "append" / name), "new"));
+    }
+    EXPECT_EQ(written, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(readBytes(folder / "append" / "single.txt"), "old text");
+    EXPECT_EQ(readBytes(folder / "append" / "kept.txt"), "old text");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder / "append"))
+        names.push_back(utf8Of(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kept.txt", "linked.txt", "single.txt"}));
 }
 #endif
 
@@ -466,6 +565,109 @@ TEST_F(TextFileAccessTest, ReadOnlyFileIsNotReplaced)
     EXPECT_FALSE(written);
     EXPECT_EQ(readBytes(folder / "locked.txt"), "old");
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{"locked.txt"});
+}
+
+TEST_F(TextFileAccessTest, TemporaryFileOfASaveIsPrivateAndGoesWithItsHandle)
+{
+    // While a save writes, nobody else can open its file; a killed save
+    // closes the handle, and the file goes with it.
+    std::wstring path;
+    const HANDLE file = platform::windows_save::createPrivateFile(folder.path().wstring(), true, path);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(platform::windows_save::isTemporaryName(fs::path(path).filename().wstring()));
+    const HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD refused = GetLastError();
+    EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(refused, DWORD{ERROR_SHARING_VIOLATION});
+    if (other != INVALID_HANDLE_VALUE)
+        CloseHandle(other);
+
+    // Its access list grants its owner alone, and inherits nothing.
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
+                        &descriptor) == ERROR_SUCCESS)
+    {
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        GetSecurityDescriptorControl(descriptor, &control, &revision);
+        // Wine keeps no access list of its own: it reports one made from the
+        // Unix mode bits, never protected. Windows reports the one given.
+        if (control & SE_DACL_PROTECTED)
+        {
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->AceCount, 1);
+        }
+        else
+        {
+            std::printf("note: the system reports no access list of its own here (Wine); not checked\n");
+        }
+        LocalFree(descriptor);
+    }
+    CloseHandle(file);
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{});
+}
+
+TEST_F(TextFileAccessTest, SaveRemovesTemporaryFilesOfSavesThatEndedAndNoOthers)
+{
+    const std::string ended = ".textfile-save-7ffffffe0badc0de.tmp"; // no such process
+    const std::string held = ".textfile-save-7ffffffe00000001.tmp";  // a save still running holds it
+    const std::string notOurs = ".textfile-save-backup.tmp";
+    for (const std::string& name : {ended, held, notOurs})
+        writeBytes(folder / name, "left over");
+    const HANDLE holder =
+        CreateFileW((folder / held).wstring().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    writeBytes(folder / "notes.txt", "old");
+    const bool written = writeTextFile(pathOf("notes.txt"), "new");
+    CloseHandle(holder);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{held, notOurs, "notes.txt"}));
+}
+
+TEST_F(TextFileAccessTest, PathLongerThanMaxPathSavesAndLoads)
+{
+    // Made through the long form; saved and loaded by the plain path.
+    std::wstring deep = folder.path().wstring();
+    for (int level = 0; level < 3; ++level)
+    {
+        deep += L"\\" + std::wstring(100, L'd');
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr)) << GetLastError();
+    }
+    const std::wstring file = deep + L"\\notes.txt";
+    ASSERT_GT(file.size(), size_t{MAX_PATH});
+    const std::string utf8 = utf8Of(fs::path(file));
+    ASSERT_TRUE(writeTextFile(utf8, "first\n"));
+    ASSERT_TRUE(writeTextFile(utf8, "second, replacing\n"));
+    EXPECT_EQ(readWhole(utf8), "second, replacing\n");
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((L"\\\\?\\" + deep + L"\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::wstring> names;
+    do
+        names.push_back(found.cFileName);
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L".", L"..", L"notes.txt"}));
+}
+
+TEST_F(TextFileAccessTest, HiddenFileStaysHiddenAndHardLinkedFileIsWrittenForEveryName)
+{
+    writeBytes(folder / "hidden.txt", "old");
+    const std::wstring hidden = (folder / "hidden.txt").wstring();
+    ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(writeTextFile(pathOf("hidden.txt"), "new"));
+    EXPECT_EQ(readBytes(folder / "hidden.txt"), "new");
+    EXPECT_TRUE(GetFileAttributesW(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+
+    writeBytes(folder / "first.txt", "old text, longer than the new");
+    if (!CreateHardLinkW((folder / "second.txt").wstring().c_str(), (folder / "first.txt").wstring().c_str(), nullptr))
+        GTEST_SKIP() << "no hard links here";
+    ASSERT_TRUE(writeTextFile(pathOf("first.txt"), "new"));
+    EXPECT_EQ(readBytes(folder / "second.txt"), "new");
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"first.txt", "hidden.txt", "second.txt"})); // no backup left
 }
 #endif
 } // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -19,6 +20,7 @@
 #include "PinRecorder.h"
 #include "PinWireForm.h"
 #include "ResourceFolder.h"
+#include "SaveOutcome.h"
 #include "TextEncoding.h"
 #include "TextFilePins.h"
 #include "Trace.h"
@@ -192,6 +194,10 @@ int HostCommands::save()
         throw HostError("the text is too long to hand over: " + std::to_string(units.size()) +
                         " 16-bit units, and a text pin carries at most " + std::to_string(maxTextUnits) +
                         "; nothing was written");
+    // The file as it was, to tell afterwards what the save left.
+    std::optional<SaveOutcome> outcome;
+    if (line.file)
+        outcome.emplace(*line.file, text);
     FileChooser chooser(dialogMode(), line.file.value_or(std::string()), diagnostics);
     HostSession session(line, chooser, diagnostics);
     session.object().deliver(text_file_pins::text, textWireForm(units));
@@ -202,9 +208,12 @@ int HostCommands::save()
         throw HostError("the module showed no save dialog: no file was written");
     if (!chooser.lastChoice())
         throw HostError(cancelledMessage("save", chooser.answering()) + ", nothing was written");
+    if (!outcome)
+        outcome.emplace(*chooser.lastChoice(), text, false); // chosen at a prompt
     if (!session.pins().saveDonePulsed())
-        throw HostError("'" + line.file.value_or(*chooser.lastChoice()) +
-                        "' was not written: the module sent no save-done pulse");
+        throw HostError(outcome->failureMessage());
+    if (const std::string note = outcome->recoveryNote(); !note.empty())
+        diagnostics << "module-host: " << note << '\n';
     return 0;
 }
 
@@ -243,7 +252,7 @@ int HostCommands::printText(const HostSession& session, const std::string& fileN
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (!std::filesystem::exists(status))
-        throw HostError("the module sent no text for '" + fileName + "': no such file");
+        throw HostError("the module sent no text for '" + fileName + "': " + whyNotFound(error));
     if (!std::filesystem::is_regular_file(status))
         throw HostError("the module sent no text for '" + fileName +
                         "': it is not a regular file (a FIFO, socket or device), which the module does not read");
@@ -251,6 +260,13 @@ int HostCommands::printText(const HostSession& session, const std::string& fileN
     if (!error && length > maxUtf8Bytes)
         throw HostError("the module sent no text for '" + fileName + "': the file holds " + std::to_string(length) +
                         " bytes, more than a text pin can carry");
+
+    // Reading takes the bytes and their 16-bit form, about three times the
+    // file's length.
+    const auto memory = platform::memoryLeft();
+    if (!error && memory && length > *memory / 3)
+        throw HostError("the module sent no text for '" + fileName + "': the file holds " + std::to_string(length) +
+                        " bytes, more than the memory left to read it");
 
     std::string content;
     const auto readable = readUpTo(path, error ? 0 : static_cast<size_t>(length), content);

@@ -26,13 +26,26 @@ std::string fullPathOf(const std::string& utf8)
     return utf8FromPath(full.lexically_normal());
 }
 
+std::string whyNotFound(const std::error_code& error)
+{
+    if (error == std::errc::too_many_symbolic_link_levels)
+        return "its path is a loop of symbolic links";
+    if (error == std::errc::filename_too_long)
+        return "its name is too long for the system";
+    if (error == std::errc::permission_denied)
+        return "not allowed: a folder on its way may not be searched";
+    if (error == std::errc::not_a_directory)
+        return "a part of its path is not a folder";
+    return "no such file";
+}
+
 std::string whyUnreadable(const std::string& utf8)
 {
     const std::filesystem::path path = pathFromUtf8(utf8);
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (!std::filesystem::exists(status))
-        return "no such file";
+        return whyNotFound(error);
     if (std::filesystem::is_directory(status))
         return "it is a folder";
     // A FIFO, socket or device is left to the module, which refuses it.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace module_host
 {
@@ -14,6 +15,11 @@ std::string utf8FromPath(const std::filesystem::path& path);
 // The absolute, lexically normal form a file dialog hands back. The same form
 // is used for resolved resources, so the two compare equal byte for byte.
 std::string fullPathOf(const std::string& utf8);
+
+// Why a path that names no file leads nowhere, from the error of looking it
+// up: a loop of links, a name too long, a folder that may not be searched,
+// or no such file.
+std::string whyNotFound(const std::error_code& error);
 
 // Why the file cannot be read, or an empty text when nothing speaks against
 // it. Looks at the file without reading it, and opens only a regular file,

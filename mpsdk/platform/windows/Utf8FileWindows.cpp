@@ -1,27 +1,42 @@
 // Windows opens byte-string names in the ANSI code page, not UTF-8, so the
-// UTF-8 path is converted to UTF-16 and opened with the wide calls. Text mode
-// is kept (reads turn CR LF into LF and stop at 0x1A; writes turn LF into
-// CR LF), and other programs may read, write and delete the file meanwhile.
+// UTF-8 path is converted to UTF-16 and opened with the wide calls; a path
+// that (with a temporary name beside it) would pass MAX_PATH is made full
+// and given the \\?\ prefix. Text mode is kept (reads turn CR LF into LF
+// and stop at 0x1A; writes turn LF into CR LF), and other programs may read,
+// write and delete the file meanwhile.
 //
-// Saving writes the new content to a new file created exclusively in the
-// target's folder, flushes it to the disk (FlushFileBuffers), and then puts
-// it in the target's place in one step: ReplaceFileW for an existing file
-// (which keeps the old file's attributes, security and creation time), and
-// MoveFileExW with MOVEFILE_WRITE_THROUGH for a new one or when ReplaceFileW
-// is refused.
+// Saving writes the new content to a private file created exclusively in the
+// target's folder: open without any sharing, so no other program can open it
+// while it is written; made with an access list for the saving user alone when it
+// replaces a file (a new file gets the folder's usual rights); and marked
+// for deletion until just before the replace, so a killed save leaves
+// nothing. It is flushed to the disk (FlushFileBuffers) and then put in the
+// target's place in one step: ReplaceFileW for an existing file (which gives
+// it the old file's attributes, access list and creation time: hidden stays
+// hidden), and MoveFileExW with MOVEFILE_WRITE_THROUGH for a new one or when
+// ReplaceFileW is refused. Before making its own, a save removes temporary
+// files that earlier saves left (a kill in the short step between taking
+// the mark off and the replace).
 //
 // Where that is impossible, the bytes are written into the existing file
-// instead, every step still checked and flushed before success is answered:
+// instead:
 // - another program holds the file open without delete sharing
 //   (FILE_SHARE_DELETE), so that no replace may touch it: writing in place
 //   is what that program allowed by sharing write access, and it keeps
 //   seeing the file it opened;
-// - the target is not a disk file (a device such as NUL or CON);
+// - the target is not a disk file (a device such as NUL or CON): written
+//   directly;
 // - the target has more than one hard link: a replace would cut it off from
-//   its other names, which would keep the old text;
-// - the folder allows no new file while the file itself may be written.
+//   its other names, which would keep the old text.
 // Symbolic links are not followed by the replace: a link named as the target
 // is written through in place, so it stays a link.
+// A disk file written in place first has its old bytes copied into a backup
+// beside it (".NAME.textfile-backup", flushed); if a later step fails, they
+// are written back, and the backup is removed once the new text or the old
+// one is whole again. The next save takes up a backup an interrupted save
+// left. Where no backup can be made, the save fails before the file is
+// touched.
+// A read-only file is not written, as an open for writing would refuse it.
 
 #include <mpsdk/platform/Utf8File.h>
 
@@ -38,8 +53,11 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <mpsdk/utf8/Utf8Conversion.h>
+
+#include "SaveTemporaries.h"
 
 namespace platform
 {
@@ -61,7 +79,7 @@ bool widePathOf(const std::string& utf8Path, std::wstring& wide)
     try
     {
         const std::u16string units = gmpi_sdk::utf8ToWide(utf8Path);
-        wide.assign(reinterpret_cast<const wchar_t*>(units.data()), units.size());
+        wide = windows_save::longPathForm(std::wstring(reinterpret_cast<const wchar_t*>(units.data()), units.size()));
         return true;
     }
     catch (...)
@@ -70,15 +88,7 @@ bool widePathOf(const std::string& utf8Path, std::wstring& wide)
     }
 }
 
-std::wstring folderOf(const std::wstring& path)
-{
-    const size_t separator = path.find_last_of(L"\\/");
-    if (separator == std::wstring::npos)
-        return L".";
-    if (separator == 0 || (separator == 2 && path[1] == L':'))
-        return path.substr(0, separator + 1); // a root: "\" or "C:\"
-    return path.substr(0, separator);
-}
+using windows_save::folderOf;
 
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -157,54 +167,107 @@ TargetKind kindOf(const std::wstring& target)
     return kind;
 }
 
+// Copies everything from one handle's position on to the other's.
+bool copyAll(HANDLE from, HANDLE to)
+{
+    std::vector<char> buffer(1 << 20);
+    for (;;)
+    {
+        DWORD got = 0;
+        if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+            return false;
+        if (got == 0)
+            return true;
+        DWORD written = 0;
+        if (!WriteFile(to, buffer.data(), got, &written, nullptr) || written != got)
+            return false;
+    }
+}
+
+bool rewind(HANDLE file)
+{
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) != 0;
+}
+
+HANDLE duplicateOf(HANDLE file)
+{
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), file, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return INVALID_HANDLE_VALUE;
+    return copy;
+}
+
+// The backup that keeps a file's old text while it is written in place,
+// open for reading: one an interrupted save left (it holds the text that
+// save found, the last one saved whole), or a new copy of the file, flushed.
+HANDLE keepOldText(HANDLE file, const std::wstring& target, const std::wstring& backupPath)
+{
+    const HANDLE earlier =
+        CreateFileW(backupPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (earlier != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND)
+        return earlier;
+
+    std::wstring temporary;
+    const HANDLE copy = windows_save::createPrivateFile(folderOf(target), true, temporary);
+    if (copy == INVALID_HANDLE_VALUE)
+        return INVALID_HANDLE_VALUE;
+    const bool kept = rewind(file) && copyAll(file, copy) && FlushFileBuffers(copy) && windows_save::keepFile(copy);
+    CloseHandle(copy);
+    if (!kept || !MoveFileExW(temporary.c_str(), backupPath.c_str(), MOVEFILE_WRITE_THROUGH))
+    {
+        DeleteFileW(temporary.c_str());
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(backupPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+// Writes the bytes into the existing file or device. A disk file keeps its
+// old text in a backup until the new text is flushed, and gets it back from
+// there when a step fails.
 bool writeInPlace(const std::wstring& target, std::string_view bytes)
 {
-    const HANDLE handle =
-        CreateFileW(target.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    return writeTextThrough(handle, bytes, GetFileType(handle) == FILE_TYPE_DISK);
-}
-
-// A name in the folder that no file has now: .textfile-<purpose>-<hex>.tmp.
-std::wstring unusedName(const std::wstring& folder, const wchar_t* purpose)
-{
-    static unsigned long long sequence = 0;
-    std::wstring name;
-    for (int attempt = 0; attempt < 64; ++attempt)
+    const HANDLE file = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
     {
-        LARGE_INTEGER now{};
-        QueryPerformanceCounter(&now);
-        const unsigned long long mixed = (static_cast<unsigned long long>(GetCurrentProcessId()) << 40) ^
-                                         static_cast<unsigned long long>(now.QuadPart) ^
-                                         (++sequence * 0x9E3779B97F4A7C15ull);
-        wchar_t unique[17];
-        swprintf(unique, 17, L"%016llx", mixed);
-        name = folder;
-        if (!name.empty() && name.back() != L'\\' && name.back() != L'/')
-            name += L'\\';
-        name += std::wstring(L".textfile-") + purpose + L"-" + unique + L".tmp";
-        if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND)
-            break;
+        // A device may take writes without reads.
+        const HANDLE device =
+            CreateFileW(target.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (device == INVALID_HANDLE_VALUE)
+            return false;
+        if (GetFileType(device) == FILE_TYPE_DISK)
+        {
+            CloseHandle(device);
+            return false; // no backup without reading the old text
+        }
+        return writeTextThrough(device, bytes, false);
     }
-    return name;
-}
+    if (GetFileType(file) != FILE_TYPE_DISK)
+        return writeTextThrough(file, bytes, false);
 
-// A new file in the folder under a name no other file has, created
-// exclusively (CREATE_NEW); INVALID_HANDLE_VALUE with the system's error
-// when none could be made.
-HANDLE createTemporary(const std::wstring& folder, std::wstring& name)
-{
-    for (int attempt = 0; attempt < 64; ++attempt)
+    const std::wstring backupPath = windows_save::backupPathOf(target);
+    const HANDLE backup = keepOldText(file, target, backupPath);
+    const HANDLE kept = backup == INVALID_HANDLE_VALUE ? INVALID_HANDLE_VALUE : duplicateOf(file);
+    if (kept == INVALID_HANDLE_VALUE || !rewind(file))
     {
-        name = unusedName(folder, L"save");
-        const HANDLE handle =
-            CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
-            return handle;
+        if (kept != INVALID_HANDLE_VALUE)
+            CloseHandle(kept);
+        if (backup != INVALID_HANDLE_VALUE)
+            CloseHandle(backup);
+        CloseHandle(file);
+        return false; // the file is untouched
     }
-    SetLastError(ERROR_FILE_EXISTS);
-    return INVALID_HANDLE_VALUE;
+    const bool written = writeTextThrough(file, bytes, true);
+    // Written whole, or the old text back whole: the backup goes.
+    const bool whole = written || (rewind(kept) && rewind(backup) && copyAll(backup, kept) && SetEndOfFile(kept) &&
+                                   FlushFileBuffers(kept));
+    CloseHandle(kept);
+    CloseHandle(backup);
+    if (whole)
+        DeleteFileW(backupPath.c_str());
+    return written;
 }
 
 // ReplaceFileW with a backup name of our own, removed once the replace is
@@ -214,7 +277,7 @@ HANDLE createTemporary(const std::wstring& folder, std::wstring& name)
 // old file gets its name back.
 bool replaceKeepingAttributes(const std::wstring& target, const std::wstring& replacement)
 {
-    const std::wstring backup = unusedName(folderOf(target), L"old");
+    const std::wstring backup = windows_save::freshTemporaryPath(folderOf(target));
     if (ReplaceFileW(target.c_str(), replacement.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                      nullptr))
     {
@@ -245,20 +308,43 @@ enum class Replaced
 
 Replaced replaceAtomically(const std::wstring& target, bool exists, std::string_view bytes)
 {
+    const std::wstring folder = folderOf(target);
+    windows_save::removeStaleTemporaries(folder);
     std::wstring temporary;
-    const HANDLE handle = createTemporary(folderOf(target), temporary);
+    const HANDLE handle = windows_save::createPrivateFile(folder, exists, temporary);
     if (handle == INVALID_HANDLE_VALUE)
         return exists && GetLastError() == ERROR_ACCESS_DENIED ? Replaced::impossible : Replaced::failed;
-    if (!writeTextThrough(handle, bytes, true))
+    // The stream closes its handle; this one keeps the file (and its
+    // deletion mark) until the mark is taken off.
+    const HANDLE kept = duplicateOf(handle);
+    bool written = kept != INVALID_HANDLE_VALUE && writeTextThrough(handle, bytes, true);
+    if (kept == INVALID_HANDLE_VALUE)
+        CloseHandle(handle);
+    written = written && windows_save::keepFile(kept);
+    if (kept != INVALID_HANDLE_VALUE)
+        CloseHandle(kept);
+    if (!written)
     {
         DeleteFileW(temporary.c_str());
         return Replaced::failed;
     }
 
+    // The old file's visible attributes, given again after the replace
+    // where the replace itself did not carry them (MoveFileExW, and
+    // ReplaceFileW implementations that only rename).
+    constexpr DWORD carried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD oldAttributes = exists ? GetFileAttributesW(target.c_str()) : INVALID_FILE_ATTRIBUTES;
+    const auto carryAttributes = [&] {
+        const DWORD now = GetFileAttributesW(target.c_str());
+        if (oldAttributes != INVALID_FILE_ATTRIBUTES && now != INVALID_FILE_ATTRIBUTES &&
+            (now & carried) != (oldAttributes & carried))
+            SetFileAttributesW(target.c_str(), (now & ~carried) | (oldAttributes & carried));
+        return Replaced::done;
+    };
     if (exists && replaceKeepingAttributes(target, temporary))
-        return Replaced::done;
+        return carryAttributes();
     if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return Replaced::done;
+        return carryAttributes();
     const DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());
     return exists && refusedBySharingOrAccess(error) ? Replaced::impossible : Replaced::failed;

@@ -7,9 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
+#include <linux/fs.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -110,10 +118,15 @@ protected:
         EXPECT_EQ(result.exitCode, 1) << result.err;
         const auto lines = result.errLines();
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), "module-host: '" + file.string() + "' was not written: the module sent no save-done pulse");
+        EXPECT_EQ(lines.back(), notWritten(file) + (fs::exists(file) ? "the file keeps its old text" : "no file was created"));
         EXPECT_FALSE(contains(result.err, "saveDone bool true")) << result.err;
         EXPECT_EQ(readFile(target), oldContent);
         EXPECT_EQ(namesIn(data), names);
+    }
+
+    static std::string notWritten(const fs::path& file)
+    {
+        return "module-host: '" + file.string() + "' was not written: the module sent no save-done pulse; ";
     }
 
     TemporaryFolder folder;
@@ -141,20 +154,166 @@ TEST_F(FileFaults, FailedSaveLeavesTheOldFileAndNothingElse)
         {"close", errorIo, 0},           // ... or at the close (network file systems)
         {"rename", errorIo, 0},          // the replace itself fails
         {"rename", errorNoSpace, 0},
+        {"linkat", errorIo, 0},          // naming the unnamed temporary file fails
+        {"linkat", errorNoSpace, 0},
     };
-    for (const auto& c : cases)
+    for (const bool unnamed : {true, false})
     {
-        SCOPED_TRACE(std::string(c.at) + " errno " + std::to_string(c.error) + " after " + std::to_string(c.after));
-        const ToolResult replacing =
-            run({"--trace", "save", module, target.string()}, newText, fault(c.at, c.error, c.after));
-        expectFailedSave(replacing, target, {"notes.txt"});
+        for (const auto& c : cases)
+        {
+            if (!unnamed && std::string(c.at) == "linkat")
+                continue; // a named temporary file is never linked
+            SCOPED_TRACE(std::string(c.at) + " errno " + std::to_string(c.error) + " after " +
+                         std::to_string(c.after) + (unnamed ? ", unnamed temporary" : ", named temporary"));
+            auto environment = fault(c.at, c.error, c.after);
+            if (!unnamed)
+                environment.emplace_back("FAULT_NO_TMPFILE", "1");
+            const ToolResult replacing = run({"--trace", "save", module, target.string()}, newText, environment);
+            expectFailedSave(replacing, target, {"notes.txt"});
 
-        // A new file is not created either.
-        const ToolResult creating =
-            run({"--trace", "save", module, (data / "new.txt").string()}, newText, fault(c.at, c.error, c.after));
-        expectFailedSave(creating, data / "new.txt", {"notes.txt"});
+            // A new file is not created either.
+            const ToolResult creating =
+                run({"--trace", "save", module, (data / "new.txt").string()}, newText, environment);
+            expectFailedSave(creating, data / "new.txt", {"notes.txt"});
+        }
     }
 }
+
+TEST_F(FileFaults, FolderSyncFailingAfterTheRenameLeavesASavedFile)
+{
+    // The rename has put the new text in place: the answer says so.
+    for (const int error : {errorIo, 22 /* EINVAL: no folder sync here */})
+    {
+        SCOPED_TRACE(error);
+        const ToolResult result = run({"--trace", "save", module, target.string()}, newText, fault("foldersync", error));
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(contains(result.err, "saveDone bool true"));
+        EXPECT_EQ(readFile(target), newText);
+        EXPECT_EQ(namesIn(data), std::vector<std::string>{"notes.txt"});
+        writeFile(target, oldContent);
+    }
+}
+
+TEST_F(FileFaults, RefusedOwnerOrModeChangeSavesWithRightsNoWiderThanBefore)
+{
+    // As on vfat, exFAT and many network mounts.
+    constexpr int errorNotPermitted = 1; // EPERM
+    for (const bool unnamed : {true, false})
+    {
+        for (const char* at : {"fchmod", "fchown"})
+        {
+            SCOPED_TRACE(std::string(at) + (unnamed ? ", unnamed temporary" : ", named temporary"));
+            writeFile(target, oldContent);
+            ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+            auto environment = fault(at, errorNotPermitted);
+            if (!unnamed)
+                environment.emplace_back("FAULT_NO_TMPFILE", "1");
+            const ToolResult result = run({"save", module, target.string()}, newText, environment);
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_EQ(readFile(target), newText);
+            EXPECT_EQ(namesIn(data), std::vector<std::string>{"notes.txt"});
+            struct stat status;
+            ASSERT_EQ(stat(target.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777 & ~0640u, 0u) << "wider than the old file";
+            EXPECT_EQ(status.st_mode & 077 & ~040u, 0u);
+        }
+    }
+}
+
+TEST_F(FileFaults, FailedSaveInPlaceKeepsTheOldTextOrSaysWhereItIs)
+{
+    // A second name makes the save write in place, with a backup beside it.
+    const fs::path otherName = data / "other-name.txt";
+    fs::create_hard_link(target, otherName);
+    const std::vector<std::string> names{"notes.txt", "other-name.txt"};
+    const auto oldLength = static_cast<unsigned long long>(oldContent.size());
+
+    // The backup cannot be written: the file is not touched.
+    expectFailedSave(run({"save", module, target.string()}, newText, fault("write", errorNoSpace, 0)), target, names);
+
+    // The file's write fails once: the old text is written back.
+    auto once = fault("write", errorIo, oldLength);
+    once.emplace_back("FAULT_TIMES", "1");
+    expectFailedSave(run({"save", module, target.string()}, newText, once), target, names);
+    EXPECT_EQ(readFile(otherName), oldContent);
+
+    // Every write after the backup fails, so does writing back: the backup
+    // stays, holding the old text, and the message says where it is.
+    const ToolResult stuck = run({"save", module, target.string()}, newText, fault("write", errorIo, oldLength));
+    EXPECT_EQ(stuck.exitCode, 1);
+    const fs::path backup = data / ".notes.txt.textfile-backup";
+    EXPECT_EQ(stuck.errLines().back(), notWritten(target) +
+                                           "the file may hold a mix of old and new text; its old text is kept in '" +
+                                           backup.string() + "'");
+    EXPECT_EQ(readFile(backup), oldContent);
+
+    // The next save takes the backup up and removes it when done.
+    const ToolResult next = run({"save", module, target.string()}, "the next text");
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_TRUE(contains(next.err, "an interrupted save had left '" + backup.string() + "'")) << next.err;
+    EXPECT_EQ(readFile(otherName), "the next text");
+    EXPECT_EQ(namesIn(data), names);
+}
+
+TEST_F(FileFaults, SaveKilledAtAnyStepLeavesOldOrNewTextAndTheNextSaveOnlyTheFile)
+{
+    // Each step of a save (every call on the folder's files) once, the old
+    // file there first; after each kill, a plain save must clean up.
+    const std::string newer = textOfSize(20'000);
+    for (const bool linked : {false, true})
+    {
+        for (const bool unnamed : {true, false})
+        {
+            std::vector<std::string> names{"notes.txt"};
+            if (linked)
+                names.push_back("other-name.txt");
+            int step = 1;
+            for (;; ++step)
+            {
+                SCOPED_TRACE("kill at step " + std::to_string(step) + (linked ? ", two names" : ", one name") +
+                             (unnamed ? ", unnamed temporary" : ", named temporary"));
+                fs::remove(data / "other-name.txt");
+                writeFile(target, oldContent);
+                ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+                if (linked)
+                    fs::create_hard_link(target, data / "other-name.txt");
+                auto environment = fault("none", 0);
+                environment.emplace_back("FAULT_KILL_AT", std::to_string(step));
+                if (!unnamed)
+                    environment.emplace_back("FAULT_NO_TMPFILE", "1");
+                const ToolResult killed = run({"save", module, target.string()}, newer, environment);
+                if (killed.signal != SIGKILL)
+                {
+                    EXPECT_EQ(killed.exitCode, 0) << killed.err;
+                    EXPECT_EQ(readFile(target), newer);
+                    EXPECT_EQ(namesIn(data), names);
+                    break;
+                }
+                // Whatever the kill left is private and whole: the file holds
+                // the old or the new text, or a backup beside it the old one.
+                const fs::path backup = data / ".notes.txt.textfile-backup";
+                const std::string left = readFile(target);
+                if (fs::exists(backup))
+                    EXPECT_EQ(readFile(backup), oldContent);
+                else
+                    EXPECT_TRUE(left == oldContent || left == newer) << left.size() << " bytes";
+                for (const auto& entry : fs::directory_iterator(data))
+                    EXPECT_EQ(fs::status(entry).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                              fs::perms::none)
+                        << entry.path();
+
+                const ToolResult next = run({"save", module, target.string()}, "second save");
+                EXPECT_EQ(next.exitCode, 0) << next.err;
+                EXPECT_EQ(readFile(target), "second save");
+                EXPECT_EQ(namesIn(data), names);
+                if (step > 200)
+                    FAIL() << "the save never ends";
+            }
+            EXPECT_GT(step, 5); // the kills reached the save's own steps
+        }
+    }
+}
+
 
 TEST_F(FileFaults, SaveSucceedsWhenTheInjectedFaultIsNeverReached)
 {
@@ -186,7 +345,7 @@ TEST_F(FileFaults, SaveToAFullDeviceFails)
 {
     const ToolResult result = run({"save", module, "/dev/full"}, newText);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "module-host: '/dev/full' was not written: the module sent no save-done pulse\n");
+    EXPECT_EQ(result.err, notWritten("/dev/full") + "it is not a regular file\n");
 }
 
 TEST_F(FileFaults, SaveOnAFileSystemThatFillsUp)
@@ -209,7 +368,7 @@ TEST_F(FileFaults, SaveOnAFileSystemThatFillsUp)
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_FALSE(contains(result.err, "saveDone bool true"));
     EXPECT_EQ(result.errLines().back(),
-              "module-host: '" + file.string() + "' was not written: the module sent no save-done pulse");
+              notWritten(file) + "the file keeps its old text (no space left on the file system)");
     EXPECT_EQ(readFile(file), oldContent);
     EXPECT_EQ(namesIn(small), std::vector<std::string>{"notes.txt"});
 
@@ -277,6 +436,173 @@ TEST_F(FileFaults, FileLongerThanATextPinCarriesIsRefusedUnread)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.empty());
     EXPECT_TRUE(contains(result.err, "more than a text pin can carry")) << result.err;
+}
+// Watches a folder as another user: opens every file that appears in it as
+// soon as it appears, keeps it open (an open file stays readable whatever
+// its rights become later), and at the end counts those holding the marker.
+// Runs in a forked child under an unprivileged uid until stop is closed.
+int watchAsAnotherUser(const fs::path& folder, const std::string& marker, int ready, int stop)
+{
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+        return 200;
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0)
+        return 201;
+    (void)!write(ready, "r", 1);
+    std::vector<int> opened;
+    alignas(struct inotify_event) char events[8192];
+    for (bool watching = true; watching;)
+    {
+        struct pollfd waiting[2] = {{watch, POLLIN, 0}, {stop, POLLIN, 0}};
+        if (poll(waiting, 2, -1) < 0)
+            return 202;
+        watching = !waiting[1].revents;
+        const ssize_t got = waiting[0].revents ? read(watch, events, sizeof events) : 0;
+        for (ssize_t at = 0; at < got;)
+        {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+            const int file = event->len ? open((folder / event->name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+            if (file >= 0)
+                opened.push_back(file);
+        }
+    }
+    int seen = 0;
+    std::vector<char> bytes(1 << 16);
+    for (const int file : opened)
+    {
+        const ssize_t got = pread(file, bytes.data(), bytes.size(), 0);
+        if (got > 0 && std::string(bytes.data(), static_cast<size_t>(got)).find(marker) != std::string::npos)
+            ++seen;
+        close(file);
+    }
+    return seen > 100 ? 100 : seen;
+}
+
+TEST_F(FileFaults, AnotherUserNeverReadsAPrivateTextWhileItIsSaved)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "becoming another user needs the superuser";
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(data.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    const std::string marker = "private, for the owner only";
+    std::string secret;
+    while (secret.size() < 400'000)
+        secret += marker + "\n";
+
+    int ready[2];
+    int stop[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(stop), 0);
+    const pid_t watcher = fork();
+    ASSERT_GE(watcher, 0);
+    if (watcher == 0)
+    {
+        close(stop[1]);
+        _exit(watchAsAnotherUser(data, marker, ready[1], stop[0]));
+    }
+    close(stop[0]);
+    close(ready[1]);
+    char signal = 0;
+    const bool watching = read(ready[0], &signal, 1) == 1;
+    close(ready[0]);
+    if (watching)
+    {
+        for (int save = 0; save < 10; ++save)
+        {
+            auto environment = fault("none", 0);
+            if (save % 2)
+                environment.emplace_back("FAULT_NO_TMPFILE", "1"); // a named temporary file
+            const ToolResult result = run({"save", module, target.string()}, secret + std::to_string(save), environment);
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+        }
+    }
+    close(stop[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(watcher, &status, 0), watcher);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) >= 200)
+        GTEST_SKIP() << "cannot watch the folder as an unprivileged user here (step " << WEXITSTATUS(status) - 200 << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "times another user read the private text while it was saved";
+    struct stat saved;
+    ASSERT_EQ(stat(target.c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_mode & 07777, 0600u);
+    EXPECT_EQ(readFile(target), secret + "9");
+}
+
+TEST_F(FileFaults, AppendOnlyFolderFailsTheSaveAndSaysWhy)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "setting the append-only flag needs the superuser";
+    const int descriptor = open(data.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(descriptor, 0);
+    int flags = 0;
+    if (ioctl(descriptor, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= FS_APPEND_FL, ioctl(descriptor, FS_IOC_SETFLAGS, &flags)) != 0)
+    {
+        close(descriptor);
+        GTEST_SKIP() << "this file system has no append-only flag";
+    }
+    const ToolResult result = run({"save", module, target.string()}, newText);
+    flags &= ~FS_APPEND_FL;
+    ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+    close(descriptor);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.errLines().back(),
+              notWritten(target) +
+                  "the file keeps its old text (its folder is append-only: a temporary file could never be removed from it)");
+    EXPECT_EQ(readFile(target), oldContent);
+    EXPECT_EQ(namesIn(data), std::vector<std::string>{"notes.txt"});
+}
+
+TEST_F(FileFaults, FailedLoadsSayWhy)
+{
+    fs::create_symlink("loop-b", data / "loop-a");
+    fs::create_symlink("loop-a", data / "loop-b");
+    const std::string tooLong = (data / std::string(300, 'n')).string();
+    const struct
+    {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {(data / "loop-a").string(), "its path is a loop of symbolic links"},
+        {tooLong, "its name is too long for the system"},
+        {(data / "missing.txt").string(), "no such file"},
+        {(data / "notes.txt" / "below").string(), "a part of its path is not a folder"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const ToolResult loaded = run({"load", module, c.file});
+        EXPECT_EQ(loaded.exitCode, 1);
+        EXPECT_EQ(loaded.err, "module-host: cannot read '" + c.file + "': " + c.reason + "\n");
+        if (c.reason == "no such file")
+            continue; // a save creates it
+        const ToolResult saved = run({"save", module, c.file}, "text");
+        EXPECT_EQ(saved.exitCode, 1);
+        EXPECT_TRUE(contains(saved.err, "(" + c.reason + ")")) << saved.err;
+    }
+}
+
+TEST_F(FileFaults, LoadThatRunsOutOfMemorySaysSo)
+{
+    if (contains(preloadList(), "libasan"))
+        GTEST_SKIP() << "the address sanitizer reserves more address space than any limit this test sets";
+    // Sparse: 300 MB of zero bytes, valid UTF-8, needing about three times
+    // that in memory to reach a pin.
+    const fs::path big = data / "big.txt";
+    writeFile(big, "");
+    std::error_code error;
+    fs::resize_file(big, 300'000'000, error);
+    if (error)
+        GTEST_SKIP() << "cannot make a sparse file here: " << error.message();
+    ToolRun tool{{"load", module, big.string()}};
+    tool.addressSpaceLimit = 600ull << 20;
+    const ToolResult result = tool.run();
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_EQ(result.err, "module-host: the module sent no text for '" + big.string() +
+                              "': the file holds 300000000 bytes, more than the memory left to read it\n");
 }
 } // namespace
 } // namespace module_host_tests

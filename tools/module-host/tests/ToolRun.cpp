@@ -101,6 +101,12 @@ ToolResult ToolRun::run() const
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 _exit(127);
         }
+        if (addressSpaceLimit)
+        {
+            struct rlimit limit{static_cast<rlim_t>(*addressSpaceLimit), static_cast<rlim_t>(*addressSpaceLimit)};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                _exit(127);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -34,6 +34,8 @@ struct ToolRun
     std::optional<std::string> outputTo = std::nullopt;
     // The program's file-size limit in bytes (RLIMIT_FSIZE), when given.
     std::optional<unsigned long long> fileSizeLimit = std::nullopt;
+    // The program's address-space limit in bytes (RLIMIT_AS), when given.
+    std::optional<unsigned long long> addressSpaceLimit = std::nullopt;
 
     ToolResult run() const;
     // With a terminal on standard input: answers the first prompt with

@@ -1,0 +1,175 @@
+#include "SaveTemporaries.h"
+
+
+#include "LongPathForm.h"
+#include <mpsdk/platform/TemporaryName.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <vector>
+
+namespace platform::windows_save
+{
+namespace
+{
+constexpr wchar_t temporaryPrefix[] = L".textfile-save-";
+constexpr wchar_t temporarySuffix[] = L".tmp";
+constexpr size_t prefixLength = sizeof temporaryPrefix / sizeof(wchar_t) - 1;
+constexpr size_t suffixLength = sizeof temporarySuffix / sizeof(wchar_t) - 1;
+constexpr size_t uniqueLength = 16;
+// Room kept for a temporary name beside a path.
+constexpr size_t temporaryRoom = 1 + prefixLength + uniqueLength + suffixLength;
+// 100-nanosecond steps in ten minutes.
+constexpr unsigned long long staleAfter = 10ull * 60 * 10'000'000;
+
+std::wstring joined(const std::wstring& folder, const std::wstring& name)
+{
+    if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/')
+        return folder + L'\\' + name;
+    return folder + name;
+}
+
+bool processRuns(DWORD process)
+{
+    const HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, process);
+    if (!handle)
+        return GetLastError() == ERROR_ACCESS_DENIED; // it runs, under someone else
+    const bool running = WaitForSingleObject(handle, 0) == WAIT_TIMEOUT;
+    CloseHandle(handle);
+    return running;
+}
+
+bool markForDeletion(HANDLE file, bool remove)
+{
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = remove ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+unsigned long long asNumber(const FILETIME& time)
+{
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+} // namespace
+
+std::wstring longPathForm(const std::wstring& path)
+{
+    return windows_paths::longPathForm(path, temporaryRoom);
+}
+
+std::wstring folderOf(const std::wstring& path)
+{
+    const size_t separator = path.find_last_of(L"\\/");
+    if (separator == std::wstring::npos)
+        return L".";
+    if (separator == 0 || (separator == 2 && path[1] == L':') ||
+        (path.rfind(L"\\\\?\\", 0) == 0 && separator == 6 && path[5] == L':'))
+        return path.substr(0, separator + 1); // a root: "\", "C:\" or "\\?\C:\"
+    return path.substr(0, separator);
+}
+
+std::wstring freshTemporaryPath(const std::wstring& folder)
+{
+    static unsigned long long sequence = 0;
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    const unsigned long long mixed =
+        static_cast<unsigned long long>(now.QuadPart) ^ (++sequence * 0x9E3779B97F4A7C15ull);
+    wchar_t unique[uniqueLength + 1];
+    swprintf(unique, uniqueLength + 1, L"%08lx%08lx", static_cast<unsigned long>(GetCurrentProcessId()),
+             static_cast<unsigned long>((mixed ^ (mixed >> 32)) & 0xFFFFFFFFu));
+    return joined(folder, std::wstring(temporaryPrefix) + unique + temporarySuffix);
+}
+
+// An access list granting the process's user alone all access, protected
+// from inheritance; built into storage that outlives the descriptor's use.
+struct OwnerOnly
+{
+    SECURITY_DESCRIPTOR descriptor{};
+    std::vector<unsigned char> user;
+    std::vector<unsigned char> list;
+
+    bool build()
+    {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+            return false;
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        user.resize(size);
+        const bool known = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
+        CloseHandle(token);
+        if (!known)
+            return false;
+        const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+        list.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+        const auto acl = reinterpret_cast<PACL>(list.data());
+        return InitializeAcl(acl, static_cast<DWORD>(list.size()), ACL_REVISION) &&
+               AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) &&
+               InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+               SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+               SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    }
+};
+
+HANDLE createPrivateFile(const std::wstring& folder, bool ownerOnly, std::wstring& path)
+{
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+    OwnerOnly rights;
+    if (ownerOnly && rights.build())
+        attributes.lpSecurityDescriptor = &rights.descriptor;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < 64 && file == INVALID_HANDLE_VALUE && error == ERROR_FILE_EXISTS; ++attempt)
+    {
+        path = freshTemporaryPath(folder);
+        file = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+        error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    }
+    if (file != INVALID_HANDLE_VALUE)
+        markForDeletion(file, true); // where the file system cannot, the save removes it itself
+    SetLastError(error);
+    return file;
+}
+
+bool keepFile(HANDLE file)
+{
+    return markForDeletion(file, false);
+}
+
+bool isTemporaryName(const std::wstring& name)
+{
+    return hasTemporaryPattern<wchar_t>(name, temporaryPrefix, temporarySuffix, uniqueLength);
+}
+
+void removeStaleTemporaries(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(joined(folder, std::wstring(temporaryPrefix) + L"*" + temporarySuffix).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    do
+    {
+        const std::wstring name = found.cFileName;
+        if (!isTemporaryName(name) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        const auto maker = static_cast<DWORD>(std::wcstoul(name.substr(prefixLength, 8).c_str(), nullptr, 16));
+        const bool old = asNumber(now) > asNumber(found.ftLastWriteTime) + staleAfter;
+        // A save still running holds its file open without sharing: the
+        // delete then fails and the file stays.
+        if (old || !processRuns(maker))
+            DeleteFileW(joined(folder, name).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+std::wstring backupPathOf(const std::wstring& file)
+{
+    const size_t separator = file.find_last_of(L"\\/");
+    const size_t start = separator == std::wstring::npos ? 0 : separator + 1;
+    return file.substr(0, start) + L"." + file.substr(start) + L".textfile-backup";
+}
+} // namespace platform::windows_save

@@ -1,0 +1,50 @@
+#pragma once
+
+// The private files a save makes beside its target on Windows: the temporary
+// file that receives the new text and the backup that keeps the old text of
+// a file written in place.
+//
+// Temporary files have one pattern, ".textfile-save-PPPPPPPPRRRRRRRR.tmp"
+// (the saving process's id and a random part, in hexadecimal). While a save
+// runs, its temporary file is open without any sharing and marked for
+// deletion, so nobody else can open it and a killed save leaves nothing;
+// only just before the replace is the mark taken off. A backup is named
+// ".NAME.textfile-backup" after the file it keeps.
+
+#include <windows.h>
+
+#include <string>
+
+namespace platform::windows_save
+{
+// The path as the wide calls take it past MAX_PATH: full, with the "\\?\"
+// prefix, where it (or a temporary name beside it) would be too long
+// otherwise; unchanged where it is short.
+std::wstring longPathForm(const std::wstring& path);
+
+std::wstring folderOf(const std::wstring& path);
+
+// A fresh path of the temporary pattern in the folder.
+std::wstring freshTemporaryPath(const std::wstring& folder);
+
+// A new file of the folder, created exclusively, open for writing without
+// any sharing and marked for deletion when its last handle closes. With
+// ownerOnly, its access list grants the process's user alone (a protected list,
+// nothing inherited). INVALID_HANDLE_VALUE with the system's error when
+// none could be made.
+HANDLE createPrivateFile(const std::wstring& folder, bool ownerOnly, std::wstring& path);
+
+// Takes the deletion mark off, so the file stays when its handle closes.
+bool keepFile(HANDLE file);
+
+// Whether the file name (without folder) has the temporary pattern.
+bool isTemporaryName(const std::wstring& name);
+
+// Removes the folder's temporary files whose save has ended: made by a
+// process that no longer runs, or older than ten minutes, and not held open
+// by anyone.
+void removeStaleTemporaries(const std::wstring& folder);
+
+// The backup beside a file: ".NAME.textfile-backup".
+std::wstring backupPathOf(const std::wstring& file);
+} // namespace platform::windows_save
