@@ -59,6 +59,15 @@ inline constexpr int byteCount = 4;
 inline constexpr int bytes = 5;
 } // namespace string
 
+// gmpi::IMpModuleDiagnostics, the factory's second table
+namespace moduleDiagnostics
+{
+inline constexpr int getRegistrationProblemCount = 3;
+inline constexpr int getRegistrationProblem = 4;
+inline constexpr int getFailureCount = 5;
+inline constexpr int getLastFailure = 6;
+} // namespace moduleDiagnostics
+
 // gmpi_gui::ICompletionCallback
 namespace completionCallback
 {
