@@ -6,9 +6,20 @@ namespace module_host
 {
 ModuleDiagnosticsReader::ModuleDiagnosticsReader(gmpi::IMpUnknown* factory)
 {
+    if (factory == nullptr)
+        return;
+    // A factory that also answers an identifier one bit away answers
+    // anything: its tables are not the diagnostics', so none are read.
+    gmpi::MpGuid nearMiss = gmpi::MP_IID_MODULE_DIAGNOSTICS;
+    nearMiss.data4[7] ^= 1;
     void* pointer = nullptr;
-    if (factory != nullptr &&
-        factory->queryInterface(gmpi::MP_IID_MODULE_DIAGNOSTICS, &pointer) == gmpi::MpResultOk && pointer)
+    if (factory->queryInterface(nearMiss, &pointer) == gmpi::MpResultOk && pointer)
+    {
+        static_cast<gmpi::IMpUnknown*>(pointer)->release();
+        return;
+    }
+    pointer = nullptr;
+    if (factory->queryInterface(gmpi::MP_IID_MODULE_DIAGNOSTICS, &pointer) == gmpi::MpResultOk && pointer)
         diagnostics = static_cast<gmpi::IMpModuleDiagnostics*>(pointer);
 }
 

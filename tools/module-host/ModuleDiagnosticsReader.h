@@ -21,7 +21,8 @@ class ModuleDiagnosticsReader
 {
 public:
     // Asks factory (any of its tables) for the interface; holds the reference
-    // it answers until destroyed. factory must outlive the reader.
+    // it answers until destroyed. factory must outlive the reader. A factory
+    // that answers any identifier is not read.
     explicit ModuleDiagnosticsReader(gmpi::IMpUnknown* factory);
     ~ModuleDiagnosticsReader();
     ModuleDiagnosticsReader(const ModuleDiagnosticsReader&) = delete;
