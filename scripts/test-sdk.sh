@@ -6,6 +6,8 @@
 #   2. from a parent project that adds this source tree with add_subdirectory;
 # each with strict warnings as errors. Checks that each module exports
 # MP_GetFactory alone and drives it end to end with the installed module-host.
+# A host written in C99 is built on the installed C header alone and drives
+# the textfile module.
 # Environment: SDK_WORK (default: a fresh temporary folder, removed after).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +26,10 @@ cmake --build --preset sdk -j"$(nproc)"
 cmake --install build/sdk --prefix "$prefix" >/dev/null
 host="$prefix/bin/module-host"
 "$host" --version
+
+echo "--- a C host on the installed C header (C99, strict), driving the built textfile module"
+cc -std=c99 -Wall -Wextra -Werror -pedantic -I"$prefix/include" tests/c_host/c_host.c -o "$work/c_host" -ldl
+"$work/c_host" "$root/build/sdk/bin/textfile.so"
 
 echo "--- the example against the installed package"
 cmake -S examples/line-numbers -B "$work/installed" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

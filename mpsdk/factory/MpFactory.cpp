@@ -1,9 +1,11 @@
 #include <mpsdk/factory/MpFactory.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include <mpsdk/interfaces/Gui.h>
 #include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/interfaces/ModuleDiagnostics.h>
 
 namespace gmpi_sdk
 {
@@ -27,7 +29,10 @@ void registerClass(int32_t subType, const char16_t* uniqueId, CreateFunction cre
 
 void MpFactory::registerClass(int32_t subType, const char16_t* uniqueId, gmpi_sdk::CreateFunction create)
 {
-    registry.emplace(Key{subType, std::u16string(uniqueId)}, create);
+    if (!registry.emplace(Key{subType, std::u16string(uniqueId)}, create).second)
+        gmpi_sdk::noteClassRegisteredTwice(subType, uniqueId);
+    else if (create == nullptr)
+        gmpi_sdk::noteClassWithoutCreateFunction(subType, uniqueId);
 }
 
 gmpi_sdk::CreateFunction MpFactory::find(const char16_t* uniqueId, int32_t subType) const
@@ -58,7 +63,18 @@ int32_t MpFactory::createRegistered(const char16_t* uniqueId, int32_t subType, H
         if (!create)
             return gmpi::MpResultUnsupported;
 
-        gmpi::IMpUnknown* object = create();
+        gmpi::IMpUnknown* object = nullptr;
+        {
+            const gmpi_sdk::CreatingClass creating(subType, uniqueId);
+            object = create();
+        }
+        // A creation function that answers nothing breaks its contract: the
+        // host is told of a failure, never of a success without an object.
+        if (object == nullptr)
+        {
+            gmpi_sdk::noteCreationAnsweredNothing(subType, uniqueId);
+            return gmpi::MpResultFail;
+        }
         // A first-generation object takes its host now (the test is on its
         // dynamic type, not a query). attachHost contains its own failures
         // (it is noexcept) and reports them as MpResultFail; the host, told of
@@ -75,6 +91,45 @@ int32_t MpFactory::createRegistered(const char16_t* uniqueId, int32_t subType, H
         *returnInterface = object;
         return gmpi::MpResultOk;
     });
+}
+
+namespace
+{
+int32_t copyText(std::string_view text, int32_t capacity, char* returnText) noexcept
+{
+    if (capacity <= 0 || returnText == nullptr)
+        return gmpi::MpResultFail;
+    return gmpi_sdk::copyDiagnosticText(text, returnText, static_cast<size_t>(capacity)) ? gmpi::MpResultOk
+                                                                                          : gmpi::MpResultFail;
+}
+} // namespace
+
+int32_t MP_STDCALL MpFactory::getRegistrationProblemCount(int32_t* returnCount) noexcept
+{
+    if (returnCount == nullptr)
+        return gmpi::MpResultFail;
+    *returnCount = gmpi_sdk::ModuleDiagnostics::record().registrationProblemCount();
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL MpFactory::getRegistrationProblem(int32_t index, int32_t capacity, char* returnText) noexcept
+{
+    const auto& record = gmpi_sdk::ModuleDiagnostics::record();
+    const int32_t copied = copyText(record.registrationProblem(index), capacity, returnText);
+    return index >= 0 && index < record.registrationProblemCount() ? copied : gmpi::MpResultFail;
+}
+
+int32_t MP_STDCALL MpFactory::getFailureCount(int32_t* returnCount) noexcept
+{
+    if (returnCount == nullptr)
+        return gmpi::MpResultFail;
+    *returnCount = gmpi_sdk::ModuleDiagnostics::record().containedFailureCount();
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL MpFactory::getLastFailure(int32_t capacity, char* returnText) noexcept
+{
+    return copyText(gmpi_sdk::ModuleDiagnostics::record().lastFailure(), capacity, returnText);
 }
 
 std::u16string MpFactory::buildText()

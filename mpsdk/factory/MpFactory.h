@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include <mpsdk/interfaces/Diagnostics.h>
 #include <mpsdk/interfaces/Factory.h>
 #include <mpsdk/factory/Implements.h>
 #include <mpsdk/factory/ReferenceCounting.h>
@@ -18,10 +19,13 @@ using CreateFunction = gmpi::IMpUnknown* (*)();
 } // namespace gmpi_sdk
 
 // Answers gmpi::IMpFactory2, gmpi::IMpFactory and gmpi::IMpUnknown with its
-// one table; counts nothing (addRef and release answer 1).
+// primary table, and gmpi::IMpModuleDiagnostics (the module's record of its
+// mistakes, for a host that asks) with a second one; counts nothing (addRef
+// and release answer 1).
 class MpFactory final
-    : public gmpi_sdk::Uncounted<gmpi_sdk::Implements<gmpi_sdk::Directly<gmpi::IMpFactory2>,
-                                                      gmpi_sdk::Indirectly<gmpi::IMpFactory, gmpi::IMpUnknown>>>
+    : public gmpi_sdk::Uncounted<
+          gmpi_sdk::Implements<gmpi_sdk::Directly<gmpi::IMpFactory2, gmpi::IMpModuleDiagnostics>,
+                               gmpi_sdk::Indirectly<gmpi::IMpFactory, gmpi::IMpUnknown>>>
 {
 public:
     static constexpr int32_t interfaceVersion = 30800;
@@ -33,7 +37,13 @@ public:
                                   char16_t* returnCompilerInformation) noexcept override;
     int32_t MP_STDCALL createInstance2(const char16_t* uniqueId, int32_t subType, void** returnInterface) noexcept override;
 
-    // Adds a class; the first registration of a key stays in force.
+    int32_t MP_STDCALL getRegistrationProblemCount(int32_t* returnCount) noexcept override;
+    int32_t MP_STDCALL getRegistrationProblem(int32_t index, int32_t capacity, char* returnText) noexcept override;
+    int32_t MP_STDCALL getFailureCount(int32_t* returnCount) noexcept override;
+    int32_t MP_STDCALL getLastFailure(int32_t capacity, char* returnText) noexcept override;
+
+    // Adds a class; the first registration of a key stays in force, and a
+    // second one is kept as a registration problem.
     void registerClass(int32_t subType, const char16_t* uniqueId, gmpi_sdk::CreateFunction create);
 
     // "MS Compiler V1929 (Release)"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <mpsdk/interfaces/ModuleDiagnostics.h>
+
 void MpGuiPinBase::bindToOwner(GuiPinOwner* newOwner, int32_t newIndex,
                                std::unique_ptr<IGuiPinCallbackImpl> newCallback)
 {
@@ -18,6 +20,8 @@ void MpGuiPinBase::bindToOwner(GuiPinOwner* newOwner, int32_t newIndex,
     owner = newOwner;
     callback = std::move(newCallback);
 
-    if (owner != nullptr)
-        owner->pins.emplace(index, this);
+    // The first pin registered under an index keeps it; a second one is
+    // refused, and the refusal is kept for the developer.
+    if (owner != nullptr && !owner->pins.emplace(index, this).second)
+        gmpi_sdk::notePinIndexTaken(index);
 }

@@ -12,10 +12,13 @@
 //       return gmpi_sdk::guardHostCall([&] { return announcePinUpdate(pin, tag); });
 //   }
 //
-// The object stays usable after a contained exception.
+// The object stays usable after a contained exception. The layer keeps the
+// exception's text in the module's diagnostics (ModuleDiagnostics.h), where a
+// host can read it; nothing is written anywhere.
 
 #include <cstdint>
 
+#include <mpsdk/interfaces/ModuleDiagnostics.h>
 #include <mpsdk/interfaces/ResultCodes.h>
 
 namespace gmpi_sdk
@@ -30,6 +33,7 @@ Result guardHostCallOr(Result onException, Body&& body) noexcept
     }
     catch (...)
     {
+        ModuleDiagnostics::record().noteCurrentException();
         return onException;
     }
 }
@@ -51,6 +55,7 @@ void guardHostCallNoResult(Body&& body) noexcept
     }
     catch (...)
     {
+        ModuleDiagnostics::record().noteCurrentException();
     }
 }
 } // namespace gmpi_sdk

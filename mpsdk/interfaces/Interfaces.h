@@ -21,6 +21,7 @@
 
 #include <mpsdk/interfaces/CallConvention.h>
 #include <mpsdk/interfaces/CompositedDrawing.h>
+#include <mpsdk/interfaces/Diagnostics.h>
 #include <mpsdk/interfaces/Dialogs.h>
 #include <mpsdk/interfaces/Factory.h>
 #include <mpsdk/interfaces/Gui.h>

@@ -18,74 +18,58 @@
 #include <windows.h>
 
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
 
+#include <mpsdk/interfaces/CInterfaces.h>
+
 #include "CheckedCall.h"
 
 #define U32(value) ((uint32_t)(uintptr_t)(value))
 
-// --- Result codes, identifiers, positions: what a host knows of the module --
+// --- Identifiers, result codes, positions: the C header for hosts -----------
 
-enum
-{
-    resultOk = 0,
-    resultFail = -1,
-    resultUnsupported = -2
-};
+// The position of an operation in a table of the C header.
+#define AT(Table, operation) ((int)(offsetof(Table, operation) / sizeof(void*)))
 
-typedef struct Guid
-{
-    uint32_t data1;
-    uint16_t data2;
-    uint16_t data3;
-    uint8_t data4[8];
-} Guid;
-
-static const Guid iidUnknown = {0x00000000, 0x0000, 0xC000, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-static const Guid iidFactory = {0x9A7904B7, 0x7F7F, 0x4D61, {0xB5, 0x58, 0xC1, 0xA6, 0x69, 0x5B, 0xB6, 0x38}};
-static const Guid iidFactory2 = {0x91C3D2EE, 0xC701, 0x4F35, {0x91, 0xA6, 0x09, 0x4D, 0xC7, 0xE0, 0x59, 0x76}};
-static const Guid iidUserInterface2 = {0x9CD06775, 0xF5C2, 0x4321, {0x81, 0x2D, 0x09, 0x58, 0x15, 0x32, 0x94, 0xB8}};
-static const Guid iidUserInterface2B = {0x21B0EC11, 0x6B66, 0x4B72, {0x92, 0x8E, 0x77, 0xE9, 0x3A, 0x31, 0xA6, 0x28}};
-static const Guid iidString = {0xAB8FFB21, 0x44FF, 0x42B7, {0x88, 0x85, 0x29, 0x43, 0x13, 0x99, 0xE7, 0xE4}};
-static const Guid iidUiHost2 = {0xDE009D92, 0xE281, 0x4F92, {0x99, 0x96, 0x20, 0x0F, 0x49, 0x69, 0x00, 0x28}};
-static const Guid iidDialogProvider = {0xE4717EA4, 0xCA6D, 0x4FAE, {0x9D, 0x35, 0xBA, 0x95, 0xEB, 0xAA, 0xEA, 0x2B}};
-static const Guid iidCompletion = {0x709582BA, 0xAF65, 0x43E6, {0xA2, 0x4C, 0xAB, 0x05, 0xF8, 0xD6, 0x98, 0x0B}};
 // An identifier nobody answers.
-static const Guid iidNone = {0x01234567, 0x89AB, 0xCDEF, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+static const mp_guid iidNone = {0x01234567, 0x89AB, 0xCDEF, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
 
 // Every interface: 0 queryInterface, 1 addRef, 2 release.
 enum
 {
-    queryInterfaceAt = 0,
-    addRefAt = 1,
-    releaseAt = 2
+    queryInterfaceAt = AT(mp_unknown_table, queryInterface),
+    addRefAt = AT(mp_unknown_table, addRef),
+    releaseAt = AT(mp_unknown_table, release)
 };
 // The factory.
 enum
 {
-    createInstanceAt = 3,
-    getSdkInfoAt = 4,
-    createInstance2At = 5
+    createInstanceAt = AT(mp_factory2_table, createInstance),
+    getSdkInfoAt = AT(mp_factory2_table, getSdkInfo),
+    createInstance2At = AT(mp_factory2_table, createInstance2)
 };
 // The second-generation GUI object; 4 and 6 to 9 are reserved.
 enum
 {
-    attachHostAt = 3,
-    reservedEAt = 4,
-    receivePinValueAt = 5,
-    onPinUpdateAt = 10
+    attachHostAt = AT(mp_user_interface2_table, attachHost),
+    reservedEAt = AT(mp_user_interface2_table, reservedE),
+    receivePinValueAt = AT(mp_user_interface2_table, receivePinValue),
+    reservedFAt = AT(mp_user_interface2_table, reservedF),
+    reservedIAt = AT(mp_user_interface2_table, reservedI),
+    onPinUpdateAt = AT(mp_user_interface2_table, onPinUpdate)
 };
 // The completion callback and the string object.
 enum
 {
-    notifyCompletionAt = 3,
-    setBytesAt = 3,
-    byteCountAt = 4,
-    bytesAt = 5
+    notifyCompletionAt = AT(mp_completion_callback_table, notifyCompletion),
+    setBytesAt = AT(mp_string_table, setBytes),
+    byteCountAt = AT(mp_string_table, byteCount),
+    bytesAt = AT(mp_string_table, bytes)
 };
 // TextFileGui's pins.
 enum
@@ -97,11 +81,6 @@ enum
     saveDonePin = 4,
     loadTriggerPin = 5
 };
-
-static int sameGuid(const Guid* a, const Guid* b)
-{
-    return memcmp(a, b, sizeof(Guid)) == 0;
-}
 
 // --- Checks ----------------------------------------------------------------
 
@@ -262,21 +241,21 @@ static void copyPinText(wchar_t* target, size_t capacity, int32_t size, const vo
 }
 
 // UiHost: IMpUiHost2.
-static int32_t __stdcall uiHostQuery(UiHost* self, const Guid* iid, void** out)
+static int32_t __stdcall uiHostQuery(UiHost* self, const mp_guid* iid, void** out)
 {
     check(self->magic == uiHostMagic, "host.queryInterface: the object is not the first stack argument");
-    if (sameGuid(iid, &iidUiHost2) || sameGuid(iid, &iidUnknown))
+    if (mp_same_guid(iid, &mp_iid_ui_host2) || mp_same_guid(iid, &mp_iid_unknown))
     {
         *out = self;
-        return resultOk;
+        return MP_RESULT_OK;
     }
-    if (sameGuid(iid, &iidDialogProvider))
+    if (mp_same_guid(iid, &mp_iid_dialog_provider))
     {
         *out = self->dialogs;
-        return resultOk;
+        return MP_RESULT_OK;
     }
     *out = NULL;
-    return resultUnsupported;
+    return MP_RESULT_UNSUPPORTED;
 }
 
 static int32_t __stdcall uiHostCount(UiHost* self)
@@ -291,7 +270,7 @@ static int32_t __stdcall uiHostWritePinValue(UiHost* self, int32_t pin, int32_t 
     if (pin < 0 || pin > loadTriggerPin || size < 0 || (size > 0 && !data) || voice != 0)
     {
         ++self->badWrites;
-        return resultFail;
+        return MP_RESULT_FAIL;
     }
     if (pin == textPin)
     {
@@ -306,13 +285,13 @@ static int32_t __stdcall uiHostWritePinValue(UiHost* self, int32_t pin, int32_t 
         if (used + 1 < sizeof self->saveDone)
             self->saveDone[used] = *(const char*)data ? '1' : '0';
     }
-    return resultOk;
+    return MP_RESULT_OK;
 }
 
 static int32_t __stdcall uiHostNeverCalled(UiHost* self)
 {
     ++self->unexpectedCalls;
-    return resultUnsupported;
+    return MP_RESULT_UNSUPPORTED;
 }
 
 static int32_t __stdcall uiHostResolveResourcePath(UiHost* self, const char* fileName, const char* resourceType,
@@ -320,7 +299,7 @@ static int32_t __stdcall uiHostResolveResourcePath(UiHost* self, const char* fil
 {
     check(self->magic == uiHostMagic, "host.resolveResourcePath: the object is not the first stack argument");
     check(fileName && resourceType && returnFullPath, "host.resolveResourcePath: null argument");
-    return resultFail; // nothing resolved: the module keeps the full path
+    return MP_RESULT_FAIL; // nothing resolved: the module keeps the full path
 }
 
 HOST_OPERATION(host_queryInterface, uiHostQuery, 3);
@@ -330,24 +309,35 @@ HOST_OPERATION(host_writePinValue, uiHostWritePinValue, 5);
 HOST_OPERATION(host_hostOperation, uiHostNeverCalled, 1);
 HOST_OPERATION(host_resolveResourcePath, uiHostResolveResourcePath, 4);
 
+// The tables hold the gates, each at its operation's position in the header's
+// table (a gate is code, not a C function, so the arrays are of addresses).
 static const void* const uiHostTable[] = {
-    host_queryInterface, host_addRef,        host_release,        host_writePinValue,
-    host_hostOperation,  host_hostOperation, host_hostOperation,  host_hostOperation,
-    host_hostOperation,  host_hostOperation, host_resolveResourcePath,
+    [AT(mp_ui_host2_table, queryInterface)] = host_queryInterface,
+    [AT(mp_ui_host2_table, addRef)] = host_addRef,
+    [AT(mp_ui_host2_table, release)] = host_release,
+    [AT(mp_ui_host2_table, writePinValue)] = host_writePinValue,
+    [AT(mp_ui_host2_table, hostOperation4)] = host_hostOperation,
+    [AT(mp_ui_host2_table, hostOperation5)] = host_hostOperation,
+    [AT(mp_ui_host2_table, hostOperation6)] = host_hostOperation,
+    [AT(mp_ui_host2_table, hostOperation7)] = host_hostOperation,
+    [AT(mp_ui_host2_table, hostOperation8)] = host_hostOperation,
+    [AT(mp_ui_host2_table, hostOperation9)] = host_hostOperation,
+    [AT(mp_ui_host2_table, resolveResourcePath)] = host_resolveResourcePath,
 };
+_Static_assert(sizeof uiHostTable == sizeof(mp_ui_host2_table), "IMpUiHost2's table has eleven operations");
 
 // FilePicker: IMpFilePicker.
-static int32_t __stdcall pickerQuery(FilePicker* self, const Guid* iid, void** out)
+static int32_t __stdcall pickerQuery(FilePicker* self, const mp_guid* iid, void** out)
 {
     check(self->magic == pickerMagic, "picker.queryInterface: the object is not the first stack argument");
-    if (sameGuid(iid, &iidUnknown))
+    if (mp_same_guid(iid, &mp_iid_unknown))
     {
         *out = self;
         ++self->references;
-        return resultOk;
+        return MP_RESULT_OK;
     }
     *out = NULL;
-    return resultUnsupported;
+    return MP_RESULT_UNSUPPORTED;
 }
 
 static int32_t __stdcall pickerAddRef(FilePicker* self)
@@ -367,14 +357,14 @@ static int32_t __stdcall pickerAddFileType(FilePicker* self, const char* extensi
 {
     check(self->magic == pickerMagic, "picker.addFileType: the object is not the first stack argument");
     check(extension && description, "picker.addFileType: null argument");
-    return resultOk;
+    return MP_RESULT_OK;
 }
 
 static int32_t __stdcall pickerPreset(FilePicker* self, const char* text)
 {
     check(self->magic == pickerMagic, "picker.presetFileName/presetFolder: the object is not the first stack argument");
     check(text != NULL, "picker.presetFileName/presetFolder: null argument");
-    return resultOk;
+    return MP_RESULT_OK;
 }
 
 static int32_t __stdcall pickerShowDialog(FilePicker* self, void* completion)
@@ -383,8 +373,8 @@ static int32_t __stdcall pickerShowDialog(FilePicker* self, void* completion)
     ++self->shown;
     // The completion callback's own table, as a host uses it.
     void* asked = NULL;
-    check(callAt("completion.queryInterface", completion, queryInterfaceAt, 2, U32(&iidCompletion), U32(&asked)) ==
-              resultOk,
+    check(callAt("completion.queryInterface", completion, queryInterfaceAt, 2, U32(&mp_iid_completion_callback), U32(&asked)) ==
+              MP_RESULT_OK,
           "completion: does not answer its identifier");
     check(asked == completion, "completion: answers another pointer");
     if (asked)
@@ -396,7 +386,7 @@ static int32_t __stdcall pickerShowDialog(FilePicker* self, void* completion)
         callAt("completion.addRef", completion, addRefAt, 0);
         self->heldCompletion = completion;
     }
-    return resultOk;
+    return MP_RESULT_OK;
 }
 
 static int32_t __stdcall pickerGetChosenPath(FilePicker* self, void* returnPath)
@@ -404,22 +394,22 @@ static int32_t __stdcall pickerGetChosenPath(FilePicker* self, void* returnPath)
     check(self->magic == pickerMagic, "picker.getChosenPath: the object is not the first stack argument");
     // The string object's whole table.
     void* asked = NULL;
-    check(callAt("string.queryInterface", returnPath, queryInterfaceAt, 2, U32(&iidString), U32(&asked)) == resultOk &&
+    check(callAt("string.queryInterface", returnPath, queryInterfaceAt, 2, U32(&mp_iid_string), U32(&asked)) == MP_RESULT_OK &&
               asked == returnPath,
           "string: does not answer its identifier with itself");
     check(callAt("string.queryInterface", returnPath, queryInterfaceAt, 2, U32(&iidNone), U32(&asked)) ==
-                  resultUnsupported &&
+                  MP_RESULT_UNSUPPORTED &&
               asked == NULL,
           "string: answers an identifier it does not have");
     check(callAt("string.addRef", returnPath, addRefAt, 0) == 1, "string.addRef does not answer 1");
     check(callAt("string.release", returnPath, releaseAt, 0) == 1, "string.release does not answer 1");
     const int32_t length = (int32_t)strlen(self->chosenPath);
-    check(callAt("string.setBytes", returnPath, setBytesAt, 2, U32(self->chosenPath), U32(length)) == resultOk,
+    check(callAt("string.setBytes", returnPath, setBytesAt, 2, U32(self->chosenPath), U32(length)) == MP_RESULT_OK,
           "string.setBytes failed");
     check(callAt("string.byteCount", returnPath, byteCountAt, 0) == length, "string.byteCount: wrong length");
     const char* held = (const char*)(uintptr_t)(uint32_t)callAt("string.bytes", returnPath, bytesAt, 0);
     check(held && memcmp(held, self->chosenPath, (size_t)length) == 0, "string.bytes: not the bytes set");
-    return resultOk;
+    return MP_RESULT_OK;
 }
 
 HOST_OPERATION(picker_queryInterface, pickerQuery, 3);
@@ -432,21 +422,28 @@ HOST_OPERATION(picker_showDialog, pickerShowDialog, 2);
 HOST_OPERATION(picker_getChosenPath, pickerGetChosenPath, 2);
 
 static const void* const pickerTable[] = {
-    picker_queryInterface, picker_addRef,     picker_release,    picker_addFileType,
-    picker_presetFileName, picker_presetFolder, picker_showDialog, picker_getChosenPath,
+    [AT(mp_file_picker_table, queryInterface)] = picker_queryInterface,
+    [AT(mp_file_picker_table, addRef)] = picker_addRef,
+    [AT(mp_file_picker_table, release)] = picker_release,
+    [AT(mp_file_picker_table, addFileType)] = picker_addFileType,
+    [AT(mp_file_picker_table, presetFileName)] = picker_presetFileName,
+    [AT(mp_file_picker_table, presetFolder)] = picker_presetFolder,
+    [AT(mp_file_picker_table, showDialog)] = picker_showDialog,
+    [AT(mp_file_picker_table, getChosenPath)] = picker_getChosenPath,
 };
+_Static_assert(sizeof pickerTable == sizeof(mp_file_picker_table), "IMpFilePicker's table has eight operations");
 
 // DialogProvider: IMpDialogProvider.
-static int32_t __stdcall providerQuery(DialogProvider* self, const Guid* iid, void** out)
+static int32_t __stdcall providerQuery(DialogProvider* self, const mp_guid* iid, void** out)
 {
     check(self->magic == providerMagic, "provider.queryInterface: the object is not the first stack argument");
-    if (sameGuid(iid, &iidDialogProvider) || sameGuid(iid, &iidUnknown))
+    if (mp_same_guid(iid, &mp_iid_dialog_provider) || mp_same_guid(iid, &mp_iid_unknown))
     {
         *out = self;
-        return resultOk;
+        return MP_RESULT_OK;
     }
     *out = NULL;
-    return resultUnsupported;
+    return MP_RESULT_UNSUPPORTED;
 }
 
 static int32_t __stdcall providerCount(DialogProvider* self)
@@ -460,7 +457,7 @@ static int32_t __stdcall providerNewFileDialog(DialogProvider* self, int32_t dia
     check(self->magic == providerMagic, "provider.newFileDialog: the object is not the first stack argument");
     *out = NULL;
     if (self->pickerCount == sizeof self->pickers / sizeof self->pickers[0])
-        return resultFail;
+        return MP_RESULT_FAIL;
     FilePicker* picker = &self->pickers[self->pickerCount++];
     picker->table = pickerTable;
     picker->magic = pickerMagic;
@@ -469,7 +466,7 @@ static int32_t __stdcall providerNewFileDialog(DialogProvider* self, int32_t dia
     picker->behaviour = self->nextBehaviour;
     picker->chosenPath = self->nextPath;
     *out = picker;
-    return resultOk;
+    return MP_RESULT_OK;
 }
 
 HOST_OPERATION(provider_queryInterface, providerQuery, 3);
@@ -478,11 +475,13 @@ HOST_OPERATION(provider_release, providerCount, 1);
 HOST_OPERATION(provider_newFileDialog, providerNewFileDialog, 3);
 
 static const void* const providerTable[] = {
-    provider_queryInterface,
-    provider_addRef,
-    provider_release,
-    provider_newFileDialog,
+    [AT(mp_dialog_provider_table, queryInterface)] = provider_queryInterface,
+    [AT(mp_dialog_provider_table, addRef)] = provider_addRef,
+    [AT(mp_dialog_provider_table, release)] = provider_release,
+    [AT(mp_dialog_provider_table, newFileDialog)] = provider_newFileDialog,
 };
+_Static_assert(sizeof providerTable == sizeof(mp_dialog_provider_table),
+               "IMpDialogProvider's table has four operations");
 
 static HostOperation* const hostOperations[] = {
     &host_queryInterface_op,     &host_addRef_op,           &host_release_op,          &host_writePinValue_op,
@@ -549,9 +548,9 @@ static void* ui;
 
 static void deliver(int32_t pin, const void* bytes, int32_t size)
 {
-    check(callAt("gui.receivePinValue", ui, receivePinValueAt, 4, U32(pin), U32(0), U32(size), U32(bytes)) == resultOk,
+    check(callAt("gui.receivePinValue", ui, receivePinValueAt, 4, U32(pin), U32(0), U32(size), U32(bytes)) == MP_RESULT_OK,
           "gui.receivePinValue(pin %d) failed", pin);
-    check(callAt("gui.onPinUpdate", ui, onPinUpdateAt, 2, U32(pin), U32(0)) == resultOk,
+    check(callAt("gui.onPinUpdate", ui, onPinUpdateAt, 2, U32(pin), U32(0)) == MP_RESULT_OK,
           "gui.onPinUpdate(pin %d) failed", pin);
 }
 
@@ -617,7 +616,7 @@ int main(int argc, char** argv)
         printf("cannot load %ls: error %lu\n", modulePath, GetLastError());
         return 2;
     }
-    const void* getFactory = (const void*)GetProcAddress(library, "MP_GetFactory");
+    const void* getFactory = (const void*)GetProcAddress(library, MP_GET_FACTORY_NAME);
     if (!getFactory)
     {
         printf("the module does not export MP_GetFactory\n");
@@ -629,25 +628,25 @@ int main(int argc, char** argv)
     // The export.
     void* factory = NULL;
     void* again = NULL;
-    check(callModule("MP_GetFactory", getFactory, (uint32_t[]){U32(&factory)}, 1) == resultOk && factory,
+    check(callModule("MP_GetFactory", getFactory, (uint32_t[]){U32(&factory)}, 1) == MP_RESULT_OK && factory,
           "MP_GetFactory failed");
-    check(callModule("MP_GetFactory", getFactory, (uint32_t[]){U32(&again)}, 1) == resultOk && again == factory,
+    check(callModule("MP_GetFactory", getFactory, (uint32_t[]){U32(&again)}, 1) == MP_RESULT_OK && again == factory,
           "MP_GetFactory answers another factory");
     if (!factory)
         return 1;
 
     // The factory's table.
     void* asked = NULL;
-    const Guid* const factoryIds[] = {&iidUnknown, &iidFactory, &iidFactory2};
+    const mp_guid* const factoryIds[] = {&mp_iid_unknown, &mp_iid_factory, &mp_iid_factory2};
     for (int i = 0; i < 3; ++i)
     {
         check(callAt("factory.queryInterface", factory, queryInterfaceAt, 2, U32(factoryIds[i]), U32(&asked)) ==
-                      resultOk &&
+                      MP_RESULT_OK &&
                   asked == factory,
               "factory.queryInterface: identifier %d not answered with the factory", i);
     }
     check(callAt("factory.queryInterface", factory, queryInterfaceAt, 2, U32(&iidNone), U32(&asked)) ==
-                  resultUnsupported &&
+                  MP_RESULT_UNSUPPORTED &&
               asked == NULL,
           "factory.queryInterface: answers an identifier it does not have");
     check(callAt("factory.addRef", factory, addRefAt, 0) == 1, "factory.addRef does not answer 1");
@@ -656,7 +655,7 @@ int main(int argc, char** argv)
     int32_t version = 0;
     wchar_t info[28];
     memset(info, 0, sizeof info);
-    check(callAt("factory.getSdkInfo", factory, getSdkInfoAt, 3, U32(&version), U32(28), U32(info)) == resultOk,
+    check(callAt("factory.getSdkInfo", factory, getSdkInfoAt, 3, U32(&version), U32(28), U32(info)) == MP_RESULT_OK,
           "factory.getSdkInfo failed");
     check(version == 30800 && wcscmp(info, L"MS Compiler V1929 (Release)") == 0,
           "factory.getSdkInfo: version %ld, text \"%ls\"", (long)version, info);
@@ -674,40 +673,40 @@ int main(int argc, char** argv)
 
     void* created = NULL;
     check(callAt("factory.createInstance2", factory, createInstance2At, 3, U32(textFileId), U32(3), U32(&created)) ==
-                  resultUnsupported &&
+                  MP_RESULT_UNSUPPORTED &&
               created == NULL,
           "factory.createInstance2: creates under the wrong sub-type");
     check(callAt("factory.createInstance", factory, createInstanceAt, 4, U32(textFileId), U32(2), U32(&host),
-                 U32(&created)) == resultOk &&
+                 U32(&created)) == MP_RESULT_OK &&
               created,
           "factory.createInstance failed");
     if (created)
         check(callAt("gui.release", created, releaseAt, 0) == 0, "gui.release: the object created first lives on");
     created = NULL;
     check(callAt("factory.createInstance2", factory, createInstance2At, 3, U32(textFileId), U32(2), U32(&created)) ==
-                  resultOk &&
+                  MP_RESULT_OK &&
               created,
           "factory.createInstance2 failed");
     if (!created)
         return 1;
 
     // The GUI object's table.
-    check(callAt("gui.queryInterface", created, queryInterfaceAt, 2, U32(&iidUserInterface2B), U32(&ui)) == resultOk &&
+    check(callAt("gui.queryInterface", created, queryInterfaceAt, 2, U32(&mp_iid_user_interface2b), U32(&ui)) == MP_RESULT_OK &&
               ui == created,
           "gui.queryInterface: IMpUserInterface2B not answered with the object");
-    check(callAt("gui.queryInterface", created, queryInterfaceAt, 2, U32(&iidUserInterface2), U32(&asked)) ==
-                  resultOk &&
+    check(callAt("gui.queryInterface", created, queryInterfaceAt, 2, U32(&mp_iid_user_interface2), U32(&asked)) ==
+                  MP_RESULT_OK &&
               asked == created,
           "gui.queryInterface: IMpUserInterface2 not answered with the object");
     check(callAt("gui.release", created, releaseAt, 0) == 2, "gui.release: wrong count");
     check(callAt("gui.addRef", ui, addRefAt, 0) == 3, "gui.addRef: wrong count");
     check(callAt("gui.release", ui, releaseAt, 0) == 2, "gui.release: wrong count");
     check(callAt("gui.release", ui, releaseAt, 0) == 1, "gui.release: wrong count");
-    check(callAt("gui.reservedE", ui, reservedEAt, 0) == resultOk, "gui position 4 does not answer Ok");
-    for (int position = 6; position <= 9; ++position)
-        check(callAt("gui.reservedF-I", ui, position, 0) == resultFail, "gui position %d does not answer Fail",
+    check(callAt("gui.reservedE", ui, reservedEAt, 0) == MP_RESULT_OK, "gui position 4 does not answer Ok");
+    for (int position = reservedFAt; position <= reservedIAt; ++position)
+        check(callAt("gui.reservedF-I", ui, position, 0) == MP_RESULT_FAIL, "gui position %d does not answer Fail",
               position);
-    check(callAt("gui.attachHost", ui, attachHostAt, 1, U32(&host)) == resultOk, "gui.attachHost failed");
+    check(callAt("gui.attachHost", ui, attachHostAt, 1, U32(&host)) == MP_RESULT_OK, "gui.attachHost failed");
 
     // A folder and files with names beyond ASCII.
     wchar_t folder[MAX_PATH];

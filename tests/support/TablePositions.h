@@ -59,6 +59,49 @@ inline constexpr int byteCount = 4;
 inline constexpr int bytes = 5;
 } // namespace string
 
+// gmpi::IMpModuleDiagnostics, the factory's second table
+namespace moduleDiagnostics
+{
+inline constexpr int getRegistrationProblemCount = 3;
+inline constexpr int getRegistrationProblem = 4;
+inline constexpr int getFailureCount = 5;
+inline constexpr int getLastFailure = 6;
+} // namespace moduleDiagnostics
+
+// The host's tables, as the module calls them.
+namespace uiHost
+{
+inline constexpr int writePinValue = 3; // IMpUiHost and IMpUiHost2
+} // namespace uiHost
+
+namespace uiHost2
+{
+inline constexpr int writePinValue = 3;
+inline constexpr int resolveResourcePath = 10;
+} // namespace uiHost2
+
+namespace dialogProvider
+{
+inline constexpr int newFileDialog = 3;
+} // namespace dialogProvider
+
+namespace filePicker
+{
+inline constexpr int addFileType = 3;
+inline constexpr int presetFileName = 4;
+inline constexpr int presetFolder = 5;
+inline constexpr int showDialog = 6;
+inline constexpr int getChosenPath = 7;
+} // namespace filePicker
+
+namespace compositedGfxHost
+{
+inline constexpr int invalidateRect = 3;
+inline constexpr int getCapture = 4;
+inline constexpr int setCapture = 5;
+inline constexpr int releaseCapture = 6;
+} // namespace compositedGfxHost
+
 // gmpi_gui::ICompletionCallback
 namespace completionCallback
 {

@@ -316,7 +316,7 @@ TEST_F(MpFactoryTest, AnswersItsThreeIdentifiersWithItself)
     {
         out = &out;
         EXPECT_EQ(factory.queryInterface(*iid, &out), gmpi::MpResultOk);
-        EXPECT_EQ(out, static_cast<gmpi::IMpUnknown*>(&factory));
+        EXPECT_EQ(out, static_cast<gmpi::IMpUnknown*>(static_cast<gmpi::IMpFactory2*>(&factory)));
     }
     for (const gmpi::MpGuid* iid : {&gmpi::MP_IID_RETURNSTRING, &gmpi::MP_IID_LEGACY_INITIALIZATION})
     {

@@ -16,6 +16,7 @@
 #include "HostSession.h"
 #include "KnownInterfaces.h"
 #include "ModuleFactory.h"
+#include "ModuleDiagnosticsReader.h"
 #include "ModuleLibrary.h"
 #include "PinRecorder.h"
 #include "PinWireForm.h"
@@ -138,7 +139,9 @@ int HostCommands::info()
     }
     catch (const HostError&)
     {
-        out << '"' << className << "\": cannot be created\n" << std::flush;
+        out << '"' << className << "\": cannot be created\n";
+        printDiagnostics(factory);
+        out << std::flush;
         throw;
     }
     out << '"' << className << "\": can be created (sub-type " << line.classSubType << ")\n";
@@ -153,7 +156,32 @@ int HostCommands::info()
     if (remaining != 0)
         trace.line("host: leak: the object still counts " + std::to_string(remaining) +
                    " references after the host gave back its own");
+    printDiagnostics(factory);
     return 0;
+}
+
+void HostCommands::printDiagnostics(const ModuleFactory& factory)
+{
+    // After the object was made: a pin registered twice is noticed by its
+    // constructor.
+    const ModuleDiagnosticsReader record(factory.entryObject());
+    if (!record.available())
+        return;
+    const std::vector<std::string> problems = record.registrationProblems();
+    const char* label = "registration problems:";
+    if (problems.empty())
+        out << label << " none\n";
+    for (const std::string& problem : problems)
+    {
+        out << label << ' ' << problem << '\n';
+        label = "                      ";
+    }
+    const int32_t failures = record.failureCount();
+    out << "contained failures:    ";
+    if (failures == 0)
+        out << "none\n";
+    else
+        out << failures << ", the last: " << quotedText(record.lastFailure()) << '\n';
 }
 
 int HostCommands::open()

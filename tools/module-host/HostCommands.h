@@ -8,6 +8,7 @@
 
 #include "CommandLine.h"
 #include "FileChooser.h"
+#include "ModuleFactory.h"
 
 namespace module_host
 {
@@ -28,6 +29,11 @@ private:
     int open();
     int load();
     int save();
+
+    // What the module tells of its own mistakes through its factory's
+    // diagnostics, when it answers them: registration problems and contained
+    // failures.
+    void printDiagnostics(const ModuleFactory& factory);
 
     // How the dialogs will be answered: FILE, a prompt, or cancel.
     FileChooser::Mode dialogMode() const;

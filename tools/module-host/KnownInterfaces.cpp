@@ -27,6 +27,7 @@ std::span<const KnownInterface> knownInterfaces()
         {"IMpCompositedGfxHost", &gmpi::MP_IID_COMPOSITED_GFX_HOST},
         {"IMpWindowGfxHost", &gmpi::MP_IID_WINDOW_GFX_HOST},
         {"IMpWindowGfxHost2", &gmpi::MP_IID_WINDOW_GFX_HOST2},
+        {"IMpModuleDiagnostics", &gmpi::MP_IID_MODULE_DIAGNOSTICS},
     };
     return table;
 }

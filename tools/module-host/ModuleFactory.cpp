@@ -1,6 +1,8 @@
 #include "ModuleFactory.h"
 
 #include "HostError.h"
+#include "ModuleDiagnosticsReader.h"
+#include "PinWireForm.h"
 #include "ResultText.h"
 #include "TextEncoding.h"
 #include <mpsdk/interfaces/Factory.h>
@@ -45,6 +47,8 @@ ModuleFactory::SdkInfo ModuleFactory::sdkInfo()
 
 gmpi::IMpUnknown* ModuleFactory::create(const char16_t* classId, int32_t subType, gmpi::IMpUnknown* hostObject)
 {
+    const ModuleDiagnosticsReader diagnostics(entry);
+    const int32_t failuresBefore = diagnostics.failureCount();
     void* object = nullptr;
     const int32_t answer = factory2 ? factory2->createInstance2(classId, subType, &object)
                                     : factory->createInstance(classId, subType, hostObject, &object);
@@ -54,7 +58,10 @@ gmpi::IMpUnknown* ModuleFactory::create(const char16_t* classId, int32_t subType
             static_cast<gmpi::IMpUnknown*>(object)->release();
         throw HostError("the module cannot create \"" + utf8FromUtf16(classId) + "\" (sub-type " +
                         std::to_string(subType) + "): " + (factory2 ? "createInstance2" : "createInstance") +
-                        " answered " + resultText(answer) + (object ? "" : " and no object"));
+                        " answered " + resultText(answer) + (object ? "" : " and no object") +
+                        (diagnostics.failureCount() != failuresBefore
+                             ? "; the module says: " + quotedText(diagnostics.lastFailure())
+                             : std::string()));
     }
     return static_cast<gmpi::IMpUnknown*>(object);
 }

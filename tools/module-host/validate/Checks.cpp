@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "PinWireForm.h"
 #include "ResultText.h"
 #include <mpsdk/interfaces/ResultCodes.h>
 
@@ -28,8 +29,20 @@ void GroupChecks::report(CheckStatus status, const std::string& check, const std
     running.clear();
 }
 
+std::string GroupChecks::containedFailuresSince(size_t first) const
+{
+    const std::vector<ContainedFailure>& all = calls.containedFailures();
+    if (first >= all.size())
+        return {};
+    std::string text = "the module contained a failure in " + all[first].call + ": " + quotedText(all[first].text);
+    if (all.size() - first > 1)
+        text += " (and " + std::to_string(all.size() - first - 1) + " more)";
+    return text;
+}
+
 Check::Check(GroupChecks& group, std::string name)
-    : group(group), name(std::move(name)), exceptionsAtStart(std::uncaught_exceptions())
+    : group(group), name(std::move(name)), exceptionsAtStart(std::uncaught_exceptions()),
+      containedAtStart(group.containedFailureCount())
 {
     group.begin(this->name);
 }
@@ -89,11 +102,18 @@ void Check::finish()
     if (finished)
         return;
     finished = true;
+    // A failure the module contained during the check is named with its
+    // text: beside the check's own failure, or as a warning.
+    const std::string contained = group.containedFailuresSince(containedAtStart);
+    if (!contained.empty() && failures == 0 && skipReason.empty())
+        warning = warning.empty() ? contained : warning + "; " + contained;
     if (failures > 0)
     {
         std::string detail = firstFailure;
         if (failures > 1)
             detail += " (and " + std::to_string(failures - 1) + " more)";
+        if (!contained.empty())
+            detail += "; " + contained;
         group.report(CheckStatus::Fail, name, detail);
     }
     else if (!skipReason.empty())

@@ -23,6 +23,11 @@ public:
     // The check now running, for a crash or an escaped exception to name.
     const std::string& current() const { return running; }
     bool stopped() const { return calls.stoppedByException(); }
+    // The failures the module contained so far in the group.
+    size_t containedFailureCount() const { return calls.containedFailures().size(); }
+    // "the module contained a failure in onPinUpdate(0, 0): "odd text length"
+    // (and 2 more)" for the failures from the first-th on; empty for none.
+    std::string containedFailuresSince(size_t first) const;
 
 private:
     ParentChannel& parent;
@@ -65,6 +70,7 @@ private:
     int failures = 0;
     bool finished = false;
     int exceptionsAtStart;
+    size_t containedAtStart;
 };
 
 // Whether the answer is one of the three result codes.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CheckGroups.h"
+#include <mpsdk/interfaces/Diagnostics.h>
 #include "KnownInterfaces.h"
 #include "ModuleUnderTest.h"
 #include "NearMisses.h"
@@ -34,6 +35,31 @@ std::string hex16(char16_t unit)
 bool isFactoryIdentifier(const gmpi::MpGuid& id)
 {
     return id == gmpi::MP_IID_UNKNOWN || id == gmpi::MP_IID_FACTORY || id == gmpi::MP_IID_FACTORY2;
+}
+
+// Identifiers a factory may answer or refuse: its optional diagnostics.
+bool isOptionalFactoryIdentifier(const gmpi::MpGuid& id)
+{
+    return id == gmpi::MP_IID_MODULE_DIAGNOSTICS;
+}
+
+// Fails the check with every registration the module says it refused.
+void reportRegistrationProblems(GroupContext& context, const FactoryUnderTest& factory)
+{
+    Check check(context.checks, "reports no registration problems");
+    if (!factory.diagnostics().available())
+    {
+        check.note("it answers no diagnostics");
+        return;
+    }
+    const std::vector<std::string> problems = factory.diagnostics().registrationProblems();
+    if (problems.empty())
+        return;
+    std::string listed;
+    for (const std::string& problem : problems)
+        listed += (listed.empty() ? "" : "; ") + problem;
+    check.fail("the module refused " + std::to_string(problems.size()) +
+               (problems.size() == 1 ? " registration: " : " registrations: ") + listed);
 }
 
 std::vector<int32_t> capacities(int level)
@@ -135,13 +161,13 @@ void runFactoryChecks(GroupContext& context)
     {
         Check check(context.checks, "refuses the identifiers of other interfaces, out null");
         for (const KnownInterface& known : knownInterfaces())
-            if (!isFactoryIdentifier(*known.id))
+            if (!isFactoryIdentifier(*known.id) && !isOptionalFactoryIdentifier(*known.id))
                 expectRefusal(check, *known.id, known.name);
         std::mt19937 random(context.options.seed);
         for (int i = 0; i < (level >= 3 ? 200 : 20); ++i)
         {
             const gmpi::MpGuid id = randomIdentifier(random);
-            if (!isFactoryIdentifier(id))
+            if (!isFactoryIdentifier(id) && !isOptionalFactoryIdentifier(id))
                 expectRefusal(check, id, registryForm(id));
         }
     }
@@ -243,7 +269,10 @@ void runFactoryChecks(GroupContext& context)
                     expectNoClass(check, *context.options.classId, other);
     }
     if (!context.options.classId)
+    {
+        reportRegistrationProblems(context, factory);
         return;
+    }
     {
         Check check(context.checks, "creates the class by createInstance2 and createInstance");
         const std::u16string& id = *context.options.classId;
@@ -271,5 +300,7 @@ void runFactoryChecks(GroupContext& context)
         for (const std::string& fault : host.takeFaults())
             check.fail(fault);
     }
+    // After objects were made: their constructors register the pins.
+    reportRegistrationProblems(context, factory);
 }
 } // namespace module_host::validate

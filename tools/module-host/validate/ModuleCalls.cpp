@@ -1,6 +1,7 @@
 #include "ModuleCalls.h"
 
 #include "CheckResult.h"
+#include "PinWireForm.h"
 
 namespace module_host::validate
 {
@@ -23,6 +24,25 @@ void ModuleCalls::leave()
     message.kind = ChildMessage::Kind::Call;
     message.text = chain();
     parent.send(message.encode());
+}
+
+void ModuleCalls::watch(const ModuleDiagnosticsReader* watched)
+{
+    diagnostics = watched;
+    failuresSeen = watched ? watched->failureCount() : 0;
+}
+
+void ModuleCalls::noteContainedFailure()
+{
+    if (!diagnostics)
+        return;
+    const int32_t failures = diagnostics->failureCount();
+    if (failures == failuresSeen)
+        return;
+    failuresSeen = failures;
+    contained.push_back({chain(), diagnostics->lastFailure()});
+    trace.line("module: contained a failure in " + contained.back().call + ": " +
+               quotedText(contained.back().text));
 }
 
 std::string ModuleCalls::chain() const

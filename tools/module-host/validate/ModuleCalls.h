@@ -3,13 +3,16 @@
 // Every call the validator makes into the module goes through here: it is
 // named to the parent before it is made (so a crash or a hang names it), and
 // with --trace it is shown with its answer. An exception that leaves the
-// module is turned into EscapedException, which ends the group.
+// module is turned into EscapedException, which ends the group. Once the
+// module's diagnostics are watched, a call during which the module contained
+// a failure is noted with the failure's text.
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ModuleDiagnosticsReader.h"
 #include "ParentChannel.h"
 #include "ResultText.h"
 #include "Trace.h"
@@ -23,6 +26,13 @@ public:
         : std::runtime_error("an exception (" + what + ") escaped from " + call)
     {
     }
+};
+
+// A failure the module contained (and answered for) during a call.
+struct ContainedFailure
+{
+    std::string call;
+    std::string text;
 };
 
 class ModuleCalls
@@ -60,6 +70,12 @@ public:
         trace.line("call: " + what);
     }
 
+    // From now on, each call after which the module's count of contained
+    // failures has grown is noted; null stops watching.
+    void watch(const ModuleDiagnosticsReader* diagnostics);
+    // The failures noted so far, in order.
+    const std::vector<ContainedFailure>& containedFailures() const { return contained; }
+
     Trace& tracer() { return trace; }
     // An exception escaped: the group is ending and calls nothing more.
     bool stoppedByException() const { return stopped; }
@@ -74,6 +90,7 @@ private:
         try
         {
             const int32_t answer = static_cast<int32_t>(call());
+            noteContainedFailure();
             leave();
             return answer;
         }
@@ -94,10 +111,14 @@ private:
     void enter(const std::string& what);
     void leave();
     std::string chain() const;
+    void noteContainedFailure();
 
     ParentChannel& parent;
     Trace& trace;
     std::vector<std::string> open;
     bool stopped = false;
+    const ModuleDiagnosticsReader* diagnostics = nullptr;
+    int32_t failuresSeen = 0;
+    std::vector<ContainedFailure> contained;
 };
 } // namespace module_host::validate

@@ -56,12 +56,18 @@ FactoryUnderTest::FactoryUnderTest(LoadedModule& module, ModuleCalls& calls) : c
     answersFirst = first != nullptr;
     if (!first && second)
         first = second; // IMpFactory2 carries IMpFactory's operations
+    calls.plain("factory.queryInterface(IMpModuleDiagnostics)",
+                [&] { diagnosticsReader = std::make_unique<ModuleDiagnosticsReader>(entry); });
+    calls.watch(diagnosticsReader.get());
 }
 
 FactoryUnderTest::~FactoryUnderTest()
 {
+    calls.watch(nullptr);
     try
     {
+        if (diagnosticsReader)
+            calls.plain("IMpModuleDiagnostics.release", [&] { diagnosticsReader.reset(); });
         if (second)
             calls.count("IMpFactory2.release", [&] { return second->release(); });
         if (answersFirst)

@@ -5,9 +5,11 @@
 // call goes through ModuleCalls.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "HostPlatform.h"
+#include "ModuleDiagnosticsReader.h"
 #include "ModuleCalls.h"
 #include <mpsdk/interfaces/Factory.h>
 #include <mpsdk/interfaces/Gui.h>
@@ -52,6 +54,9 @@ public:
     gmpi::IMpFactory2* factory2() const { return second; }
     // Whether it answered IMpFactory itself (factory() may be IMpFactory2's table).
     bool answersFactory() const { return answersFirst; }
+    // The module's own account of its mistakes (empty when it answers no
+    // diagnostics); watched by the calls while the factory is held.
+    const ModuleDiagnosticsReader& diagnostics() const { return *diagnosticsReader; }
 
     // Creates an object by createInstance2 when the factory has it (else
     // createInstance with the host); answers the result code, object in out.
@@ -66,6 +71,7 @@ private:
     gmpi::IMpFactory* first = nullptr;
     gmpi::IMpFactory2* second = nullptr;
     bool answersFirst = false;
+    std::unique_ptr<ModuleDiagnosticsReader> diagnosticsReader;
 };
 
 // A GUI object of either generation, with the host's references on it.

@@ -173,6 +173,90 @@ TEST(Validate, EachFaultyModuleFailsInTheGroupThatOwnsTheRule)
     }
 }
 
+const std::string mistakesClass = "Validate-Mistakes";
+
+TEST(Validate, AModuleOnTheFrameworkWithoutMistakesPassesAtTheHighestLevel)
+{
+    const ToolResult result = validate({fixture("word_count"), "--class", mistakesClass, "--level", "3"});
+    expectPassed(result);
+    EXPECT_FALSE(linesStartingWith(result.out, "PASS [factory] reports no registration problems").empty())
+        << result.out;
+    EXPECT_TRUE(linesStartingWith(result.out, "WARN").empty()) << result.out;
+}
+
+struct Mistake
+{
+    const char* fixture;
+    const char* line;   // the start of the report line that names it
+    const char* naming; // part of that line
+    int exitCode;
+};
+
+// Mistakes the module itself never shows (it writes nothing): the validator
+// names each from the module's diagnostics. A contained exception is no
+// broken rule, so it warns, naming the call and the exception's text.
+const Mistake mistakes[] = {
+    {"duplicate_pin", "FAIL [factory] reports no registration problems",
+     "the module refused 1 registration: class \"Validate-Mistakes\" (sub-type 2): a second pin registered under pin "
+     "index 1: the pin registered first keeps the index",
+     1},
+    {"duplicate_class", "FAIL [factory] reports no registration problems",
+     "class \"Validate-Mistakes\" (sub-type 2) registered twice: the first registration stays in force", 1},
+    {"throwing_callback", "WARN [pins] values of every kind at every pin, each updated",
+     "the module contained a failure in onPinUpdate(0, 0): \"odd text length\"", 0},
+    {"creates_nothing", "FAIL [factory] creates the class by createInstance2 and createInstance",
+     "the module contained a failure in createInstance2(\"Validate-Mistakes\", 2): \"class \\\"Validate-Mistakes\\\" "
+     "(sub-type 2): its creation function answered no object\"",
+     1},
+};
+
+TEST(Validate, MistakesTheModuleDoesNotShowAreNamedFromItsDiagnostics)
+{
+    for (const Mistake& mistake : mistakes)
+    {
+        SCOPED_TRACE(mistake.fixture);
+        const ToolResult result = validate({fixture(mistake.fixture), "--class", mistakesClass, "--seed", "1"});
+        expectToolEndedCleanly(result);
+        EXPECT_EQ(result.exitCode, mistake.exitCode) << result.out;
+        bool named = false;
+        for (const std::string& line : linesStartingWith(result.out, mistake.line))
+            named = named || contains(line, mistake.naming);
+        EXPECT_TRUE(named) << "expected a line " << mistake.line << " naming: " << mistake.naming << "\n"
+                           << result.out;
+    }
+    // --trace shows the failure right at the call.
+    const ToolResult traced = validate({fixture("throwing_callback"), "--class", mistakesClass, "--only", "pins",
+                                        "--seed", "1", "--trace"});
+    EXPECT_TRUE(contains(traced.err, "module: contained a failure in onPinUpdate(0, 0): \"odd text length\"\n"
+                                     "call: onPinUpdate(0, 0) -> -1 (MpResultFail)\n"))
+        << traced.err;
+}
+
+TEST(ModuleHostInfo, PrintsWhatTheModuleTellsOfItsMistakes)
+{
+    ToolRun run;
+    run.arguments = {"info", fixture("duplicate_pin"), "--class", mistakesClass};
+    const ToolResult duplicate = run.run();
+    expectToolEndedCleanly(duplicate);
+    EXPECT_EQ(duplicate.exitCode, 0) << duplicate.err;
+    EXPECT_TRUE(contains(duplicate.out, "registration problems: class \"Validate-Mistakes\" (sub-type 2): a second pin "
+                                        "registered under pin index 1: the pin registered first keeps the index\n"
+                                        "contained failures:    none\n"))
+        << duplicate.out;
+
+    run.arguments = {"info", fixture("creates_nothing"), "--class", mistakesClass};
+    const ToolResult hollow = run.run();
+    expectToolEndedCleanly(hollow);
+    EXPECT_EQ(hollow.exitCode, 1);
+    EXPECT_TRUE(contains(hollow.err, "createInstance2 answered -1 (MpResultFail) and no object; the module says: "
+                                     "\"class \\\"Validate-Mistakes\\\" (sub-type 2): its creation function "
+                                     "answered no object\"\n"))
+        << hollow.err;
+    EXPECT_TRUE(contains(hollow.out, "\"Validate-Mistakes\": cannot be created\nregistration problems: none\n"
+                                     "contained failures:    1, the last: "))
+        << hollow.out;
+}
+
 TEST(Validate, WithoutAClassOnlyTheLibraryAndFactoryAreChecked)
 {
     const ToolResult result = validate({builtModulePath()});
