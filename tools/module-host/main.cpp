@@ -9,6 +9,7 @@
 #include "HostError.h"
 #include "HostPlatform.h"
 #include "validate/ValidateCommand.h"
+#include "rendering/RenderCommand.h"
 #include "validate/ValidateOptions.h"
 
 using namespace module_host;
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
         const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
         if (validate::isValidateCommand(arguments))
             return validate::runValidateCommand(arguments);
+        if (render::isRenderCommand(arguments))
+            return render::runRenderCommand(arguments);
         CommandLine line;
         try
         {
