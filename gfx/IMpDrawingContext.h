@@ -100,10 +100,11 @@ public:
     virtual int32_t MP_STDCALL fillPath() noexcept = 0;
     virtual int32_t MP_STDCALL strokePath() noexcept = 0;
 
-    // 18: one line of UTF-8 text (byteCount bytes, no terminator needed) at
-    // size pixels (the em size, above 0 and at most 1000), placed in the
-    // rectangle by alignment (MP_TEXT_ALIGN_*); what falls outside the
-    // rectangle is not drawn. Control characters draw nothing.
+    // 18: one line of UTF-8 text (byteCount bytes, at most 65 536, no
+    // terminator needed; null only with a count of 0) at size pixels (the em
+    // size, above 0 and at most 1000), placed in the rectangle by alignment
+    // (MP_TEXT_ALIGN_*); what falls outside the rectangle is not drawn.
+    // Control characters draw nothing.
     virtual int32_t MP_STDCALL drawText(const char* utf8, int32_t byteCount, float size, float x, float y, float width,
                                         float height, int32_t alignment) noexcept = 0;
     // 19: the size the same text takes at that size: its advance width and
@@ -115,7 +116,9 @@ public:
     // pushed) until the matching popClip.
     virtual int32_t MP_STDCALL pushClip(float x, float y, float width, float height) noexcept = 0;
     virtual int32_t MP_STDCALL popClip() noexcept = 0;
-    // 22, 23: the origin moved by (dx, dy) until the matching popTranslation.
+    // 22, 23: the origin moved by (dx, dy) until the matching popTranslation;
+    // refused when the translations in force would move it beyond +-1 000 000
+    // pixels.
     virtual int32_t MP_STDCALL pushTranslation(float dx, float dy) noexcept = 0;
     virtual int32_t MP_STDCALL popTranslation() noexcept = 0;
     // Pushes and pops nest: a pop answers MpResultFail unless the last push

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "factory/ReferenceCounting.h"
+#include "gfx/DrawingColour.h"
 #include "gfx/SeGuiCompositedDrawingBase.h"
 #include "render/RecordingBackend.h"
 #include "support/TableCall.h"
@@ -213,4 +214,20 @@ TEST(CompositedDrawing, RequestsWithoutAHostAnswerFailInsteadOfCrashing)
     EXPECT_FALSE(silent.hasMouseCapture());
     EXPECT_EQ(silent.captureMouse(), gmpi::MpResultFail);
     EXPECT_EQ(silent.releaseMouseCapture(), gmpi::MpResultFail);
+}
+
+TEST(CompositedDrawing, ColoursFromGamma22LevelsAreReencodedAsSrgb)
+{
+    const MpColour black = colourFromGamma22(0, 0, 0);
+    const MpColour white = colourFromGamma22(255, 255, 255, 0.5f);
+    EXPECT_EQ(black.red, 0.0f);
+    EXPECT_EQ(white.blue, 1.0f);
+    EXPECT_EQ(white.alpha, 0.5f);
+    // Gamma 2.2 and sRGB nearly agree in the middle, and part at the dark end,
+    // where sRGB's straight segment lifts the level.
+    EXPECT_NEAR(colourFromGamma22(128, 0, 0).red, 128.0f / 255.0f, 0.01f);
+    EXPECT_LT(colourFromGamma22(0, 3, 0).green, 3.0f / 255.0f);
+    const MpColour plain = colourFromSrgb8(255, 0, 51);
+    EXPECT_EQ(plain.red, 1.0f);
+    EXPECT_FLOAT_EQ(plain.blue, 0.2f);
 }

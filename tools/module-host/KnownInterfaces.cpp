@@ -4,6 +4,7 @@
 
 #include "factory/IMpUnknown.h"
 #include "factory/InterfaceIds.h"
+#include "gfx/IMpCompositedDrawing.h"
 
 namespace module_host
 {
@@ -27,6 +28,8 @@ std::span<const KnownInterface> knownInterfaces()
         {"IMpCompositedGfxHost", &gmpi::MP_IID_COMPOSITED_GFX_HOST},
         {"IMpWindowGfxHost", &gmpi::MP_IID_WINDOW_GFX_HOST},
         {"IMpWindowGfxHost2", &gmpi::MP_IID_WINDOW_GFX_HOST2},
+        {"IMpCompositedDrawing", &MP_IID_COMPOSITED_DRAWING},
+        {"IMpDrawingContext", &MP_IID_DRAWING_CONTEXT},
     };
     return table;
 }

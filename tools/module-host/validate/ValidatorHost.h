@@ -19,6 +19,7 @@
 #include "ModuleCalls.h"
 #include "UiHost2Defaults.h"
 #include "factory/HostInterfaces.h"
+#include "gfx/GfxHostInterfaces.h"
 
 namespace module_host::validate
 {
@@ -36,6 +37,7 @@ struct HostShape
     bool uiHost2 = true;
     bool uiHost = true;
     bool dialogProvider = true;
+    bool compositedHost = true; // IMpCompositedGfxHost, for composited drawing objects
     enum class Query
     {
         Honest,
@@ -44,7 +46,7 @@ struct HostShape
     } query = Query::Honest;
 };
 
-class ValidatorHost final : public UiHost2Defaults, public IMpUiHost, public IMpDialogProvider
+class ValidatorHost final : public UiHost2Defaults, public IMpUiHost, public IMpDialogProvider, public IMpCompositedGfxHost
 {
 public:
     ValidatorHost(ModuleCalls& calls, Trace& trace, HostShape shape = {});
@@ -63,6 +65,11 @@ public:
                                            gmpi::IString* returnFullPath) noexcept override;
 
     int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept override;
+    // IMpCompositedGfxHost: redraws are noted, the capture is kept.
+    int32_t MP_STDCALL invalidateRect(const MpRect* rect) noexcept override;
+    int32_t MP_STDCALL getCapture(int32_t* isCaptured) noexcept override;
+    int32_t MP_STDCALL setCapture() noexcept override;
+    int32_t MP_STDCALL releaseCapture() noexcept override;
 
     // --- what the checks control and read ---
     void answerDialogs(DialogAnswer answer) { dialogAnswer = answer; }
@@ -101,6 +108,7 @@ private:
     int32_t referencesGiven = 1; // the host's own
     int32_t referencesBack = 0;
     int writes = 0;
+    bool captured = false;
     std::map<int32_t, std::string> values;
     std::vector<std::unique_ptr<ValidatorFilePicker>> pickers;
     std::set<const void*> handlersChecked;
