@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../tools/module-host/rendering/PngFile.h"
 #include "../../tools/module-host/tests/ToolRun.h"
 
 using module_host_tests::TemporaryFolder;
@@ -182,6 +183,8 @@ TEST(RenderCommand, WrongUseIsReportedNotRendered)
          "does not answer IMpUserInterface"},
         {{"render", LEVEL_MODULE, "--class", "Orvik-Level", "--size", "10x10", "-o", "/no/such/folder/x.png"}, 1,
          "cannot write '/no/such/folder/x.png'"},
+        {{"show", LEVEL_MODULE, "--class", "Orvik-Level", "--screenshot", out}, 1, "needs Windows"},
+        {{"show", LEVEL_MODULE, "--screenshot", out}, 2, "show: missing --class"},
     };
     for (const Case& c : cases)
     {
@@ -192,4 +195,23 @@ TEST(RenderCommand, WrongUseIsReportedNotRendered)
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(RenderCommand, ScreenshotsAreWrittenAsPngThatReadsBack)
+{
+    // The writer show uses for screenshots, read back by Cairo: a picture
+    // larger than one stored block, every pixel where it was put.
+    TemporaryFolder folder;
+    const int width = 300;
+    const int height = 120;
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(static_cast<uint32_t>((x * 7) << 16 | (y * 3) << 8 | ((x + y) & 0xFF)) & 0xFFFFFFu);
+    module_host::writeRgbPng((folder / "shot.png").string(), width, height, pixels);
+    const Picture read = Picture::read(folder / "shot.png");
+    ASSERT_EQ(read.width, width);
+    ASSERT_EQ(read.height, height);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        ASSERT_EQ(read.pixels[i], 0xFF000000u | pixels[i]) << i;
 }

@@ -10,6 +10,7 @@
 #include "HostPlatform.h"
 #include "validate/ValidateCommand.h"
 #include "rendering/RenderCommand.h"
+#include "rendering/ShowCommand.h"
 #include "validate/ValidateOptions.h"
 
 using namespace module_host;
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
             return validate::runValidateCommand(arguments);
         if (render::isRenderCommand(arguments))
             return render::runRenderCommand(arguments);
+        if (render::isShowCommand(arguments))
+            return render::runShowCommand(arguments);
         CommandLine line;
         try
         {

@@ -2,60 +2,14 @@
 
 #include "HostError.h"
 #include "ResultText.h"
-#include "factory/IMpFactory.h"
-#include "factory/IMpUserInterface.h"
 
 namespace module_host
 {
-namespace
+CompositedObject::CompositedObject(gmpi::IMpUnknown* created, Trace& trace)
+    : FirstGenerationObject(created, trace),
+      graphics(ask<ISeGraphicsComposited>("ISeGraphicsComposited (it is no composited object)")),
+      drawing(ask<IMpCompositedDrawing>("IMpCompositedDrawing (it draws nothing)"))
 {
-template <class Interface>
-Interface* ask(gmpi::IMpUnknown* object, const char* name)
-{
-    void* pointer = nullptr;
-    if (object->queryInterface(gmpi::interfaceId<Interface>, &pointer) != gmpi::MpResultOk || !pointer)
-        throw HostError(std::string("the created object does not answer ") + name);
-    return static_cast<Interface*>(pointer);
-}
-
-template <class Interface>
-int32_t giveBack(Interface*& held, int32_t remaining)
-{
-    if (held)
-    {
-        remaining = held->release();
-        held = nullptr;
-    }
-    return remaining;
-}
-} // namespace
-
-CompositedObject::CompositedObject(gmpi::IMpUnknown* created, Trace& trace) : trace(trace), created(created)
-{
-    try
-    {
-        pins = ask<gmpi::IMpUserInterface>(created, "IMpUserInterface (it is no composited object)");
-        initialization = ask<gmpi::IMpLegacyInitialization>(created, "IMpLegacyInitialization");
-        graphics = ask<ISeGraphicsComposited>(created, "ISeGraphicsComposited (it is no composited object)");
-        drawing = ask<IMpCompositedDrawing>(created, "IMpCompositedDrawing (it draws nothing)");
-    }
-    catch (...)
-    {
-        releaseAll();
-        throw;
-    }
-}
-
-CompositedObject::~CompositedObject()
-{
-    releaseAll();
-}
-
-void CompositedObject::attach(gmpi::IMpUnknown* hostObject)
-{
-    const int32_t answer = initialization->attachHost(hostObject);
-    if (answer != gmpi::MpResultOk)
-        throw HostError("the object refused the host: attachHost answered " + resultText(answer));
 }
 
 MpSize CompositedObject::place(MpSize size)
@@ -73,18 +27,6 @@ MpSize CompositedObject::place(MpSize size)
     if (placed != gmpi::MpResultOk)
         throw HostError("the object refused its rectangle: setBounds answered " + resultText(placed));
     return wanted;
-}
-
-void CompositedObject::deliver(int32_t pinIndex, std::string_view rawValue)
-{
-    const int32_t stored = pins->receivePinValue(pinIndex, 0, static_cast<int32_t>(rawValue.size()), rawValue.data());
-    if (stored != gmpi::MpResultOk)
-        throw HostError("the object refused a value for pin " + std::to_string(pinIndex) +
-                        ": receivePinValue answered " + resultText(stored));
-    const int32_t updated = pins->onPinUpdate(pinIndex, 0);
-    if (updated != gmpi::MpResultOk)
-        throw HostError("the object failed the update of pin " + std::to_string(pinIndex) +
-                        ": onPinUpdate answered " + resultText(updated));
 }
 
 int32_t CompositedObject::pointer(int action, int32_t flags, float x, float y)
@@ -105,14 +47,4 @@ int32_t CompositedObject::draw(IMpDrawingContext* context)
     return answer;
 }
 
-int32_t CompositedObject::releaseAll()
-{
-    int32_t remaining = 0;
-    remaining = giveBack(drawing, remaining);
-    remaining = giveBack(graphics, remaining);
-    remaining = giveBack(initialization, remaining);
-    remaining = giveBack(pins, remaining);
-    remaining = giveBack(created, remaining);
-    return remaining;
-}
 } // namespace module_host

@@ -5,11 +5,10 @@
 
 #include "CompositedHost.h"
 #include "CompositedObject.h"
-#include "DriveSteps.h"
+#include "DrawingCommandLine.h"
 #include "HostError.h"
 #include "ModuleFactory.h"
 #include "ModuleLibrary.h"
-#include "OptionValues.h"
 #include "ResultText.h"
 #include "TextEncoding.h"
 #include "Trace.h"
@@ -45,95 +44,6 @@ constexpr const char* help =
     "Calls the drawing context refused are listed on standard error.\n"
     "Exit status: 0 on success, 1 when the run failed, 2 on wrong arguments.\n";
 
-struct RenderOptions
-{
-    bool help = false;
-    std::string module;
-    std::u16string classId;
-    int32_t subType = 2;
-    MpSize size;
-    std::string output;
-    bool trace = false;
-    std::vector<DriveStep> steps;
-};
-
-bool takesValue(const std::string& argument)
-{
-    return argument == "--class" || argument == "--subtype" || argument == "--size" || argument == "-o" ||
-           argument == "--output";
-}
-
-MpSize sizeValue(const std::string& text)
-{
-    const size_t cross = text.find('x');
-    if (cross != std::string::npos)
-    {
-        const auto width = integerInRange(text.substr(0, cross), 1, 16384);
-        const auto height = integerInRange(text.substr(cross + 1), 1, 16384);
-        if (width && height)
-            return MpSize{static_cast<int32_t>(*width), static_cast<int32_t>(*height)};
-    }
-    throw UsageError("--size needs WxH, each from 1 to 16384, not '" + text + "'");
-}
-
-RenderOptions parse(const std::vector<std::string>& arguments)
-{
-    RenderOptions options;
-    bool commandSeen = false;
-    bool sizeGiven = false;
-    for (size_t i = 1; i < arguments.size();)
-    {
-        const std::string& argument = arguments[i];
-        if (commandSeen && !options.module.empty() && startsStep(arguments, i))
-        {
-            options.steps.push_back(takeStep(arguments, i));
-            continue;
-        }
-        if (argument == "-h" || argument == "--help")
-            options.help = true;
-        else if (argument == "--trace")
-            options.trace = true;
-        else if (auto id = optionValue(arguments, i, "--class"))
-            options.classId = classIdentifier(*id);
-        else if (auto subType = optionValue(arguments, i, "--subtype"))
-        {
-            const auto value = integerInRange(*subType, INT32_MIN, INT32_MAX);
-            if (!value)
-                throw UsageError("--subtype needs a 32-bit integer, not '" + *subType + "'");
-            options.subType = static_cast<int32_t>(*value);
-        }
-        else if (auto size = optionValue(arguments, i, "--size"))
-        {
-            options.size = sizeValue(*size);
-            sizeGiven = true;
-        }
-        else if (auto output = optionValue(arguments, i, "-o"))
-            options.output = *output;
-        else if (auto longOutput = optionValue(arguments, i, "--output"))
-            options.output = *longOutput;
-        else if (!argument.empty() && argument[0] == '-')
-            throw UsageError("render: unknown option '" + argument + "'");
-        else if (!commandSeen)
-            commandSeen = true; // "render"
-        else if (options.module.empty())
-            options.module = argument;
-        else
-            throw UsageError("render: unknown step '" + argument + "' (send or pointer)");
-        ++i;
-    }
-    if (options.help)
-        return options;
-    if (options.module.empty())
-        throw UsageError("render: missing MODULE");
-    if (options.classId.empty())
-        throw UsageError("render: missing --class");
-    if (!sizeGiven)
-        throw UsageError("render: missing --size");
-    if (options.output.empty())
-        throw UsageError("render: missing -o FILE.png");
-    return options;
-}
-
 void runSteps(CompositedObject& object, const std::vector<DriveStep>& steps, Trace& trace)
 {
     int32_t held = 0;
@@ -167,7 +77,7 @@ void reportRefusals(const mpsdk_render::CheckedDrawingContext& context)
                   << " clips or translations pushed when draw returned\n";
 }
 
-int render(const RenderOptions& options)
+int render(const DrawingCommandLine& options)
 {
 #ifdef MPSDK_RENDER_WITH_CAIRO
     Trace trace(std::cerr, options.trace);
@@ -178,10 +88,10 @@ int render(const RenderOptions& options)
         ModuleFactory factory(library.factoryEntry());
         CompositedObject object(factory.create(options.classId.c_str(), options.subType, host.asUnknown()), trace);
         object.attach(host.asUnknown());
-        object.place(options.size);
+        object.place(*options.size);
         runSteps(object, options.steps, trace);
 
-        mpsdk_render::CairoBackend picture(options.size.width, options.size.height);
+        mpsdk_render::CairoBackend picture(options.size->width, options.size->height);
         mpsdk_render::CheckedDrawingContext context(picture);
         context.beginDraw();
         const int32_t drawn = object.draw(context.forModule());
@@ -190,7 +100,7 @@ int render(const RenderOptions& options)
         if (drawn != gmpi::MpResultOk)
             throw HostError("the object failed to draw: draw answered " + resultText(drawn));
         remaining = object.releaseAll();
-        picture.writePng(options.output);
+        picture.writePng(*options.picture);
     }
     for (const CompositedHost::SentValue& value : host.sentValues())
         std::cout << sentValueText(value) << '\n';
@@ -207,26 +117,15 @@ int render(const RenderOptions& options)
 
 bool isRenderCommand(const std::vector<std::string>& arguments)
 {
-    for (size_t i = 1; i < arguments.size(); ++i)
-    {
-        const std::string& argument = arguments[i];
-        if (!argument.empty() && argument[0] == '-')
-        {
-            if (takesValue(argument))
-                ++i;
-            continue;
-        }
-        return argument == "render";
-    }
-    return false;
+    return isDrawingCommand(arguments, "render");
 }
 
 int runRenderCommand(const std::vector<std::string>& arguments)
 {
-    RenderOptions options;
+    DrawingCommandLine options;
     try
     {
-        options = parse(arguments);
+        options = DrawingCommandLine::parse(arguments, "render");
     }
     catch (const UsageError& error)
     {
