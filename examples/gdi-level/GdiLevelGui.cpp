@@ -57,10 +57,10 @@ void GdiLevelGui::follow(MpPoint point)
 {
     RECT client{};
     GetClientRect(windowHandle, &client);
-    const int32_t track = client.bottom - client.top - 2 * margin;
+    const auto track = static_cast<int32_t>(client.bottom - client.top) - 2 * margin;
     if (track <= 0)
         return;
-    const int32_t level = std::clamp((client.bottom - margin - point.y) * 100 / track, 0, 100);
+    const int32_t level = std::clamp((static_cast<int32_t>(client.bottom) - margin - point.y) * 100 / track, 0, 100);
     if (level == pinLevel.value)
         return;
     pinLevel.assign(level); // sends it on pin 0

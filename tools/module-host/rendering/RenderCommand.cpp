@@ -44,7 +44,8 @@ constexpr const char* help =
     "Calls the drawing context refused are listed on standard error.\n"
     "Exit status: 0 on success, 1 when the run failed, 2 on wrong arguments.\n";
 
-void runSteps(CompositedObject& object, const std::vector<DriveStep>& steps, Trace& trace)
+// Used only where a renderer is built in.
+[[maybe_unused]] void runSteps(CompositedObject& object, const std::vector<DriveStep>& steps, Trace& trace)
 {
     int32_t held = 0;
     for (const DriveStep& step : steps)
@@ -64,7 +65,7 @@ void runSteps(CompositedObject& object, const std::vector<DriveStep>& steps, Tra
     }
 }
 
-void reportRefusals(const mpsdk_render::CheckedDrawingContext& context)
+[[maybe_unused]] void reportRefusals(const mpsdk_render::CheckedDrawingContext& context)
 {
     constexpr size_t shown = 20;
     const auto& notes = context.refusals();
