@@ -40,6 +40,10 @@ int32_t MP_STDCALL ValidatorHost::queryInterface(const gmpi::MpGuid& iid, void**
         answer = static_cast<IMpDialogProvider*>(this);
     else if (iid == gmpi::MP_IID_COMPOSITED_GFX_HOST && shape.compositedHost)
         answer = static_cast<IMpCompositedGfxHost*>(this);
+    else if (iid == gmpi::MP_IID_WINDOW_GFX_HOST && shape.windowHosts)
+        answer = static_cast<IMpWindowGfxHost*>(this);
+    else if (iid == gmpi::MP_IID_WINDOW_GFX_HOST2 && shape.windowHosts)
+        answer = static_cast<IMpWindowGfxHost2*>(this);
 
     std::string name = registryForm(iid);
     for (const KnownInterface& known : knownInterfaces())

@@ -1,8 +1,9 @@
 #pragma once
 
 // The host object the checks hand to the module: it answers IMpUiHost2,
-// IMpUiHost and IMpDialogProvider (or fewer, or lies about them, as a check
-// asks), makes file pickers, answers dialogs inside showDialog or later, and
+// IMpUiHost and IMpDialogProvider, and the drawing hosts IMpCompositedGfxHost,
+// IMpWindowGfxHost and IMpWindowGfxHost2 (or fewer, or lies about them, as a
+// check asks), makes file pickers, answers dialogs inside showDialog or later, and
 // records every rule the module breaks in its calls into the host: a
 // negative byte count, a call after its object was released, a host
 // released more often than it was handed out, a picker released twice or
@@ -38,6 +39,7 @@ struct HostShape
     bool uiHost = true;
     bool dialogProvider = true;
     bool compositedHost = true; // IMpCompositedGfxHost, for composited drawing objects
+    bool windowHosts = true;    // IMpWindowGfxHost and IMpWindowGfxHost2, for windowed drawing objects
     enum class Query
     {
         Honest,
@@ -46,7 +48,12 @@ struct HostShape
     } query = Query::Honest;
 };
 
-class ValidatorHost final : public UiHost2Defaults, public IMpUiHost, public IMpDialogProvider, public IMpCompositedGfxHost
+class ValidatorHost final : public UiHost2Defaults,
+                            public IMpUiHost,
+                            public IMpDialogProvider,
+                            public IMpCompositedGfxHost,
+                            public IMpWindowGfxHost,
+                            public IMpWindowGfxHost2
 {
 public:
     ValidatorHost(ModuleCalls& calls, Trace& trace, HostShape shape = {});
