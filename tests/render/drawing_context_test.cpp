@@ -20,6 +20,8 @@
 using testing_host::callAt;
 namespace at = testing_host::positions::drawingContext;
 
+extern "C" int drawFromC(void* context);
+
 namespace
 {
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
@@ -284,4 +286,28 @@ TEST(DrawingContext, CairoDrawsWhatItIsAsked)
         for (int x = 0; x < 40; ++x)
             lit += (picture.pixel(x, y) & 0x00FFFFFFu) == 0x00FFFFFFu ? 1 : 0;
     EXPECT_GT(lit, 5);
+}
+
+TEST(DrawingContext, AModuleInCDrawsThroughThePlainTable)
+{
+    Recording context;
+    EXPECT_EQ(drawFromC(context.table), 0); // else the number of the call that answered wrongly
+    const std::vector<std::string> expected = {
+        "setColour 1 0 0 1",
+        "setLineWidth 2",
+        "fillRect 1 2 3 4",
+        "strokeRect 1 2 3 4",
+        "fillRoundedRect 0 0 8 8 2",
+        "strokeRoundedRect 0 0 8 8 2",
+        "fillEllipse 0 0 4 2",
+        "strokeEllipse 0 0 4 2",
+        "fillPath M 0 0 L 4 0 C 5 1 5 3 4 4 Z",
+        "strokePath M 0 0 L 1 1",
+        "pushClip 0 0 9 9",
+        "pushTranslation 1 1",
+        "drawText \"C\" 10 0 0 20 12 0",
+        "pop",
+        "pop",
+    };
+    EXPECT_EQ(context.operations(), expected);
 }
