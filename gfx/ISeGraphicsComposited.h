@@ -6,8 +6,10 @@
 // the table matter to the host.
 //
 // The host calls these on its user-interface thread, after attachHost; the
-// object's requests back to the host (redraw, mouse capture) assume that
-// attachHost succeeded.
+// object's requests back to the host (redraw, mouse capture) answer
+// MpResultFail until a host was handed over. An object that draws answers
+// IMpCompositedDrawing as well (draw and pointer input, IMpCompositedDrawing.h);
+// the entry points here stay empty.
 
 #include "MpGeometry.h"
 #include "../factory/IMpUnknown.h"
@@ -16,8 +18,8 @@ class ISeGraphicsComposited : public gmpi::IMpUnknown
 {
 public:
     virtual int32_t MP_STDCALL entryPoint3() noexcept = 0;                                      // 3: 0
-    // 4: each side of the suggestion kept within 15 to 100 pixels, into
-    // *returnSize. MpResultOk; MpResultFail for a null returnSize.
+    // 4: each side of the suggestion kept within 15 to 100 pixels (or the
+    // size a derived object chooses), into *returnSize. MpResultOk; MpResultFail for a null returnSize.
     virtual int32_t MP_STDCALL desiredSize(MpSize suggested, MpSize* returnSize) noexcept = 0;
     // 5: stores the rectangle. MpResultOk.
     virtual int32_t MP_STDCALL setBounds(MpRect bounds) noexcept = 0;
