@@ -19,7 +19,8 @@ class ISeGraphicsComposited : public gmpi::IMpUnknown
 public:
     virtual int32_t MP_STDCALL entryPoint3() noexcept = 0;                                      // 3: 0
     // 4: each side of the suggestion kept within 15 to 100 pixels (or the
-    // size a derived object chooses), into *returnSize. MpResultOk; MpResultFail for a null returnSize.
+    // size a derived object chooses), into *returnSize. MpResultOk;
+    // MpResultFail for a null returnSize.
     virtual int32_t MP_STDCALL desiredSize(MpSize suggested, MpSize* returnSize) noexcept = 0;
     // 5: stores the rectangle. MpResultOk.
     virtual int32_t MP_STDCALL setBounds(MpRect bounds) noexcept = 0;
