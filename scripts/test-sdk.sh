@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-scripts/install-deps.sh cmake ninja-build g++ binutils
+scripts/install-deps.sh cmake ninja-build g++ binutils pkg-config libcairo2-dev
 
 work=${SDK_WORK:-$(mktemp -d)}
 [ -n "${SDK_WORK:-}" ] || trap 'rm -rf "$work"' EXIT
@@ -67,4 +67,18 @@ for module in "$work/installed/line_numbers.so" "$work/subdirectory/line-numbers
     echo "$module also answers \"Orvik-Text File\""; exit 1
   fi
 done
+echo "--- the drawing example against the installed package, rendered by the installed module-host"
+cmake -S examples/level -B "$work/level" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$strict" >/dev/null
+cmake --build "$work/level" -j"$(nproc)"
+exports=$(nm -D --defined-only "$work/level/level.so" | awk '{print $3}')
+if [ "$exports" != "MP_GetFactory" ]; then
+  echo "level.so exports more than MP_GetFactory:"; echo "$exports"; exit 1
+fi
+sent=$("$host" render "$work/level/level.so" --class Orvik-Level --size 48x160 \
+  pointer down 20 150 pointer up 20 84 -o "$work/level.png")
+if [ "$sent" != $'pin 0 int 4\npin 0 int 47' ]; then
+  echo "module-host render answered:"; echo "$sent"; exit 1
+fi
+echo "render: $(stat -c %s "$work/level.png") bytes of PNG; the drag sent 4, then 47"
 echo "SDK suite passed"

@@ -26,7 +26,8 @@ cmake --build --preset windows -j"$(nproc)"
 
 # Each DLL exports MP_GetFactory alone, by its plain name, and imports only
 # system libraries.
-for dll in "$build/bin/textfile.dll" "$build/examples/line-numbers/line_numbers.dll"; do
+for dll in "$build/bin/textfile.dll" "$build/examples/line-numbers/line_numbers.dll" "$build/examples/level/level.dll" \
+    "$build/examples/gdi-level/gdi_level.dll"; do
   scripts/check-windows-dll.sh x86_64-w64-mingw32-objdump "$dll"
 done
 

@@ -10,11 +10,15 @@ int32_t SeGuiCompositedGfxBase::connectHost(gmpi::IMpUnknown* hostObject)
 
 int32_t SeGuiCompositedGfxBase::invalidate(const MpRect* rect)
 {
+    if (compositedHost == nullptr)
+        return gmpi::MpResultFail;
     return compositedHost->invalidateRect(rect);
 }
 
 bool SeGuiCompositedGfxBase::hasMouseCapture()
 {
+    if (compositedHost == nullptr)
+        return false;
     int32_t captured = 0;
     compositedHost->getCapture(&captured);
     return captured != 0;
@@ -22,10 +26,14 @@ bool SeGuiCompositedGfxBase::hasMouseCapture()
 
 int32_t SeGuiCompositedGfxBase::captureMouse()
 {
+    if (compositedHost == nullptr)
+        return gmpi::MpResultFail;
     return compositedHost->setCapture();
 }
 
 int32_t SeGuiCompositedGfxBase::releaseMouseCapture()
 {
+    if (compositedHost == nullptr)
+        return gmpi::MpResultFail;
     return compositedHost->releaseCapture();
 }

@@ -33,8 +33,10 @@ protected:
     // "host Interfaces not supported". Answers the last query's result code.
     int32_t connectHost(gmpi::IMpUnknown* hostObject) override;
 
-    // Requests to the composited host, for use after a successful hand-over.
-    // invalidate passes the rectangle on unchanged (null: the whole surface).
+    // Requests to the composited host. invalidate passes the rectangle on
+    // unchanged (null: the whole surface). Without a composited host (before
+    // a successful hand-over) each answers MpResultFail, hasMouseCapture
+    // false, and nothing is called.
     int32_t invalidate(const MpRect* rect = nullptr);
     bool hasMouseCapture();
     int32_t captureMouse();

@@ -57,8 +57,9 @@ class IMpWindowGfxHost2 : public gmpi::IMpUnknown
 class IMpGraphicsWinGdi : public gmpi::IMpUnknown
 {
 public:
-    // 3: each side of the suggestion kept within 15 to 100 pixels, into
-    // *returnSize. MpResultOk; MpResultFail for a null returnSize.
+    // 3: each side of the suggestion kept within 15 to 100 pixels (or the
+    // size a derived object chooses), into *returnSize. MpResultOk;
+    // MpResultFail for a null returnSize.
     virtual int32_t MP_STDCALL desiredSize(MpSize suggested, MpSize* returnSize) noexcept = 0;
     // 4: stores the rectangle for the next window; an open window is not
     // moved. MpResultOk.

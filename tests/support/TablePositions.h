@@ -124,4 +124,39 @@ inline constexpr int desiredSize = 4;
 inline constexpr int setBounds = 5;
 inline constexpr int entryPoints[] = {3, 6, 7, 8, 9, 10};
 } // namespace graphicsComposited
+
+// IMpCompositedDrawing
+namespace compositedDrawing
+{
+inline constexpr int draw = 3;
+inline constexpr int onPointerDown = 4;
+inline constexpr int onPointerMove = 5;
+inline constexpr int onPointerUp = 6;
+} // namespace compositedDrawing
+
+// IMpDrawingContext
+namespace drawingContext
+{
+inline constexpr int setColour = 3;
+inline constexpr int setLineWidth = 4;
+inline constexpr int fillRect = 5;
+inline constexpr int strokeRect = 6;
+inline constexpr int fillRoundedRect = 7;
+inline constexpr int strokeRoundedRect = 8;
+inline constexpr int fillEllipse = 9;
+inline constexpr int strokeEllipse = 10;
+inline constexpr int beginPath = 11;
+inline constexpr int moveTo = 12;
+inline constexpr int lineTo = 13;
+inline constexpr int cubicTo = 14;
+inline constexpr int closePath = 15;
+inline constexpr int fillPath = 16;
+inline constexpr int strokePath = 17;
+inline constexpr int drawText = 18;
+inline constexpr int measureText = 19;
+inline constexpr int pushClip = 20;
+inline constexpr int popClip = 21;
+inline constexpr int pushTranslation = 22;
+inline constexpr int popTranslation = 23;
+} // namespace drawingContext
 } // namespace testing_host::positions

@@ -9,6 +9,8 @@
 #include "HostError.h"
 #include "HostPlatform.h"
 #include "validate/ValidateCommand.h"
+#include "rendering/RenderCommand.h"
+#include "rendering/ShowCommand.h"
 #include "validate/ValidateOptions.h"
 
 using namespace module_host;
@@ -21,6 +23,10 @@ int main(int argc, char** argv)
         const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
         if (validate::isValidateCommand(arguments))
             return validate::runValidateCommand(arguments);
+        if (render::isRenderCommand(arguments))
+            return render::runRenderCommand(arguments);
+        if (render::isShowCommand(arguments))
+            return render::runShowCommand(arguments);
         CommandLine line;
         try
         {

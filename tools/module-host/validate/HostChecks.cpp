@@ -76,7 +76,7 @@ void runHostChecks(GroupContext& context)
     {
         Check check(context.checks, "refuses a host that answers no host interface, and stays safe");
         HostShape shape;
-        shape.uiHost2 = shape.uiHost = shape.dialogProvider = false;
+        shape.uiHost2 = shape.uiHost = shape.dialogProvider = shape.compositedHost = shape.windowHosts = false;
         ValidatorHost lacking(calls, trace, shape);
         if (auto gui = newObject(context, session, check))
         {
@@ -92,7 +92,7 @@ void runHostChecks(GroupContext& context)
     {
         Check check(context.checks, "refuses a host whose query says MpResultOk but hands out nothing");
         HostShape shape;
-        shape.uiHost2 = shape.uiHost = shape.dialogProvider = false;
+        shape.uiHost2 = shape.uiHost = shape.dialogProvider = shape.compositedHost = shape.windowHosts = false;
         shape.query = HostShape::Query::OkWithoutPointer;
         ValidatorHost liar(calls, trace, shape);
         if (auto gui = newObject(context, session, check))

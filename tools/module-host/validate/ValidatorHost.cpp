@@ -38,6 +38,12 @@ int32_t MP_STDCALL ValidatorHost::queryInterface(const gmpi::MpGuid& iid, void**
         answer = static_cast<IMpUiHost*>(this);
     else if (iid == gmpi::MP_IID_DIALOG_PROVIDER && shape.dialogProvider)
         answer = static_cast<IMpDialogProvider*>(this);
+    else if (iid == gmpi::MP_IID_COMPOSITED_GFX_HOST && shape.compositedHost)
+        answer = static_cast<IMpCompositedGfxHost*>(this);
+    else if (iid == gmpi::MP_IID_WINDOW_GFX_HOST && shape.windowHosts)
+        answer = static_cast<IMpWindowGfxHost*>(this);
+    else if (iid == gmpi::MP_IID_WINDOW_GFX_HOST2 && shape.windowHosts)
+        answer = static_cast<IMpWindowGfxHost2*>(this);
 
     std::string name = registryForm(iid);
     for (const KnownInterface& known : knownInterfaces())
@@ -333,5 +339,37 @@ void ValidatorFilePicker::dropPending(const char* why)
     pending = nullptr;
     host.moduleCalls().count(std::string("ICompletionCallback.release (") + why + ")",
                              [&] { return handler->release(); });
+}
+int32_t MP_STDCALL ValidatorHost::invalidateRect(const MpRect*) noexcept
+{
+    noteCall("invalidateRect");
+    trace.line("host: invalidateRect");
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL ValidatorHost::getCapture(int32_t* isCaptured) noexcept
+{
+    noteCall("getCapture");
+    if (!isCaptured)
+    {
+        fault("getCapture with a null out-pointer");
+        return gmpi::MpResultFail;
+    }
+    *isCaptured = captured ? 1 : 0;
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL ValidatorHost::setCapture() noexcept
+{
+    noteCall("setCapture");
+    captured = true;
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL ValidatorHost::releaseCapture() noexcept
+{
+    noteCall("releaseCapture");
+    captured = false;
+    return gmpi::MpResultOk;
 }
 } // namespace module_host::validate

@@ -1,8 +1,9 @@
 #pragma once
 
 // The host object the checks hand to the module: it answers IMpUiHost2,
-// IMpUiHost and IMpDialogProvider (or fewer, or lies about them, as a check
-// asks), makes file pickers, answers dialogs inside showDialog or later, and
+// IMpUiHost and IMpDialogProvider, and the drawing hosts IMpCompositedGfxHost,
+// IMpWindowGfxHost and IMpWindowGfxHost2 (or fewer, or lies about them, as a
+// check asks), makes file pickers, answers dialogs inside showDialog or later, and
 // records every rule the module breaks in its calls into the host: a
 // negative byte count, a call after its object was released, a host
 // released more often than it was handed out, a picker released twice or
@@ -18,8 +19,7 @@
 
 #include "ModuleCalls.h"
 #include "UiHost2Defaults.h"
-#include <mpsdk/interfaces/Gui.h>
-#include <mpsdk/interfaces/Dialogs.h>
+#include <mpsdk/interfaces/Interfaces.h>
 
 namespace module_host::validate
 {
@@ -37,6 +37,8 @@ struct HostShape
     bool uiHost2 = true;
     bool uiHost = true;
     bool dialogProvider = true;
+    bool compositedHost = true; // IMpCompositedGfxHost, for composited drawing objects
+    bool windowHosts = true;    // IMpWindowGfxHost and IMpWindowGfxHost2, for windowed drawing objects
     enum class Query
     {
         Honest,
@@ -45,7 +47,12 @@ struct HostShape
     } query = Query::Honest;
 };
 
-class ValidatorHost final : public UiHost2Defaults, public IMpUiHost, public IMpDialogProvider
+class ValidatorHost final : public UiHost2Defaults,
+                            public IMpUiHost,
+                            public IMpDialogProvider,
+                            public IMpCompositedGfxHost,
+                            public IMpWindowGfxHost,
+                            public IMpWindowGfxHost2
 {
 public:
     ValidatorHost(ModuleCalls& calls, Trace& trace, HostShape shape = {});
@@ -64,6 +71,11 @@ public:
                                            gmpi::IString* returnFullPath) noexcept override;
 
     int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept override;
+    // IMpCompositedGfxHost: redraws are noted, the capture is kept.
+    int32_t MP_STDCALL invalidateRect(const MpRect* rect) noexcept override;
+    int32_t MP_STDCALL getCapture(int32_t* isCaptured) noexcept override;
+    int32_t MP_STDCALL setCapture() noexcept override;
+    int32_t MP_STDCALL releaseCapture() noexcept override;
 
     // --- what the checks control and read ---
     void answerDialogs(DialogAnswer answer) { dialogAnswer = answer; }
@@ -102,6 +114,7 @@ private:
     int32_t referencesGiven = 1; // the host's own
     int32_t referencesBack = 0;
     int writes = 0;
+    bool captured = false;
     std::map<int32_t, std::string> values;
     std::vector<std::unique_ptr<ValidatorFilePicker>> pickers;
     std::set<const void*> handlersChecked;

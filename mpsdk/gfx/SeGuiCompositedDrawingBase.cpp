@@ -1,0 +1,45 @@
+#include "SeGuiCompositedDrawingBase.h"
+
+#include <mpsdk/interfaces/HostCallGuard.h>
+
+int32_t MP_STDCALL SeGuiCompositedDrawingBase::draw(IMpDrawingContext* context) noexcept
+{
+    if (context == nullptr)
+        return gmpi::MpResultFail;
+    return gmpi_sdk::guardHostCall([&] { return drawContent(*context); });
+}
+
+int32_t MP_STDCALL SeGuiCompositedDrawingBase::onPointerDown(int32_t flags, float x, float y) noexcept
+{
+    return gmpi_sdk::guardHostCall([&] { return pointerPressed(flags, MpPointF{x, y}); });
+}
+
+int32_t MP_STDCALL SeGuiCompositedDrawingBase::onPointerMove(int32_t flags, float x, float y) noexcept
+{
+    return gmpi_sdk::guardHostCall([&] { return pointerMoved(flags, MpPointF{x, y}); });
+}
+
+int32_t MP_STDCALL SeGuiCompositedDrawingBase::onPointerUp(int32_t flags, float x, float y) noexcept
+{
+    return gmpi_sdk::guardHostCall([&] { return pointerReleased(flags, MpPointF{x, y}); });
+}
+
+int32_t SeGuiCompositedDrawingBase::drawContent(IMpDrawingContext&)
+{
+    return gmpi::MpResultOk;
+}
+
+int32_t SeGuiCompositedDrawingBase::pointerPressed(int32_t, MpPointF)
+{
+    return gmpi::MpResultUnsupported;
+}
+
+int32_t SeGuiCompositedDrawingBase::pointerMoved(int32_t, MpPointF)
+{
+    return gmpi::MpResultUnsupported;
+}
+
+int32_t SeGuiCompositedDrawingBase::pointerReleased(int32_t, MpPointF)
+{
+    return gmpi::MpResultUnsupported;
+}

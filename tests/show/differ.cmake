@@ -1,0 +1,12 @@
+# Fails unless the files FIRST and SECOND both exist and differ.
+foreach(file IN ITEMS "${FIRST}" "${SECOND}")
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "missing ${file}")
+  endif()
+endforeach()
+file(SHA256 "${FIRST}" first)
+file(SHA256 "${SECOND}" second)
+if(first STREQUAL second)
+  message(FATAL_ERROR "${FIRST} and ${SECOND} are the same picture")
+endif()
+message(STATUS "the pictures differ")

@@ -1,0 +1,270 @@
+#include "rendering/ShowOnScreen.h"
+
+// Win32 first, through the framework's one include of it.
+#include "gfx/IMpGraphicsWinGdi.h"
+
+#include <iostream>
+#include <set>
+#include <vector>
+
+#include "HostError.h"
+#include "ModuleFactory.h"
+#include "ModuleLibrary.h"
+#include "ResultText.h"
+#include "Trace.h"
+#include "factory/HostCallGuard.h"
+#include "factory/HostInterfaces.h"
+#include "gfx/GfxHostInterfaces.h"
+#include "rendering/CompositedHost.h"
+#include "rendering/FirstGenerationObject.h"
+#include "rendering/PngFile.h"
+
+namespace module_host
+{
+namespace
+{
+// The host object of a windowed drawing object: IMpUiHost for the values it
+// sends, and the two window-host interfaces the windowed bases require.
+class WindowedHost final : public IMpUiHost, public IMpWindowGfxHost, public IMpWindowGfxHost2
+{
+public:
+    explicit WindowedHost(Trace& trace) : trace(trace) {}
+
+    gmpi::IMpUnknown* asUnknown() { return static_cast<IMpUiHost*>(this); }
+    const std::vector<CompositedHost::SentValue>& sentValues() const { return sent; }
+
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override
+    {
+        if (!returnInterface)
+            return gmpi::MpResultFail;
+        *returnInterface = nullptr;
+        if (iid == gmpi::MP_IID_UNKNOWN || iid == gmpi::MP_IID_UI_HOST)
+            *returnInterface = static_cast<IMpUiHost*>(this);
+        else if (iid == gmpi::MP_IID_WINDOW_GFX_HOST)
+            *returnInterface = static_cast<IMpWindowGfxHost*>(this);
+        else if (iid == gmpi::MP_IID_WINDOW_GFX_HOST2)
+            *returnInterface = static_cast<IMpWindowGfxHost2*>(this);
+        else
+            return gmpi::MpResultUnsupported;
+        addRef();
+        return gmpi::MpResultOk;
+    }
+    int32_t MP_STDCALL addRef() noexcept override { return ++referenceCount; }
+    int32_t MP_STDCALL release() noexcept override { return --referenceCount; }
+
+    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t) noexcept override
+    {
+        return gmpi_sdk::guardHostCall([&]() -> int32_t {
+            if (size < 0 || (size > 0 && data == nullptr))
+                return gmpi::MpResultFail;
+            CompositedHost::SentValue value{pinIndex,
+                                            std::string(static_cast<const char*>(data), static_cast<size_t>(size))};
+            trace.line(sentValueText(value));
+            sent.push_back(std::move(value));
+            return gmpi::MpResultOk;
+        });
+    }
+
+private:
+    Trace& trace;
+    int32_t referenceCount = 1;
+    std::vector<CompositedHost::SentValue> sent;
+};
+
+class WindowedObject : public FirstGenerationObject
+{
+public:
+    WindowedObject(gmpi::IMpUnknown* created, Trace& trace)
+        : FirstGenerationObject(created, trace),
+          graphics(ask<IMpGraphicsWinGdi>("IMpGraphicsWinGdi (it opens no window of its own)"))
+    {
+    }
+
+    IMpGraphicsWinGdi* const graphics;
+};
+
+constexpr wchar_t frameClassName[] = L"ModuleHostShowFrame";
+
+LRESULT CALLBACK frameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY)
+    {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A top-level window whose client area is size; destroyed with the object.
+class Frame
+{
+public:
+    explicit Frame(MpSize size)
+    {
+        WNDCLASSEXW description{};
+        description.cbSize = sizeof description;
+        description.lpfnWndProc = frameProcedure;
+        description.hInstance = GetModuleHandleW(nullptr);
+        description.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // the arrow
+        description.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        description.lpszClassName = frameClassName;
+        RegisterClassExW(&description);
+        RECT outer{0, 0, size.width, size.height};
+        constexpr DWORD style = WS_OVERLAPPEDWINDOW;
+        AdjustWindowRect(&outer, style, FALSE);
+        handle = CreateWindowExW(0, frameClassName, L"module-host show", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+        if (!handle)
+            throw HostError("show: the system refused the top-level window (error " +
+                            std::to_string(GetLastError()) + ")");
+    }
+    ~Frame()
+    {
+        if (handle && IsWindow(handle))
+            DestroyWindow(handle);
+    }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    HWND handle = nullptr;
+};
+
+void pumpMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// The window's client area as 0x00RRGGBB pixels, read back from its DC.
+std::vector<uint32_t> capture(HWND window, MpSize size)
+{
+    HDC source = GetDC(window);
+    HDC memory = CreateCompatibleDC(source);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = size.width;
+    info.bmiHeader.biHeight = -size.height; // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<uint32_t> pixels;
+    if (bitmap && bits)
+    {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, size.width, size.height, source, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* read = static_cast<const uint32_t*>(bits);
+        pixels.assign(read, read + static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
+        for (uint32_t& pixel : pixels)
+            pixel &= 0x00FFFFFFu;
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(window, source);
+    if (pixels.empty())
+        throw HostError("show: the screenshot could not be taken");
+    return pixels;
+}
+
+void runSteps(WindowedObject& object, HWND child, const std::vector<DriveStep>& steps, Trace& trace)
+{
+    for (const DriveStep& step : steps)
+    {
+        trace.line("step: " + stepText(step));
+        if (const auto* send = std::get_if<SendStep>(&step))
+            object.deliver(send->pin, send->rawValue);
+        else
+        {
+            const auto& pointer = std::get<PointerStep>(step);
+            static const UINT messages[] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP};
+            const WPARAM held = pointer.action == PointerStep::up ? 0 : MK_LBUTTON;
+            const LPARAM point = MAKELPARAM(static_cast<int16_t>(pointer.x), static_cast<int16_t>(pointer.y));
+            SendMessageW(child, messages[pointer.action], held, point);
+        }
+        pumpMessages();
+    }
+}
+
+std::string colourSummary(const std::vector<uint32_t>& pixels)
+{
+    std::set<uint32_t> colours(pixels.begin(), pixels.end());
+    return std::to_string(colours.size()) + (colours.size() == 1 ? " colour" : " colours");
+}
+} // namespace
+
+int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
+{
+    Trace trace(std::cerr, line.trace);
+    WindowedHost host(trace);
+    ModuleLibrary library(line.module);
+    std::string summary;
+    int32_t remaining = 0;
+    {
+        ModuleFactory factory(library.factoryEntry());
+        WindowedObject object(factory.create(line.classId.c_str(), line.subType, host.asUnknown()), trace);
+        object.attach(host.asUnknown());
+
+        MpSize wanted;
+        const MpSize suggested = line.size ? *line.size : MpSize{200, 200};
+        const int32_t asked = object.graphics->desiredSize(suggested, &wanted);
+        trace.line("call: desiredSize -> " + resultText(asked) + ", " + std::to_string(wanted.width) + "x" +
+                   std::to_string(wanted.height));
+        const MpSize size = line.size ? *line.size : wanted;
+        if (size.width < 1 || size.height < 1)
+            throw HostError("show: the object asked for " + std::to_string(size.width) + "x" +
+                            std::to_string(size.height) + " pixels; give --size");
+        MpRect bounds;
+        bounds.bottom = size.height;
+        bounds.right = size.width;
+        object.graphics->setBounds(bounds);
+
+        Frame frame(size);
+        HWND child = nullptr;
+        const int32_t opened = object.graphics->createChildWindow(frame.handle, &child);
+        if (opened != gmpi::MpResultOk || !child)
+            throw HostError("show: the object opened no child window: createChildWindow answered " +
+                            resultText(opened));
+        ShowWindow(frame.handle, line.picture ? SW_SHOWNOACTIVATE : SW_SHOW);
+        UpdateWindow(frame.handle);
+        runSteps(object, child, line.steps, trace);
+
+        if (line.picture)
+        {
+            // After the first paint: whatever is invalid is painted now.
+            pumpMessages();
+            UpdateWindow(child);
+            const std::vector<uint32_t> pixels = capture(child, size);
+            writeRgbPng(*line.picture, size.width, size.height, pixels);
+            summary = "screenshot " + *line.picture + ": " + std::to_string(size.width) + "x" +
+                      std::to_string(size.height) + " pixels, " + colourSummary(pixels);
+        }
+        else
+        {
+            MSG message;
+            while (GetMessageW(&message, nullptr, 0, 0) > 0)
+            {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+        object.graphics->destroyChildWindow();
+        remaining = object.releaseAll();
+    }
+    for (const CompositedHost::SentValue& value : host.sentValues())
+        out << sentValueText(value) << '\n';
+    if (!summary.empty())
+        out << summary << '\n';
+    if (remaining != 0)
+        trace.line("host: leak: the object still counts " + std::to_string(remaining) +
+                   " references after the host gave back its own");
+    return 0;
+}
+} // namespace module_host

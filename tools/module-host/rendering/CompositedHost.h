@@ -1,0 +1,62 @@
+#pragma once
+
+// The host object of a composited drawing object: IMpUiHost for the values
+// the object sends, IMpCompositedGfxHost for its redraw and pointer requests.
+// It lives for the whole run; the object borrows it, so its count is kept
+// but never ends its life.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Trace.h"
+#include <mpsdk/interfaces/Interfaces.h>
+#include <mpsdk/interfaces/Interfaces.h>
+
+namespace module_host
+{
+class CompositedHost final : public IMpUiHost, public IMpCompositedGfxHost
+{
+public:
+    explicit CompositedHost(Trace& trace) : trace(trace) {}
+    CompositedHost(const CompositedHost&) = delete;
+    CompositedHost& operator=(const CompositedHost&) = delete;
+
+    gmpi::IMpUnknown* asUnknown() { return static_cast<IMpUiHost*>(this); }
+
+    struct SentValue
+    {
+        int32_t pin;
+        std::string bytes;
+    };
+    // Every value the object sent, in order.
+    const std::vector<SentValue>& sentValues() const { return sent; }
+    int32_t invalidations() const { return invalidateCount; }
+    bool captured() const { return holdsCapture; }
+
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;
+    int32_t MP_STDCALL addRef() noexcept override { return ++referenceCount; }
+    int32_t MP_STDCALL release() noexcept override { return --referenceCount; }
+
+    // IMpUiHost
+    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) noexcept override;
+
+    // IMpCompositedGfxHost
+    int32_t MP_STDCALL invalidateRect(const MpRect* rect) noexcept override;
+    int32_t MP_STDCALL getCapture(int32_t* isCaptured) noexcept override;
+    int32_t MP_STDCALL setCapture() noexcept override;
+    int32_t MP_STDCALL releaseCapture() noexcept override;
+
+private:
+    Trace& trace;
+    int32_t referenceCount = 1;
+    std::vector<SentValue> sent;
+    int32_t invalidateCount = 0;
+    bool holdsCapture = false;
+};
+
+// A value as the render command prints it: "pin 0 int 42" for four bytes,
+// "pin 3 bool true" for one, the bytes otherwise (the host does not know the
+// pin's kind).
+std::string sentValueText(const CompositedHost::SentValue& value);
+} // namespace module_host

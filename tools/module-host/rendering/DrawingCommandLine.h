@@ -1,0 +1,37 @@
+#pragma once
+
+// The command lines of the two commands that look at a drawing object:
+//
+//   module-host render MODULE --class ID [--subtype N] --size WxH [STEP...] -o FILE.png [--trace]
+//   module-host show MODULE --class ID [--subtype N] [--size WxH] [STEP...] [--screenshot FILE.png] [--trace]
+//
+// Steps (DriveSteps.h) follow MODULE, among the options.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DriveSteps.h"
+#include <mpsdk/gfx/MpGeometry.h>
+
+namespace module_host
+{
+struct DrawingCommandLine
+{
+    bool help = false;
+    std::string module;
+    std::u16string classId;
+    int32_t subType = 2;
+    std::optional<MpSize> size;         // --size, each side 1 to 16384
+    std::optional<std::string> picture; // -o/--output for render, --screenshot for show
+    bool trace = false;
+    std::vector<DriveStep> steps;
+
+    // Throws UsageError on wrong arguments. command is "render" or "show".
+    static DrawingCommandLine parse(const std::vector<std::string>& arguments, const std::string& command);
+};
+
+// Whether the first operand of the command line is command.
+bool isDrawingCommand(const std::vector<std::string>& arguments, const std::string& command);
+} // namespace module_host

@@ -1,0 +1,157 @@
+#include "RenderCommand.h"
+
+#include <iostream>
+#include <optional>
+
+#include "CompositedHost.h"
+#include "CompositedObject.h"
+#include "DrawingCommandLine.h"
+#include "HostError.h"
+#include "ModuleFactory.h"
+#include "ModuleLibrary.h"
+#include "ResultText.h"
+#include "TextEncoding.h"
+#include "Trace.h"
+#include "render/CheckedDrawingContext.h"
+#ifdef MPSDK_RENDER_WITH_CAIRO
+#include "render/CairoBackend.h"
+#endif
+
+namespace module_host::render
+{
+namespace
+{
+constexpr const char* usage =
+    "Usage: module-host render MODULE --class ID [--subtype N] --size WxH [STEP...] -o FILE.png [--trace]";
+
+constexpr const char* help =
+    "Create a composited drawing object of the module, place it at WxH pixels, run\n"
+    "the steps on it, have it draw, and write the picture as PNG.\n"
+    "\n"
+    "Steps, run in order:\n"
+    "  send PIN int|bool|text VALUE   deliver a value to the pin, then announce it\n"
+    "  pointer down|move|up X Y       the pointer at (X, Y) of the object; the left\n"
+    "                                 button is held from down to up\n"
+    "\n"
+    "Options:\n"
+    "      --class ID     the class to create (required)\n"
+    "      --subtype N    its sub-type in the factory (default 2)\n"
+    "      --size WxH     the object's size in pixels, each side 1 to 16384\n"
+    "  -o, --output FILE  the PNG file to write\n"
+    "      --trace        show each call and each host request on standard error\n"
+    "\n"
+    "Each value the object sends is printed on standard output (\"pin 0 int 42\").\n"
+    "Calls the drawing context refused are listed on standard error.\n"
+    "Exit status: 0 on success, 1 when the run failed, 2 on wrong arguments.\n";
+
+// Used only where a renderer is built in.
+[[maybe_unused]] void runSteps(CompositedObject& object, const std::vector<DriveStep>& steps, Trace& trace)
+{
+    int32_t held = 0;
+    for (const DriveStep& step : steps)
+    {
+        trace.line("step: " + stepText(step));
+        if (const auto* send = std::get_if<SendStep>(&step))
+        {
+            object.deliver(send->pin, send->rawValue);
+            continue;
+        }
+        const auto& pointer = std::get<PointerStep>(step);
+        if (pointer.action == PointerStep::down)
+            held = MP_POINTER_LEFT;
+        else if (pointer.action == PointerStep::up)
+            held = 0;
+        object.pointer(pointer.action, held, pointer.x, pointer.y);
+    }
+}
+
+[[maybe_unused]] void reportRefusals(const mpsdk_render::CheckedDrawingContext& context)
+{
+    constexpr size_t shown = 20;
+    const auto& notes = context.refusals();
+    for (size_t i = 0; i < notes.size() && i < shown; ++i)
+        std::cerr << "module-host: render: the drawing context refused " << notes[i] << '\n';
+    if (context.refusalCount() > shown)
+        std::cerr << "module-host: render: ... and " << context.refusalCount() - shown << " more refused calls\n";
+    if (context.pushesLeftAtEnd() > 0)
+        std::cerr << "module-host: render: the object left " << context.pushesLeftAtEnd()
+                  << " clips or translations pushed when draw returned\n";
+}
+
+int render(const DrawingCommandLine& options)
+{
+#ifdef MPSDK_RENDER_WITH_CAIRO
+    Trace trace(std::cerr, options.trace);
+    CompositedHost host(trace);
+    ModuleLibrary library(options.module);
+    int32_t remaining = 0;
+    {
+        ModuleFactory factory(library.factoryEntry());
+        CompositedObject object(factory.create(options.classId.c_str(), options.subType, host.asUnknown()), trace);
+        object.attach(host.asUnknown());
+        object.place(*options.size);
+        runSteps(object, options.steps, trace);
+
+        mpsdk_render::CairoBackend picture(options.size->width, options.size->height);
+        mpsdk_render::CheckedDrawingContext context(picture);
+        context.beginDraw();
+        const int32_t drawn = object.draw(context.forModule());
+        context.endDraw();
+        reportRefusals(context);
+        if (drawn != gmpi::MpResultOk)
+            throw HostError("the object failed to draw: draw answered " + resultText(drawn));
+        remaining = object.releaseAll();
+        picture.writePng(*options.picture);
+    }
+    for (const CompositedHost::SentValue& value : host.sentValues())
+        std::cout << sentValueText(value) << '\n';
+    if (remaining != 0)
+        trace.line("host: leak: the object still counts " + std::to_string(remaining) +
+                   " references after the host gave back its own");
+    return 0;
+#else
+    (void)options;
+    throw HostError("render: this build of module-host has no renderer (it is built with Cairo on Linux only)");
+#endif
+}
+} // namespace
+
+bool isRenderCommand(const std::vector<std::string>& arguments)
+{
+    return isDrawingCommand(arguments, "render");
+}
+
+int runRenderCommand(const std::vector<std::string>& arguments)
+{
+    DrawingCommandLine options;
+    try
+    {
+        options = DrawingCommandLine::parse(arguments, "render");
+    }
+    catch (const UsageError& error)
+    {
+        std::cerr << "module-host: " << error.what() << '\n'
+                  << usage << '\n'
+                  << "Try 'module-host render --help' for more information.\n";
+        return 2;
+    }
+    if (options.help)
+    {
+        std::cout << usage << "\n" << help;
+        return 0;
+    }
+    try
+    {
+        return render(options);
+    }
+    catch (const HostError& error)
+    {
+        std::cerr << "module-host: " << error.what() << '\n';
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "module-host: render: " << error.what() << '\n';
+    }
+    return 1;
+}
+} // namespace module_host::render

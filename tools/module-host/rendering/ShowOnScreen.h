@@ -1,0 +1,20 @@
+#pragma once
+
+// The platform part of module-host show: a windowed drawing object in a real
+// top-level window. On Windows (platform/windows/ShowOnScreen.cpp) it opens
+// the window, has the object open its child window inside it, runs the
+// steps, and either takes a screenshot after the first paint or waits until
+// the window is closed. Elsewhere (platform/posix/ShowOnScreen.cpp) there is
+// no window to show and it throws HostError.
+
+#include <ostream>
+
+#include "DrawingCommandLine.h"
+
+namespace module_host
+{
+// Prints each value the object sent ("pin 0 int 42") and, with --screenshot,
+// "screenshot FILE: WxH pixels, N colours" on out. Answers the exit status;
+// throws HostError at the first step that fails.
+int showOnScreen(const DrawingCommandLine& line, std::ostream& out);
+} // namespace module_host
