@@ -26,6 +26,7 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/factory/ModuleEntry.cpp
   ${PROJECT_SOURCE_DIR}/factory/exports.map
   ${PROJECT_SOURCE_DIR}/factory/exports.def
+  ${PROJECT_SOURCE_DIR}/factory/exports.exp
   DESTINATION ${MPSDK_MODULE_FILES_INSTALL_DIR} COMPONENT mpsdk)
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/mpsdkConfig.cmake.in
