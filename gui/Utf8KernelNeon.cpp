@@ -167,13 +167,7 @@ bool encodeBlock(uint16x8_t units, Byte*& w)
     };
     encode(vmovl_u16(vget_low_u16(units)), 0);
     encode(vmovl_high_u16(units), 4);
-    Byte* out = w;
-    for (int i = 0; i < 8; ++i)
-    {
-        std::memcpy(out, &words[i], 4);
-        out += lengths[i];
-    }
-    w = out;
+    putEncodedWords(words, lengths, 8, w);
     return true;
 }
 
