@@ -18,7 +18,7 @@ started=$(date +%s)
 
 passed=0
 failed=0
-declare -A suite_of begun_at
+declare -A suite_of=() begun_at=()
 finish() {
   local pid=$1 status=$2
   local suite=${suite_of[$pid]}
