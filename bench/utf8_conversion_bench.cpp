@@ -13,7 +13,7 @@
 // ASCII 1.0, Latin 0.35, CJK 0.20, emoji 0.12), at 4 KiB at least the plain
 // loop's speed.
 //
-// The kernel can be chosen with --kernel=NAME (portable, sse2, avx2, avx512;
+// The kernel can be chosen with --kernel=NAME (portable, sse2, avx2, avx512, neon;
 // default: the widest the processor has).
 
 #include <benchmark/benchmark.h>

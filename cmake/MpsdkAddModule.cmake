@@ -6,7 +6,8 @@
 #   - a MODULE library without the "lib" prefix (NAME.so, NAME.dll),
 #   - compiled with hidden symbols, exporting MP_GetFactory alone: a version
 #     script and --no-undefined on Linux, a .def file on Windows that exports
-#     the plain name (also on 32-bit, where __stdcall would decorate it),
+#     the plain name (also on 32-bit, where __stdcall would decorate it), an
+#     exported-symbols list for the Mach-O bundle on macOS (untested),
 #   - the framework's entry source compiled into the module itself, so the
 #     export cannot be dropped by the linker; the module's own sources (with
 #     their load-time class registrations) are always linked whole,
@@ -72,7 +73,11 @@ function(mpsdk_add_module target)
       endif()
     endif()
   elseif(APPLE)
-    target_link_options(${target} PRIVATE -Wl,-exported_symbol,_MP_GetFactory)
+    # A Mach-O bundle (what a MODULE library is there) exporting the names in
+    # the list alone: _MP_GetFactory, the C name with its leading underscore.
+    # Not built or run by any suite here.
+    target_link_options(${target} PRIVATE "-Wl,-exported_symbols_list,${files}/exports.exp")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${files}/exports.exp")
   elseif(UNIX)
     # Hidden visibility hides the module's code; the version script also hides
     # template instantiations from the standard library headers.

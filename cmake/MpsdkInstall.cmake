@@ -38,6 +38,7 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/mpsdk/factory/ModuleEntry.cpp
   ${PROJECT_SOURCE_DIR}/mpsdk/factory/exports.map
   ${PROJECT_SOURCE_DIR}/mpsdk/factory/exports.def
+  ${PROJECT_SOURCE_DIR}/mpsdk/factory/exports.exp
   DESTINATION ${MPSDK_MODULE_FILES_INSTALL_DIR} COMPONENT mpsdk)
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/mpsdkConfig.cmake.in

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only those that are absent.
+# Suites that run side by side take turns: one installation at a time.
 # Usage: scripts/install-deps.sh PACKAGE...
 set -euo pipefail
+exec 9>/tmp/mpsdk-install-deps.lock
+flock 9
 missing=()
 for pkg in "$@"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")

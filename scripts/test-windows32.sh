@@ -2,9 +2,11 @@
 # The 32-bit Windows suite: cross-build the module, the example module and the
 # test programs for i686 with mingw-w64 (CMake preset "windows32",
 # build/windows32; warnings fail it), check the DLLs' single export and their
-# imports, and run under 32-bit Wine, inside a virtual X
-# display: the C host that measures the calling convention of every call
-# across the module boundary, the unit tests and the host tests.
+# imports, and run under 32-bit Wine, inside a virtual X display: the C host
+# that measures the calling convention of every call across the module
+# boundary, the unit tests, the host tests, the portable-only conversion
+# tests, module-host validate on textfile.dll and the example module driven by
+# module-host.
 #
 # This machine's kernel cannot run IA-32 code, so 32-bit Wine's loader runs
 # under qemu-i386 (user-mode emulation) and the 64-bit wineserver serves it.
@@ -29,14 +31,15 @@ for tool in "$loader" "$wineserver" "$(command -v qemu-i386)"; do
   [ -x "$tool" ] || { echo "missing program: $tool"; exit 1; }
 done
 
-cmake --preset windows32 >/dev/null
-# What runs or is checked here; the rest (module-host, the header checks) is
-# the same code the 64-bit Windows suite builds.
-cmake --build --preset windows32 -j"$(nproc)" --target textfile line_numbers unit_tests host_tests stdcall_host 2>&1 |
-  tee "$build/build.log"
+cmake --preset windows32 -DMPSDK_WARNINGS_AS_ERRORS=ON >/dev/null
+# Everything the 64-bit Windows suite builds; a warning in the project's own
+# code fails the build, one anywhere else (the linker's included) fails here.
+cmake --build --preset windows32 -j"$(nproc)" 2>&1 | tee "$build/build.log"
 if grep -q 'warning:' "$build/build.log"; then
   echo "the 32-bit build is not free of warnings"; exit 1
 fi
+# The code that must not compile, refused with its message (no program runs).
+ctest --test-dir "$build" -R '^CompileErrors\.' --output-on-failure
 
 objdump=i686-w64-mingw32-objdump
 for dll in "$build/bin/textfile.dll" "$build/examples/line-numbers/line_numbers.dll"; do
@@ -79,17 +82,13 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export BUILTINS=/usr/lib/i386-linux-gnu/wine/i386-windows BUILD="$build"
 mkdir -p "$WINEPREFIX"
 
-# Under this emulation (32-bit Wine on qemu-i386) a save over an existing
-# file never ends (seen in the file-access, text-file host and soak tests), and
-# neither does making a sparse file of 3 GiB. The tests that save or make such
-# files run in the 64-bit Windows suite; stdcall_host saves to a new file here.
-# A test that records a skip ends the program there with an illegal instruction
-# inside 32-bit Wine under qemu; the over-long text test skips on Windows in any
-# case (it needs to know the free memory) and runs in the Linux suite.
-export UNIT_TESTS_HANGING="TextFileAccess*:OverLongText.*"
-export HOST_TESTS_HANGING="TextFileHost.*:TextFileShortName*:SoakHost.*"
+# What stays out under this emulation, and why (see README, 32-bit Windows):
+# none of the unit tests; of the host tests, none.
+export UNIT_TESTS_LEFT_OUT=""
+export HOST_TESTS_LEFT_OUT=""
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+# A server number of its own, away from the 64-bit suite's when both run at once.
+xvfb-run -a -n 132 -s "-screen 0 1024x768x24" bash -c '
   set -uo pipefail
   "$WINESERVER" -p                # one server for all runs: faster starts
   # Make the prefix (once) and start its services before any test program:
@@ -104,27 +103,38 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     [ -e "$system32/$(basename "$builtin")" ] || ln -s "$builtin" "$system32/"
   done
   cd "$BUILD/bin"
-  status=0
-  # Runs one program; its output and exit status go to PROGRAM.log.
+  # Runs one program as NAME; its output and exit status go to NAME.log.
   run() {
-    local begun=$(date +%s)
-    timeout 1200 "$WINELOADER" "$@" > "$1.log" 2>&1
+    local name=$1 begun=$(date +%s)
+    shift
+    timeout 1800 "$WINELOADER" "$@" > "$name.log" 2>&1
     local code=$?
-    echo "--- $1: exit status $code after $(( $(date +%s) - begun )) s" >> "$1.log"
+    echo "--- $name: exit status $code after $(( $(date +%s) - begun )) s" >> "$name.log"
     return $code
   }
-  # Each program is one start, all three side by side; their output follows
-  # in a fixed order.
-  run stdcall_host.exe &
-  stdcall=$!
-  run unit_tests.exe --gtest_brief=1 --gtest_filter="-$UNIT_TESTS_HANGING" &
-  unit=$!
-  run host_tests.exe --gtest_brief=1 --gtest_filter="-$HOST_TESTS_HANGING" &
-  host=$!
-  for program in $stdcall $unit $host; do
-    wait $program || status=1
+  filter() { [ -z "$1" ] || echo "--gtest_filter=-$1"; }
+  # Each program is one start (about a minute of processor time), all side by
+  # side; their output follows in a fixed order.
+  names=(stdcall_host unit_tests host_tests utf8_portable_tests validate example)
+  run stdcall_host stdcall_host.exe & pids=($!)
+  run unit_tests unit_tests.exe --gtest_brief=1 $(filter "$UNIT_TESTS_LEFT_OUT") & pids+=($!)
+  run host_tests host_tests.exe --gtest_brief=1 $(filter "$HOST_TESTS_LEFT_OUT") & pids+=($!)
+  run utf8_portable_tests utf8_portable_tests.exe --gtest_brief=1 & pids+=($!)
+  # The validator: each group in a child module-host.exe, whose start alone
+  # takes longer here than the usual time limit.
+  run validate module-host.exe validate textfile.dll --class "Orvik-Text File" --subtype 2 --timeout 900 & pids+=($!)
+  run example module-host.exe load ../examples/line-numbers/line_numbers.dll ../../../examples/hello.txt \
+    --class "Orvik-Line Numbers" & pids+=($!)
+  status=0
+  for i in "${!pids[@]}"; do
+    wait "${pids[$i]}" || { status=1; echo "FAILED: ${names[$i]}" >> "${names[$i]}.log"; }
   done
-  cat stdcall_host.exe.log unit_tests.exe.log host_tests.exe.log
+  grep -q "^[1-9][0-9]* passed, 0 failed" validate.log || { status=1; echo "FAILED: validate" >> validate.log; }
+  grep -q "^1: Hello from the text-file module!" example.log || { status=1; echo "FAILED: example" >> example.log; }
+  for name in "${names[@]}"; do
+    echo "=== $name"
+    cat "$name.log"
+  done
   "$WINESERVER" -k >/dev/null 2>&1
   exit $status
 '

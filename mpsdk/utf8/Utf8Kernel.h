@@ -2,7 +2,7 @@
 
 // The kernels behind the UTF-8 conversions: one per instruction set, each in
 // a file of its own (Utf8KernelPortable.cpp, Utf8KernelSse2.cpp,
-// Utf8KernelAvx2.cpp, Utf8KernelAvx512.cpp), all applying the rules of
+// Utf8KernelAvx2.cpp, Utf8KernelAvx512.cpp, Utf8KernelNeon.cpp), all applying the rules of
 // Utf8Rules.h and giving the same result for every input, failure included.
 // One of them is chosen at first use, the widest the processor runs.
 //
@@ -39,6 +39,9 @@ extern const Utf8Kernel portableKernel;
 extern const Utf8Kernel sse2Kernel;
 extern const Utf8Kernel avx2Kernel;
 extern const Utf8Kernel avx512Kernel;
+#endif
+#if GMPI_UTF8_NEON
+extern const Utf8Kernel neonKernel;
 #endif
 
 // The kernel the conversions use: the one forced, else the widest the

@@ -28,6 +28,9 @@ const KernelEntry kernels[] = {
     {&avx2Kernel, processorHasAvx2},
     {&sse2Kernel, always},
 #endif
+#if GMPI_UTF8_NEON
+    {&neonKernel, always},
+#endif
     {&portableKernel, always},
 };
 

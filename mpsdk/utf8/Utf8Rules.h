@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace gmpi_sdk::utf8_detail
@@ -104,6 +105,21 @@ inline const char16_t* encodeUnit(const char16_t* p, const char16_t* const stop,
     w[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
     w += 3;
     return p + 1;
+}
+
+// The bytes of encoded units, each held in the low end of a word (first byte
+// lowest, as on little-endian processors) with its length beside it, written
+// one after the other at w. Each word is stored whole, so the last may reach
+// up to three bytes past its own end.
+inline void putEncodedWords(const uint32_t* words, const uint32_t* lengths, int count, unsigned char*& w)
+{
+    unsigned char* out = w;
+    for (int i = 0; i < count; ++i)
+    {
+        std::memcpy(out, &words[i], 4);
+        out += lengths[i];
+    }
+    w = out;
 }
 
 // Sequences one at a time from in until `until` is reached (the last may end

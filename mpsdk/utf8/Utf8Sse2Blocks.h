@@ -292,13 +292,7 @@ inline bool encodeMixedBlock(__m128i units, Byte*& w)
     };
     encode(_mm_unpacklo_epi16(units, zero), 0);
     encode(_mm_unpackhi_epi16(units, zero), 4);
-    Byte* out = w;
-    for (int i = 0; i < 8; ++i)
-    {
-        std::memcpy(out, &words[i], 4);
-        out += lengths[i];
-    }
-    w = out;
+    putEncodedWords(words, lengths, 8, w);
     return true;
 }
 

@@ -7,13 +7,20 @@
 // x86-64 builds carry the SSE2, AVX2 and AVX-512 kernels; the library still
 // runs on any x86-64 processor, because only the functions marked with the
 // target macros below use the wider instruction sets, and they run only after
-// the processor has been asked. Every other build (and a build that defines
-// GMPI_UTF8_PORTABLE_ONLY) carries the portable kernel alone.
+// the processor has been asked. 64-bit ARM builds carry the NEON kernel, which
+// needs no question: every such processor has NEON. Every other build (and a
+// build that defines GMPI_UTF8_PORTABLE_ONLY) carries the portable kernel alone.
 
 #if !defined(GMPI_UTF8_PORTABLE_ONLY) && (defined(__x86_64__) || defined(_M_X64))
 #define GMPI_UTF8_X86 1
 #else
 #define GMPI_UTF8_X86 0
+#endif
+
+#if !defined(GMPI_UTF8_PORTABLE_ONLY) && (defined(__aarch64__) || defined(_M_ARM64))
+#define GMPI_UTF8_NEON 1
+#else
+#define GMPI_UTF8_NEON 0
 #endif
 
 #if GMPI_UTF8_X86

@@ -22,6 +22,10 @@ TEST(Utf8KernelChoice, PortableIsAlwaysSupportedAndTheWidestIsChosen)
     // Every x86-64 processor has SSE2.
     EXPECT_NE(std::find(names.begin(), names.end(), "sse2"), names.end());
 #endif
+#if GMPI_UTF8_NEON
+    // Every 64-bit ARM processor has NEON, and it is the widest kernel there.
+    EXPECT_EQ(names.front(), "neon");
+#endif
 }
 
 // The kernels this build carries but this processor cannot run are named, so

@@ -116,8 +116,9 @@ void runObjectChecks(GroupContext& context)
             const gmpi::MpGuid id = randomIdentifier(random);
             refused.emplace_back(registryForm(id), id);
         }
-        for (const auto& [name, id] : refused)
+        for (const auto& [name, refusedId] : refused)
         {
+            const gmpi::MpGuid& id = refusedId; // clang before 16 cannot capture a structured binding
             const int32_t before = countOf(calls, object);
             void* out = sentinel;
             const int32_t result = calls.result("object.queryInterface(" + name + ")",

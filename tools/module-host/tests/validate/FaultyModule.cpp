@@ -289,7 +289,9 @@ private:
     bool button = false;
     bool wasPressed = false;
     int32_t number = 0;
+#if defined(FAULT_HANGS_IN_PIN_UPDATE)
     volatile int spins = 0;
+#endif
 };
 
 void MP_STDCALL Completion::notifyCompletion(int32_t result) noexcept
