@@ -115,8 +115,10 @@ struct OwnerOnly
 HANDLE createPrivateFile(const std::wstring& folder, bool ownerOnly, std::wstring& path)
 {
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
-    OwnerOnly rights;
-    if (ownerOnly && rights.build())
+    // Built once: the process's user does not change.
+    static OwnerOnly rights;
+    static const bool built = rights.build();
+    if (ownerOnly && built)
         attributes.lpSecurityDescriptor = &rights.descriptor;
     HANDLE file = INVALID_HANDLE_VALUE;
     DWORD error = ERROR_FILE_EXISTS;
