@@ -1,6 +1,6 @@
-#include "DrawingColour.h"
+#include <mpsdk/gfx/DrawingColour.h>
 
-#include "ColourTables.h"
+#include <mpsdk/gfx/ColourTables.h>
 
 MpColour colourFromSrgb8(uint8_t red, uint8_t green, uint8_t blue, float alpha)
 {

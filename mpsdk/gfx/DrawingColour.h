@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "IMpDrawingContext.h"
+#include <mpsdk/interfaces/DrawingContext.h>
 
 struct MpColour
 {

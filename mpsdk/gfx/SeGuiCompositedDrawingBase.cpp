@@ -1,4 +1,4 @@
-#include "SeGuiCompositedDrawingBase.h"
+#include <mpsdk/gfx/SeGuiCompositedDrawingBase.h>
 
 #include <mpsdk/interfaces/HostCallGuard.h>
 

@@ -15,9 +15,9 @@
 
 #include <cstdint>
 
-#include "IMpCompositedDrawing.h"
-#include "IMpDrawingContext.h"
-#include "SeGuiCompositedGfxBase.h"
+#include <mpsdk/interfaces/CompositedDrawing.h>
+#include <mpsdk/interfaces/DrawingContext.h>
+#include <mpsdk/gfx/SeGuiCompositedGfxBase.h>
 #include <mpsdk/factory/Implements.h>
 
 // IMpCompositedDrawing is answered with that base part, every other

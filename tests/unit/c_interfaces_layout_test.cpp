@@ -18,7 +18,7 @@
 #include <mpsdk/gui/MpString.h>
 #include "gui_test_objects.h"
 #include "support/TablePositions.h"
-#include "textfile/MpCompletionHandler.h"
+#include <mpsdk/dialogs/MpCompletionHandler.h>
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "rendering/ShowOnScreen.h"
 
 // Win32 first, through the framework's one include of it.
-#include "gfx/IMpGraphicsWinGdi.h"
+#include <mpsdk/interfaces/WindowedDrawing.h>
 
 #include <iostream>
 #include <set>
@@ -12,9 +12,9 @@
 #include "ModuleLibrary.h"
 #include "ResultText.h"
 #include "Trace.h"
-#include "factory/HostCallGuard.h"
-#include "factory/HostInterfaces.h"
-#include "gfx/GfxHostInterfaces.h"
+#include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/interfaces/Interfaces.h>
+#include <mpsdk/interfaces/Interfaces.h>
 #include "rendering/CompositedHost.h"
 #include "rendering/FirstGenerationObject.h"
 #include "rendering/PngFile.h"
