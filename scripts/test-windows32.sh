@@ -31,6 +31,20 @@ for tool in "$loader" "$wineserver" "$(command -v qemu-i386)"; do
   [ -x "$tool" ] || { echo "missing program: $tool"; exit 1; }
 done
 
+# Wine starts every further process (wineboot, a test's child module-host) by
+# running its 32-bit loader directly, not through WINELOADER. Where the kernel
+# cannot run IA-32 programs and no handler is registered for them, register
+# qemu-i386 with binfmt_misc for i386 ELF executables (root only, as the
+# suites run), so those starts go through the emulator too.
+if ! "$loader" --version >/dev/null 2>&1; then
+  binfmt=/proc/sys/fs/binfmt_misc
+  [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt" || true
+  if [ -w "$binfmt/register" ] && [ ! -e "$binfmt/qemu-i386" ]; then
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$(command -v qemu-i386)"':' > "$binfmt/register"
+  fi
+  "$loader" --version >/dev/null 2>&1 || { echo "this machine cannot start 32-bit Wine programs (no IA-32 support and no binfmt_misc handler)"; exit 1; }
+fi
+
 cmake --preset windows32 -DMPSDK_WARNINGS_AS_ERRORS=ON >/dev/null
 # Everything the 64-bit Windows suite builds; a warning in the project's own
 # code fails the build, one anywhere else (the linker's included) fails here.
