@@ -3,8 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "HostError.h"
-#include "TextEncoding.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
+#include <mpsdk/host/TextEncoding.h>
 
 namespace module_host
 {

@@ -1,6 +1,7 @@
 #include "DrawingCommandLine.h"
 
-#include "HostError.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
 #include "OptionValues.h"
 
 namespace module_host
@@ -48,6 +49,10 @@ DrawingCommandLine DrawingCommandLine::parse(const std::vector<std::string>& arg
         if (commandSeen && !line.module.empty() && startsStep(arguments, i))
         {
             line.steps.push_back(takeStep(arguments, i));
+            if (!std::holds_alternative<SendStep>(line.steps.back()) &&
+                !std::holds_alternative<PointerStep>(line.steps.back()))
+                throw UsageError(command + ": the step '" + stepName(line.steps.back()) +
+                                 "' goes with drive; " + command + " takes send and pointer");
             continue;
         }
         if (argument == "-h" || argument == "--help")

@@ -10,10 +10,11 @@
 #include "CheckGroups.h"
 #include "CommandLine.h"
 #include "GroupRunner.h"
-#include "HostError.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
 #include "IsolatedRun.h"
 #include "ReportWriter.h"
-#include "Utf8Paths.h"
+#include <mpsdk/host/Utf8Paths.h>
 #include "ValidateOptions.h"
 
 namespace module_host::validate

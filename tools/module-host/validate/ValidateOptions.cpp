@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include "CheckGroups.h"
-#include "HostError.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
 #include "OptionValues.h"
 
 namespace module_host::validate
