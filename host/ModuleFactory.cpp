@@ -45,19 +45,24 @@ ModuleFactory::SdkInfo ModuleFactory::sdkInfo()
     return result;
 }
 
-gmpi::IMpUnknown* ModuleFactory::create(const char16_t* classId, int32_t subType, gmpi::IMpUnknown* hostObject)
+gmpi::IMpUnknown* ModuleFactory::create(const char16_t* classId, int32_t subType, gmpi::IMpUnknown* hostObject,
+                                        CreateCall call)
 {
+    if (call == CreateCall::CreateInstance2 && !factory2)
+        throw HostError("the module's factory does not answer IMpFactory2: it has no createInstance2");
+    const bool second = call == CreateCall::CreateInstance2 || (call == CreateCall::Preferred && factory2);
+    gmpi::IMpFactory* first = factory ? factory : factory2; // IMpFactory2 carries createInstance too
     const ModuleDiagnosticsReader diagnostics(entry);
     const int32_t failuresBefore = diagnostics.failureCount();
     void* object = nullptr;
-    const int32_t answer = factory2 ? factory2->createInstance2(classId, subType, &object)
-                                    : factory->createInstance(classId, subType, hostObject, &object);
+    const int32_t answer = second ? factory2->createInstance2(classId, subType, &object)
+                                  : first->createInstance(classId, subType, hostObject, &object);
     if (answer != gmpi::MpResultOk || !object)
     {
         if (object)
             static_cast<gmpi::IMpUnknown*>(object)->release();
         throw HostError("the module cannot create \"" + utf8FromUtf16(classId) + "\" (sub-type " +
-                        std::to_string(subType) + "): " + (factory2 ? "createInstance2" : "createInstance") +
+                        std::to_string(subType) + "): " + (second ? "createInstance2" : "createInstance") +
                         " answered " + resultText(answer) + (object ? "" : " and no object") +
                         (diagnostics.failureCount() != failuresBefore
                              ? "; the module says: " + quotedText(diagnostics.lastFailure())

@@ -36,10 +36,19 @@ public:
     // Throws HostError when getSdkInfo fails.
     SdkInfo sdkInfo();
 
-    // A new object of the class with one reference for the caller: through
-    // createInstance2 when the factory has it, else createInstance with the
-    // host object. Throws HostError, naming the answer, when nothing is made.
-    gmpi::IMpUnknown* create(const char16_t* classId, int32_t subType, gmpi::IMpUnknown* hostObject);
+    // Which creation operation create calls.
+    enum class CreateCall
+    {
+        Preferred,      // createInstance2 when the factory has it, else createInstance
+        CreateInstance, // createInstance with the host object
+        CreateInstance2 // createInstance2; HostError when the factory lacks it
+    };
+
+    // A new object of the class with one reference for the caller. Throws
+    // HostError, naming the answer and the module's own account of a
+    // contained failure, when nothing is made.
+    gmpi::IMpUnknown* create(const char16_t* classId, int32_t subType, gmpi::IMpUnknown* hostObject,
+                             CreateCall call = CreateCall::Preferred);
 
 private:
     gmpi::IMpUnknown* entry;

@@ -9,7 +9,7 @@
 //   mpsdk::host::Trace trace(std::cerr, false);
 //   mpsdk::host::PinRecorder pins(trace);
 //   mpsdk::host::ScriptedDialogs dialogs;
-//   mpsdk::host::ModuleSession session({"./my_module.so", u"Me-Word Count", 2}, pins, dialogs, trace);
+//   mpsdk::host::ModuleSession session({"./my_module.so", u"Me-Word Count", 2, {}}, pins, dialogs, trace);
 //   session.object().deliver(0, mpsdk::host::textWireForm(u"two words"));
 //   // pins.lastValue(1) == mpsdk::host::intWireForm(2)
 

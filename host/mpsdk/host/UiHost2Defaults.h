@@ -1,8 +1,8 @@
 #pragma once
 
 // The IMpUiHost2 operations no module calls (positions 4 to 9), answered
-// with MpResultFail, so the hosts of module-host write only the operations
-// they carry out.
+// with MpResultFail, so a host (module-host's, the validator's, a test's)
+// writes only the operations it carries out.
 
 #include <mpsdk/interfaces/Gui.h>
 #include <mpsdk/interfaces/Dialogs.h>
