@@ -6,6 +6,7 @@
 #   <prefix>/lib/libmpsdk_host.a               the host kit
 #   <prefix>/share/mpsdk/                      entry source and export files
 #   <prefix>/lib/cmake/mpsdk/                  package config, version, targets, function
+#   <prefix>/lib/cmake/mpsdk/toolchains/       cross-build toolchain files
 
 include(CMakePackageConfigHelpers)
 
@@ -58,6 +59,15 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/cmake/MpsdkAddModule.cmake
   ${PROJECT_SOURCE_DIR}/cmake/MpsdkValidateModule.cmake
   DESTINATION ${MPSDK_CMAKE_INSTALL_DIR} COMPONENT mpsdk)
+
+# The toolchain files, for building one's own module for Windows (32- and
+# 64-bit, mingw-w64) and for Linux on aarch64:
+#   cmake -DCMAKE_TOOLCHAIN_FILE=<prefix>/lib/cmake/mpsdk/toolchains/mingw-w64.cmake ...
+install(FILES
+  ${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-i686.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/aarch64-linux-gnu.cmake
+  DESTINATION ${MPSDK_CMAKE_INSTALL_DIR}/toolchains COMPONENT mpsdk)
 
 # The project's own programs, when built: the module and the command-line host.
 if(TARGET textfile AND MPSDK_BUILD_TEXTFILE)

@@ -52,6 +52,7 @@ int runValidateCommand(const std::vector<std::string>& arguments)
     {
         std::cerr << programName << ": " << error.what() << '\n'
                   << "Usage: module-host validate MODULE [--class ID [--subtype N]] [--level 1..3] [--only GROUP...]\n"
+                  << "                            [--junit FILE] [--seed N] [--timeout S] [--trace]\n"
                   << "Try '" << programName << " validate --help' for more information.\n";
         return 2;
     }
