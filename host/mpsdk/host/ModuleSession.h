@@ -19,6 +19,7 @@
 
 #include <mpsdk/host/DialogAnswers.h>
 #include <mpsdk/host/GuiObject.h>
+#include <mpsdk/host/HostError.h>
 #include <mpsdk/host/HostObject.h>
 #include <mpsdk/host/ModuleFactory.h>
 #include <mpsdk/host/ModuleLibrary.h>
