@@ -25,15 +25,6 @@ constexpr CommandName commandNames[] = {
     {"load", Command::Load, true},
     {"save", Command::Save, false},
 };
-
-// A sub-type: a decimal 32-bit integer, nothing else.
-int32_t subTypeValue(const std::string& text)
-{
-    const std::optional<long long> value = integerInRange(text, INT32_MIN, INT32_MAX);
-    if (!value)
-        throw UsageError("--subtype needs a 32-bit integer, not '" + text + "'");
-    return static_cast<int32_t>(*value);
-}
 } // namespace
 
 CommandLine CommandLine::parse(const std::vector<std::string>& arguments)

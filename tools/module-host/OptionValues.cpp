@@ -43,4 +43,11 @@ std::u16string classIdentifier(const std::string& utf8)
         throw UsageError("--class: the identifier is not UTF-8 text");
     return utf16FromUtf8(utf8);
 }
+int32_t subTypeValue(const std::string& text)
+{
+    const std::optional<long long> value = integerInRange(text, INT32_MIN, INT32_MAX);
+    if (!value)
+        throw UsageError("--subtype needs a 32-bit integer, not '" + text + "'");
+    return static_cast<int32_t>(*value);
+}
 } // namespace module_host

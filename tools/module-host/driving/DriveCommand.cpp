@@ -128,12 +128,7 @@ DriveLine parse(const std::vector<std::string>& arguments)
         else if (auto id = optionValue(arguments, i, "--class"))
             line.settings.classId = classIdentifier(*id);
         else if (auto subType = optionValue(arguments, i, "--subtype"))
-        {
-            const auto value = integerInRange(*subType, INT32_MIN, INT32_MAX);
-            if (!value)
-                throw UsageError("--subtype needs a 32-bit integer, not '" + *subType + "'");
-            line.settings.subType = static_cast<int32_t>(*value);
-        }
+            line.settings.subType = subTypeValue(*subType);
         else if (auto open = optionValue(arguments, i, "--open"))
             line.dialogAnswers.emplace_back(MP_FILE_DIALOG_OPEN, *open);
         else if (auto save = optionValue(arguments, i, "--save"))

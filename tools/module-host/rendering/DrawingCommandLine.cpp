@@ -62,12 +62,7 @@ DrawingCommandLine DrawingCommandLine::parse(const std::vector<std::string>& arg
         else if (auto id = optionValue(arguments, i, "--class"))
             line.classId = classIdentifier(*id);
         else if (auto subType = optionValue(arguments, i, "--subtype"))
-        {
-            const auto value = integerInRange(*subType, INT32_MIN, INT32_MAX);
-            if (!value)
-                throw UsageError("--subtype needs a 32-bit integer, not '" + *subType + "'");
-            line.subType = static_cast<int32_t>(*value);
-        }
+            line.subType = subTypeValue(*subType);
         else if (auto size = optionValue(arguments, i, "--size"))
             line.size = sizeValue(*size);
         else if (auto picture = pictureOption(arguments, i, render))
