@@ -10,7 +10,7 @@
 
 #include <mpsdk/interfaces/Gui.h>
 #include <mpsdk/interfaces/Dialogs.h>
-#include "support/UiHost2Base.h"
+#include <mpsdk/host/UiHost2Defaults.h>
 
 namespace bench
 {
@@ -30,7 +30,7 @@ public:
     std::string chosenPath;
 };
 
-class BenchHost final : public testing_host::UiHost2Base, public IMpDialogProvider
+class BenchHost final : public mpsdk::host::UiHost2Defaults, public IMpDialogProvider
 {
 public:
     int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;

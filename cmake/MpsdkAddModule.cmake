@@ -20,10 +20,15 @@
 # VALIDATE runs `module-host validate` on the module after each build, when a
 # module-host that knows the command is available (the target module-host in
 # this build, else the program named by MPSDK_MODULE_HOST, else module-host on
-# the PATH); otherwise it does nothing. VALIDATE_CLASS names the class whose
+# the PATH; set it with -DMPSDK_MODULE_HOST=/path/to/module-host, e.g. the
+# installed <prefix>/bin/module-host, or a module-host.exe run under Wine);
+# otherwise it does nothing. VALIDATE_CLASS names the class whose
 # objects are checked too (sub-type 2 unless VALIDATE_SUBTYPE says otherwise);
 # without it only the library and its factory are. A module that fails
 # validation fails its build, with the report. Off by default.
+#
+# Without a build type (single-configuration generators), the module is
+# compiled optimised, as in a Release build.
 #
 # The function needs the target mpsdk::framework: from find_package(mpsdk) or
 # from add_subdirectory of the framework's source tree.
@@ -47,6 +52,18 @@ function(mpsdk_add_module target)
   endif()
 
   add_library(${target} MODULE ${arg_SOURCES} "${files}/ModuleEntry.cpp")
+  # A project that names no build type gets no optimisation from CMake at
+  # all; its module is then compiled as a Release build compiles it (this
+  # target only: nothing is set for the rest of the project).
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  if(NOT multi_config AND NOT CMAKE_BUILD_TYPE)
+    if(MSVC)
+      target_compile_options(${target} PRIVATE /O2 /Ob2)
+    else()
+      target_compile_options(${target} PRIVATE -O3)
+    endif()
+    target_compile_definitions(${target} PRIVATE NDEBUG)
+  endif()
   if(arg_WHOLE_FRAMEWORK)
     if(CMAKE_VERSION VERSION_LESS 3.24)
       message(FATAL_ERROR "mpsdk_add_module(${target}): WHOLE_FRAMEWORK needs CMake 3.24 or later")

@@ -1,10 +1,12 @@
 # Install rules and the package: find_package(mpsdk CONFIG REQUIRED) gives
-# mpsdk::interfaces, mpsdk::framework and mpsdk_add_module().
+# mpsdk::interfaces, mpsdk::framework, mpsdk::host and mpsdk_add_module().
 #
 #   <prefix>/include/mpsdk/...                 the headers, as <mpsdk/FOLDER/NAME.h>
 #   <prefix>/lib/libmpsdk.a (mpsdk.lib)        the framework
+#   <prefix>/lib/libmpsdk_host.a               the host kit
 #   <prefix>/share/mpsdk/                      entry source and export files
 #   <prefix>/lib/cmake/mpsdk/                  package config, version, targets, function
+#   <prefix>/lib/cmake/mpsdk/toolchains/       cross-build toolchain files
 
 include(CMakePackageConfigHelpers)
 
@@ -29,7 +31,11 @@ foreach(header IN LISTS compat_headers)
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mpsdk/${folder} COMPONENT mpsdk)
 endforeach()
 
-install(TARGETS mpsdk_interfaces mpsdk_framework EXPORT mpsdkTargets
+# The host kit's headers, as <mpsdk/host/NAME.h>.
+get_target_property(host_headers mpsdk_host MPSDK_PUBLIC_HEADERS)
+install(FILES ${host_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mpsdk/host COMPONENT mpsdk)
+
+install(TARGETS mpsdk_interfaces mpsdk_framework mpsdk_host EXPORT mpsdkTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT mpsdk
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT mpsdkTargets NAMESPACE mpsdk:: DESTINATION ${MPSDK_CMAKE_INSTALL_DIR} COMPONENT mpsdk)
@@ -53,6 +59,15 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/cmake/MpsdkAddModule.cmake
   ${PROJECT_SOURCE_DIR}/cmake/MpsdkValidateModule.cmake
   DESTINATION ${MPSDK_CMAKE_INSTALL_DIR} COMPONENT mpsdk)
+
+# The toolchain files, for building one's own module for Windows (32- and
+# 64-bit, mingw-w64) and for Linux on aarch64:
+#   cmake -DCMAKE_TOOLCHAIN_FILE=<prefix>/lib/cmake/mpsdk/toolchains/mingw-w64.cmake ...
+install(FILES
+  ${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-i686.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/aarch64-linux-gnu.cmake
+  DESTINATION ${MPSDK_CMAKE_INSTALL_DIR}/toolchains COMPONENT mpsdk)
 
 # The project's own programs, when built: the module and the command-line host.
 if(TARGET textfile AND MPSDK_BUILD_TEXTFILE)

@@ -17,11 +17,14 @@ find_program(CMAKE_C_COMPILER NAMES ${AARCH64_TRIPLET}-gcc REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES ${AARCH64_TRIPLET}-g++ REQUIRED)
 
 # Headers and libraries come from the cross sysroot only; build tools from the host.
-set(CMAKE_FIND_ROOT_PATH ${AARCH64_SYSROOT})
+list(APPEND CMAKE_FIND_ROOT_PATH ${AARCH64_SYSROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Packages in the sysroot and where CMAKE_PREFIX_PATH points: an mpsdk
+# installed for this target (cmake --install ... --prefix DIR) is found with
+# -DCMAKE_PREFIX_PATH=DIR. A user's own CMAKE_FIND_ROOT_PATH is kept too.
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(AARCH64_QEMU NAMES qemu-aarch64 qemu-aarch64-static NO_CMAKE_FIND_ROOT_PATH)

@@ -25,8 +25,11 @@ set(CMAKE_C_FLAGS_INIT "-march=pentium4 -mfpmath=sse")
 set(CMAKE_CXX_FLAGS_INIT "-march=pentium4 -mfpmath=sse")
 
 # Headers and libraries come from the cross sysroot only; build tools from the host.
-set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Packages in the sysroot and where CMAKE_PREFIX_PATH points: an mpsdk
+# installed for this target (cmake --install ... --prefix DIR) is found with
+# -DCMAKE_PREFIX_PATH=DIR. A user's own CMAKE_FIND_ROOT_PATH is kept too.
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)

@@ -36,6 +36,19 @@ cmake -S examples/line-numbers -B "$work/installed" -G Ninja -DCMAKE_BUILD_TYPE=
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$strict" >/dev/null
 cmake --build "$work/installed" -j"$(nproc)"
 
+echo "--- the example's own tests (on the installed host kit, mpsdk::host)"
+ctest --test-dir "$work/installed" --output-on-failure
+
+echo "--- a consumer that names no build type gets an optimised module; the toolchains are installed"
+cmake -S examples/line-numbers -B "$work/no-build-type" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DLINE_NUMBERS_TESTS=OFF >/dev/null
+cmake --build "$work/no-build-type" -j"$(nproc)" -v | grep -E -- ' -O3 .*-DNDEBUG|-DNDEBUG .* -O3' >/dev/null ||
+  { echo "the module was not built optimised without a build type"; exit 1; }
+for toolchain in mingw-w64.cmake mingw-w64-i686.cmake aarch64-linux-gnu.cmake; do
+  test -f "$prefix/lib/cmake/mpsdk/toolchains/$toolchain" || { echo "$toolchain is not installed"; exit 1; }
+done
+test -f "$prefix/include/mpsdk/host/ModuleSession.h" || { echo "the host kit's headers are not installed"; exit 1; }
+
 echo "--- the example beside the framework's source tree (add_subdirectory)"
 mkdir -p "$work/parent"
 cat >"$work/parent/CMakeLists.txt" <<CMAKE

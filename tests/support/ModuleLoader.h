@@ -1,7 +1,7 @@
 #pragma once
 
-// Loads a module library the way a host does and finds MP_GetFactory.
-// The only place in the tests that touches the platform's loader.
+// Loads a module library the way a host does and finds MP_GetFactory,
+// through the host kit's loader.
 
 #include <cstdint>
 #include <string>

@@ -31,7 +31,7 @@
 
 #include <mpsdk/interfaces/Gui.h>
 #include <mpsdk/interfaces/Dialogs.h>
-#include "UiHost2Base.h"
+#include <mpsdk/host/UiHost2Defaults.h>
 
 namespace testing_host
 {
@@ -142,7 +142,7 @@ private:
     std::deque<DialogScript> scripts;
 };
 
-class ScriptedHost final : public UiHost2Base
+class ScriptedHost final : public mpsdk::host::UiHost2Defaults
 {
 public:
     int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;

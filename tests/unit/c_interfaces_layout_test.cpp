@@ -189,7 +189,7 @@ public:
     int32_t kind = -1;
 };
 
-class ResolvingHost final : public testing_host::UiHost2Base
+class ResolvingHost final : public mpsdk::host::UiHost2Defaults
 {
 public:
     int32_t MP_STDCALL queryInterface(const gmpi::MpGuid&, void** out) noexcept override

@@ -13,7 +13,7 @@
 #include <mpsdk/gui/MpGuiBase.h>
 #include <mpsdk/gui/SeGuiInvisibleBase.h>
 #include <mpsdk/gui/StringGuiPin.h>
-#include "support/UiHost2Base.h"
+#include <mpsdk/host/UiHost2Defaults.h>
 
 namespace gui_test
 {
@@ -26,7 +26,7 @@ struct PinWrite
 
 // A host object offering IMpUiHost and/or IMpUiHost2 (one writePinValue
 // serves both) and answering its queries with a chosen code.
-class RecordingHost final : public IMpUiHost, public testing_host::UiHost2Base
+class RecordingHost final : public IMpUiHost, public mpsdk::host::UiHost2Defaults
 {
 public:
     bool offersUiHost = true;

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "HostError.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
 #include "OptionValues.h"
 
 namespace module_host
@@ -24,15 +25,6 @@ constexpr CommandName commandNames[] = {
     {"load", Command::Load, true},
     {"save", Command::Save, false},
 };
-
-// A sub-type: a decimal 32-bit integer, nothing else.
-int32_t subTypeValue(const std::string& text)
-{
-    const std::optional<long long> value = integerInRange(text, INT32_MIN, INT32_MAX);
-    if (!value)
-        throw UsageError("--subtype needs a 32-bit integer, not '" + text + "'");
-    return static_cast<int32_t>(*value);
-}
 } // namespace
 
 CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
@@ -142,6 +134,8 @@ std::string helpText()
            "                      reports the save done\n"           "  validate MODULE     check that the module keeps the rules of the interface,\n"
            "                      each group of checks in a child process ('module-host\n"
            "                      validate --help' tells more)\n"
+           "  drive MODULE        send values to any class's pins by index, check and\n"
+           "                      print what it sends ('module-host drive --help')\n"
            "  render MODULE       have a composited drawing object draw at a size, after\n"
            "                      steps, into a PNG picture ('module-host render --help')\n"
            "  show MODULE         show a windowed drawing object in a real window, or\n"

@@ -1,8 +1,9 @@
 #include "FileChooser.h"
 
 #include "HostPlatform.h"
-#include "TextEncoding.h"
-#include "Utf8Paths.h"
+#include "HostKit.h"
+#include <mpsdk/host/TextEncoding.h>
+#include <mpsdk/host/Utf8Paths.h>
 
 namespace module_host
 {

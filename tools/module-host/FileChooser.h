@@ -9,9 +9,11 @@
 #include <ostream>
 #include <string>
 
+#include <mpsdk/host/DialogAnswers.h>
+
 namespace module_host
 {
-class FileChooser
+class FileChooser final : public mpsdk::host::DialogAnswers
 {
 public:
     enum class Mode
@@ -28,7 +30,7 @@ public:
 
     // The full path the user chose in a dialog of this kind (0 open, 1 save),
     // or nothing when the dialog is cancelled.
-    std::optional<std::string> choose(int32_t dialogKind);
+    std::optional<std::string> choose(int32_t dialogKind) override;
 
     // How many dialogs were answered, and the last answer.
     int dialogsShown() const { return shown; }

@@ -10,22 +10,23 @@
 #include <string>
 #include <system_error>
 
-#include "CommandLineHost.h"
-#include "HostError.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostObject.h>
+#include <mpsdk/host/HostError.h>
 #include "HostPlatform.h"
 #include "HostSession.h"
 #include "KnownInterfaces.h"
-#include "ModuleFactory.h"
-#include "ModuleDiagnosticsReader.h"
-#include "ModuleLibrary.h"
-#include "PinRecorder.h"
-#include "PinWireForm.h"
-#include "ResourceFolder.h"
+#include <mpsdk/host/ModuleFactory.h>
+#include <mpsdk/host/ModuleDiagnosticsReader.h>
+#include <mpsdk/host/ModuleLibrary.h>
+#include <mpsdk/host/PinRecorder.h>
+#include <mpsdk/host/PinWireForm.h>
+#include <mpsdk/host/ResourceFolder.h>
 #include "SaveOutcome.h"
-#include "TextEncoding.h"
+#include <mpsdk/host/TextEncoding.h>
 #include "TextFilePins.h"
-#include "Trace.h"
-#include "Utf8Paths.h"
+#include <mpsdk/host/Trace.h>
+#include <mpsdk/host/Utf8Paths.h>
 #include <mpsdk/interfaces/Unknown.h>
 
 namespace module_host
@@ -129,7 +130,7 @@ int HostCommands::info()
     PinRecorder pins(trace);
     FileChooser chooser(FileChooser::Mode::Cancel, {}, diagnostics);
     ResourceFolder resources(line.resources);
-    CommandLineHost host(pins, chooser, resources, trace);
+    HostObject host(pins, chooser, resources, trace);
 
     const std::string className = utf8FromUtf16(line.classId);
     gmpi::IMpUnknown* object = nullptr;
@@ -238,7 +239,7 @@ int HostCommands::save()
         throw HostError(cancelledMessage("save", chooser.answering()) + ", nothing was written");
     if (!outcome)
         outcome.emplace(*chooser.lastChoice(), text, false); // chosen at a prompt
-    if (!session.pins().saveDonePulsed())
+    if (!session.pins().pulsed(text_file_pins::saveDone))
         throw HostError(outcome->failureMessage());
     if (const std::string note = outcome->recoveryNote(); !note.empty())
         diagnostics << "module-host: " << note << '\n';

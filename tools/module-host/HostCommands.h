@@ -8,7 +8,8 @@
 
 #include "CommandLine.h"
 #include "FileChooser.h"
-#include "ModuleFactory.h"
+#include "HostKit.h"
+#include <mpsdk/host/ModuleFactory.h>
 
 namespace module_host
 {

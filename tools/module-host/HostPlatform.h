@@ -1,7 +1,7 @@
 #pragma once
 
-// What the host needs from the operating system, behind one seam: the dynamic
-// library loader and the console. platform/posix/HostPlatform.cpp serves Linux,
+// What the host needs from the operating system, behind one seam: the console
+// and files (the library loader is the host kit's). platform/posix/HostPlatform.cpp serves Linux,
 // platform/windows/HostPlatform.cpp serves Windows; CMake picks one.
 // Every text here is UTF-8.
 
@@ -12,16 +12,6 @@
 
 namespace module_host::platform
 {
-// An opaque handle of a loaded library; null when loading failed.
-using LibraryHandle = void*;
-
-// Loads the library at this full path. On failure answers null and puts the
-// loader's own explanation in error.
-LibraryHandle openLibrary(const std::string& fullPath, std::string& error);
-// The address of an exported function, or null.
-void* findExport(LibraryHandle library, const char* name);
-void closeLibrary(LibraryHandle library);
-
 // The program's arguments as UTF-8, argv[0] included.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
 // Standard input delivers bytes unchanged; the console shows UTF-8.

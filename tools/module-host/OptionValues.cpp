@@ -3,8 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "HostError.h"
-#include "TextEncoding.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
+#include <mpsdk/host/TextEncoding.h>
 
 namespace module_host
 {
@@ -41,5 +42,12 @@ std::u16string classIdentifier(const std::string& utf8)
     if (firstInvalidUtf8(utf8))
         throw UsageError("--class: the identifier is not UTF-8 text");
     return utf16FromUtf8(utf8);
+}
+int32_t subTypeValue(const std::string& text)
+{
+    const std::optional<long long> value = integerInRange(text, INT32_MIN, INT32_MAX);
+    if (!value)
+        throw UsageError("--subtype needs a 32-bit integer, not '" + text + "'");
+    return static_cast<int32_t>(*value);
 }
 } // namespace module_host

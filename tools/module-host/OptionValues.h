@@ -4,6 +4,7 @@
 // read them.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ std::optional<std::string> optionValue(const std::vector<std::string>& arguments
 // A decimal integer from least to most, with nothing around it; nothing for
 // any other text.
 std::optional<long long> integerInRange(const std::string& text, long long least, long long most);
+
+// The value of --subtype: a decimal 32-bit integer, nothing else. Throws
+// UsageError otherwise.
+int32_t subTypeValue(const std::string& text);
 
 // The value of --class: a class identifier as UTF-16. Throws UsageError when
 // it is empty or not UTF-8 text.

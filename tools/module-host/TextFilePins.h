@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "PinWireForm.h"
+#include "HostKit.h"
+#include <mpsdk/host/PinRecorder.h>
+#include <mpsdk/host/PinWireForm.h>
 
 namespace module_host
 {
@@ -18,6 +20,7 @@ struct PinDescription
 
 namespace text_file_pins
 {
+inline constexpr const char16_t* classId = u"Orvik-Text File";
 inline constexpr int32_t text = 0;
 inline constexpr int32_t fileName = 1;
 inline constexpr int32_t openButton = 2;
@@ -27,5 +30,7 @@ inline constexpr int32_t loadTrigger = 5;
 
 // Null for an index the class does not have.
 const PinDescription* describe(int32_t index);
+// Names and kinds of the class's pins, for the trace.
+void declareAll(mpsdk::host::PinRecorder& recorder);
 } // namespace text_file_pins
 } // namespace module_host

@@ -6,9 +6,11 @@
 
 #include "CommandLine.h"
 #include "HostCommands.h"
-#include "HostError.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
 #include "HostPlatform.h"
 #include "validate/ValidateCommand.h"
+#include "driving/DriveCommand.h"
 #include "rendering/RenderCommand.h"
 #include "rendering/ShowCommand.h"
 #include "validate/ValidateOptions.h"
@@ -23,6 +25,8 @@ int main(int argc, char** argv)
         const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
         if (validate::isValidateCommand(arguments))
             return validate::runValidateCommand(arguments);
+        if (drive::isDriveCommand(arguments))
+            return drive::runDriveCommand(arguments);
         if (render::isRenderCommand(arguments))
             return render::runRenderCommand(arguments);
         if (render::isShowCommand(arguments))

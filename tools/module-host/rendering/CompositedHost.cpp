@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "PinWireForm.h"
+#include "HostKit.h"
+#include <mpsdk/host/PinWireForm.h>
 #include <mpsdk/interfaces/HostCallGuard.h>
 
 namespace module_host

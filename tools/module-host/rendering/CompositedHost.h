@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Trace.h"
+#include "HostKit.h"
+#include <mpsdk/host/Trace.h>
 #include <mpsdk/interfaces/Interfaces.h>
 #include <mpsdk/interfaces/Interfaces.h>
 

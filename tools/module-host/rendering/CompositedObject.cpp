@@ -1,7 +1,8 @@
 #include "CompositedObject.h"
 
-#include "HostError.h"
-#include "ResultText.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
+#include <mpsdk/host/ResultText.h>
 
 namespace module_host
 {

@@ -1,6 +1,7 @@
 #include "DrawingCommandLine.h"
 
-#include "HostError.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
 #include "OptionValues.h"
 
 namespace module_host
@@ -48,6 +49,10 @@ DrawingCommandLine DrawingCommandLine::parse(const std::vector<std::string>& arg
         if (commandSeen && !line.module.empty() && startsStep(arguments, i))
         {
             line.steps.push_back(takeStep(arguments, i));
+            if (!std::holds_alternative<SendStep>(line.steps.back()) &&
+                !std::holds_alternative<PointerStep>(line.steps.back()))
+                throw UsageError(command + ": the step '" + stepName(line.steps.back()) +
+                                 "' goes with drive; " + command + " takes send and pointer");
             continue;
         }
         if (argument == "-h" || argument == "--help")
@@ -57,12 +62,7 @@ DrawingCommandLine DrawingCommandLine::parse(const std::vector<std::string>& arg
         else if (auto id = optionValue(arguments, i, "--class"))
             line.classId = classIdentifier(*id);
         else if (auto subType = optionValue(arguments, i, "--subtype"))
-        {
-            const auto value = integerInRange(*subType, INT32_MIN, INT32_MAX);
-            if (!value)
-                throw UsageError("--subtype needs a 32-bit integer, not '" + *subType + "'");
-            line.subType = static_cast<int32_t>(*value);
-        }
+            line.subType = subTypeValue(*subType);
         else if (auto size = optionValue(arguments, i, "--size"))
             line.size = sizeValue(*size);
         else if (auto picture = pictureOption(arguments, i, render))

@@ -1,7 +1,8 @@
 #include "FirstGenerationObject.h"
 
-#include "HostError.h"
-#include "ResultText.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
+#include <mpsdk/host/ResultText.h>
 #include <mpsdk/interfaces/Factory.h>
 #include <mpsdk/interfaces/Gui.h>
 

@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Trace.h"
+#include "HostKit.h"
+#include <mpsdk/host/Trace.h>
 #include <mpsdk/interfaces/Unknown.h>
 
 namespace gmpi

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "HostError.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
 
 namespace module_host
 {

@@ -3,7 +3,8 @@
 #include <iostream>
 
 #include "DrawingCommandLine.h"
-#include "HostError.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
 #include "ShowOnScreen.h"
 
 namespace module_host::render

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "PinWireForm.h"
-#include "ResultText.h"
+#include "HostKit.h"
+#include <mpsdk/host/PinWireForm.h>
+#include <mpsdk/host/ResultText.h>
 #include <mpsdk/interfaces/ResultCodes.h>
 
 namespace module_host::validate

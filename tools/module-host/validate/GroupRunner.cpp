@@ -6,7 +6,8 @@
 #include <system_error>
 
 #include "IsolatedRun.h"
-#include "Utf8Paths.h"
+#include "HostKit.h"
+#include <mpsdk/host/Utf8Paths.h>
 
 namespace module_host::validate
 {

@@ -6,7 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "Utf8Paths.h"
+#include "HostKit.h"
+#include <mpsdk/host/Utf8Paths.h>
 
 namespace module_host::validate
 {

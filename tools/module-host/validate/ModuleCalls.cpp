@@ -1,7 +1,8 @@
 #include "ModuleCalls.h"
 
 #include "CheckResult.h"
-#include "PinWireForm.h"
+#include "HostKit.h"
+#include <mpsdk/host/PinWireForm.h>
 
 namespace module_host::validate
 {

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "ModuleDiagnosticsReader.h"
+#include "HostKit.h"
+#include <mpsdk/host/ModuleDiagnosticsReader.h>
 #include "ParentChannel.h"
-#include "ResultText.h"
-#include "Trace.h"
+#include <mpsdk/host/ResultText.h>
+#include <mpsdk/host/Trace.h>
 
 namespace module_host::validate
 {

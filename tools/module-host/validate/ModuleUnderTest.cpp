@@ -3,8 +3,9 @@
 #include <stdexcept>
 
 #include "KnownInterfaces.h"
-#include "PinWireForm.h"
-#include "TextEncoding.h"
+#include "HostKit.h"
+#include <mpsdk/host/PinWireForm.h>
+#include <mpsdk/host/TextEncoding.h>
 #include <mpsdk/interfaces/Query.h>
 
 namespace module_host::validate
@@ -17,9 +18,9 @@ std::string quoted16(const std::u16string& text)
 LoadedModule::LoadedModule(const std::string& fullPath, ModuleCalls& calls) : path(fullPath), calls(calls)
 {
     calls.plain("load the library (its static initialisation)",
-                [&] { handle = platform::openLibrary(path, error); });
+                [&] { handle = mpsdk::host::platform::openLibrary(path, error); });
     if (handle)
-        getFactory = reinterpret_cast<gmpi::MpGetFactoryFunction>(platform::findExport(handle, "MP_GetFactory"));
+        getFactory = reinterpret_cast<gmpi::MpGetFactoryFunction>(mpsdk::host::platform::findExport(handle, "MP_GetFactory"));
 }
 
 LoadedModule::~LoadedModule()
@@ -31,7 +32,7 @@ void LoadedModule::unload()
 {
     if (!handle)
         return;
-    calls.plain("unload the library (its exit-time teardown)", [&] { platform::closeLibrary(handle); });
+    calls.plain("unload the library (its exit-time teardown)", [&] { mpsdk::host::platform::closeLibrary(handle); });
     handle = nullptr;
     getFactory = nullptr;
 }

@@ -8,8 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "HostPlatform.h"
-#include "ModuleDiagnosticsReader.h"
+#include "HostKit.h"
+#include <mpsdk/host/LibraryLoader.h>
+#include <mpsdk/host/ModuleDiagnosticsReader.h>
 #include "ModuleCalls.h"
 #include <mpsdk/interfaces/Factory.h>
 #include <mpsdk/interfaces/Gui.h>
@@ -34,7 +35,7 @@ public:
 private:
     std::string path;
     ModuleCalls& calls;
-    platform::LibraryHandle handle = nullptr;
+    mpsdk::host::platform::LibraryHandle handle = nullptr;
     gmpi::MpGetFactoryFunction getFactory = nullptr;
     std::string error;
 };

@@ -4,8 +4,9 @@
 #include <fstream>
 #include <map>
 
-#include "HostError.h"
-#include "Utf8Paths.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
+#include <mpsdk/host/Utf8Paths.h>
 
 namespace module_host::validate
 {

@@ -10,10 +10,11 @@
 #include "CheckGroups.h"
 #include "CommandLine.h"
 #include "GroupRunner.h"
-#include "HostError.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
 #include "IsolatedRun.h"
 #include "ReportWriter.h"
-#include "Utf8Paths.h"
+#include <mpsdk/host/Utf8Paths.h>
 #include "ValidateOptions.h"
 
 namespace module_host::validate
@@ -51,6 +52,7 @@ int runValidateCommand(const std::vector<std::string>& arguments)
     {
         std::cerr << programName << ": " << error.what() << '\n'
                   << "Usage: module-host validate MODULE [--class ID [--subtype N]] [--level 1..3] [--only GROUP...]\n"
+                  << "                            [--junit FILE] [--seed N] [--timeout S] [--trace]\n"
                   << "Try '" << programName << " validate --help' for more information.\n";
         return 2;
     }

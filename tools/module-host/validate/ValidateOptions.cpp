@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include "CheckGroups.h"
-#include "HostError.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
 #include "OptionValues.h"
 
 namespace module_host::validate
@@ -142,7 +143,8 @@ ValidateOptions ValidateOptions::parse(const std::vector<std::string>& arguments
 std::string validateHelpText()
 {
     return "Usage: module-host validate MODULE [--class ID [--subtype N]] [--level 1..3]\n"
-           "                            [--only GROUP...] [--junit FILE] [--seed N] [--trace]\n"
+           "                            [--only GROUP...] [--junit FILE] [--seed N] [--timeout S]\n"
+           "                            [--trace]\n"
            "       module-host validate --list\n"
            "\n"
            "Check that a module library keeps the rules every module on this interface\n"

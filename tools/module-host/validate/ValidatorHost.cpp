@@ -4,7 +4,8 @@
 
 #include "Checks.h"
 #include "KnownInterfaces.h"
-#include "PinWireForm.h"
+#include "HostKit.h"
+#include <mpsdk/host/PinWireForm.h>
 
 namespace module_host::validate
 {

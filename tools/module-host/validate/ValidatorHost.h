@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "ModuleCalls.h"
-#include "UiHost2Defaults.h"
+#include "HostKit.h"
+#include <mpsdk/host/UiHost2Defaults.h>
 #include <mpsdk/interfaces/Interfaces.h>
 
 namespace module_host::validate

@@ -1,6 +1,5 @@
 #include "HostPlatform.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,28 +7,6 @@
 
 namespace module_host::platform
 {
-LibraryHandle openLibrary(const std::string& fullPath, std::string& error)
-{
-    dlerror();
-    void* handle = dlopen(fullPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-    {
-        const char* message = dlerror();
-        error = message ? message : "the dynamic loader refused it";
-    }
-    return handle;
-}
-
-void* findExport(LibraryHandle library, const char* name)
-{
-    return dlsym(library, name);
-}
-
-void closeLibrary(LibraryHandle library)
-{
-    dlclose(library);
-}
-
 std::vector<std::string> commandLineArguments(int argc, char** argv)
 {
     return std::vector<std::string>(argv, argv + argc);

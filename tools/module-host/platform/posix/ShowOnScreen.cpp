@@ -1,6 +1,7 @@
 #include "rendering/ShowOnScreen.h"
 
-#include "HostError.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
 
 namespace module_host
 {

@@ -7,11 +7,12 @@
 #include <set>
 #include <vector>
 
-#include "HostError.h"
-#include "ModuleFactory.h"
-#include "ModuleLibrary.h"
-#include "ResultText.h"
-#include "Trace.h"
+#include "HostKit.h"
+#include <mpsdk/host/HostError.h>
+#include <mpsdk/host/ModuleFactory.h>
+#include <mpsdk/host/ModuleLibrary.h>
+#include <mpsdk/host/ResultText.h>
+#include <mpsdk/host/Trace.h>
 #include <mpsdk/interfaces/HostCallGuard.h>
 #include <mpsdk/interfaces/Interfaces.h>
 #include <mpsdk/interfaces/Interfaces.h>

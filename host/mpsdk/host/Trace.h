@@ -1,0 +1,27 @@
+#pragma once
+
+// The --trace sink: one line per event on standard error, or nothing.
+
+#include <ostream>
+#include <string_view>
+
+namespace mpsdk::host
+{
+class Trace
+{
+public:
+    Trace(std::ostream& stream, bool enabled) : stream(stream), enabled(enabled) {}
+
+    bool on() const { return enabled; }
+
+    void line(std::string_view text)
+    {
+        if (enabled)
+            stream << text << '\n' << std::flush;
+    }
+
+private:
+    std::ostream& stream;
+    bool enabled;
+};
+} // namespace mpsdk::host

@@ -1,0 +1,180 @@
+// The host kit (mpsdk::host) against the built textfile module: the counted
+// pointer, both creation calls, the ready host object and its dialogs, and
+// the pin recorder.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <mpsdk/host/HostError.h>
+#include <mpsdk/host/InterfacePtr.h>
+#include <mpsdk/host/ModuleSession.h>
+#include <mpsdk/host/TextEncoding.h>
+#include <mpsdk/host/Utf8Paths.h>
+#include <mpsdk/interfaces/Interfaces.h>
+
+#include "support/ModuleLoader.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+using namespace mpsdk::host;
+
+const std::u16string textFileClass = u"Orvik-Text File";
+
+TEST(HostKit, InterfacePtrCountsAndAsksByType)
+{
+    ModuleLibrary library(testing_host::builtModulePath());
+    ModuleFactory factory(library.factoryEntry());
+    Trace trace(std::cerr, false);
+    PinRecorder pins(trace);
+    ScriptedDialogs dialogs;
+    ResourceFolder resources(std::nullopt);
+    HostObject host(pins, dialogs, resources, trace);
+
+    auto object = adopt(factory.create(textFileClass.c_str(), 2, host.asUnknown()));
+    ASSERT_TRUE(object);
+    {
+        auto gui = object.as<gmpi::IMpUserInterface2B>();
+        ASSERT_TRUE(gui);
+        auto copy = gui; // a reference of its own
+        EXPECT_EQ(copy.reset(), 2) << "the object, the pointer asked for, and this copy";
+        EXPECT_FALSE(object.as<gmpi::IMpUserInterface>()) << "textfile is a second-generation object";
+        EXPECT_FALSE(object.as<gmpi::IMpFactory>());
+    }
+    EXPECT_EQ(object.reset(), 0) << "the last reference ends the object";
+    EXPECT_EQ(object.reset(), 0) << "nothing held: nothing released";
+}
+
+TEST(HostKit, CreatesThroughEitherCall)
+{
+    ModuleLibrary library(testing_host::builtModulePath());
+    ModuleFactory factory(library.factoryEntry());
+    ASSERT_TRUE(factory.hasCreateInstance2());
+    for (const auto call : {ModuleFactory::CreateCall::Preferred, ModuleFactory::CreateCall::CreateInstance,
+                            ModuleFactory::CreateCall::CreateInstance2})
+    {
+        auto object = adopt(factory.create(textFileClass.c_str(), 2, nullptr, call));
+        EXPECT_TRUE(object.as<gmpi::IMpUserInterface2B>());
+    }
+    try
+    {
+        factory.create(u"No Such Class", 2, nullptr, ModuleFactory::CreateCall::CreateInstance);
+        FAIL() << "an unknown class was created";
+    }
+    catch (const HostError& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("createInstance answered"), std::string::npos) << error.what();
+    }
+}
+
+TEST(HostKit, LoadingNamesWhatIsWrong)
+{
+    testing_host::TempFolder folder;
+    const struct
+    {
+        std::string path;
+        const char* naming;
+    } cases[] = {
+        {(folder.path() / "missing.so").string(), "no such file"},
+        {folder.path().string(), "it is a folder"},
+    };
+    for (const auto& bad : cases)
+    {
+        try
+        {
+            ModuleLibrary library(bad.path);
+            FAIL() << bad.path << " loaded";
+        }
+        catch (const HostError& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(bad.naming), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(HostKit, TheHostObjectAnswersEveryOperation)
+{
+    Trace trace(std::cerr, false);
+    PinRecorder pins(trace);
+    ScriptedDialogs dialogs;
+    ResourceFolder resources(std::nullopt);
+    HostObject host(pins, dialogs, resources, trace);
+    IMpUiHost2* ui = nullptr;
+    ASSERT_EQ(gmpi::query(*host.asUnknown(), ui), gmpi::MpResultOk);
+    EXPECT_EQ(ui->hostOperation4(), gmpi::MpResultFail);
+    EXPECT_EQ(ui->hostOperation9(), gmpi::MpResultFail);
+    EXPECT_EQ(ui->writePinValue(3, 4, "\x07\x00\x00\x00", 0), gmpi::MpResultOk);
+    EXPECT_EQ(ui->writePinValue(3, -1, nullptr, 0), gmpi::MpResultOk) << "an unreadable value is noted, not read";
+    EXPECT_EQ(pins.values(3), std::vector<std::string>{intWireForm(7)});
+    EXPECT_EQ(ui->resolveResourcePath("a.txt", "Text", nullptr), gmpi::MpResultFail);
+    IMpDialogProvider* provider = nullptr;
+    ASSERT_EQ(gmpi::query(*host.asUnknown(), provider), gmpi::MpResultOk);
+    IMpFilePicker* picker = nullptr;
+    EXPECT_EQ(provider->newFileDialog(7, &picker), gmpi::MpResultUnsupported);
+    EXPECT_EQ(picker, nullptr);
+    ASSERT_EQ(provider->newFileDialog(MP_FILE_DIALOG_SAVE, &picker), gmpi::MpResultOk);
+    EXPECT_EQ(host.unreleasedDialogs().size(), 1u);
+    EXPECT_EQ(picker->release(), 0);
+    EXPECT_TRUE(host.unreleasedDialogs().empty());
+    provider->release();
+    ui->release();
+}
+
+TEST(HostKit, ScriptedDialogsAnswerEachKindInOrder)
+{
+    ScriptedDialogs dialogs;
+    dialogs.confirmNext(MP_FILE_DIALOG_SAVE, "b.txt");
+    dialogs.confirmNext(MP_FILE_DIALOG_OPEN, "a.txt");
+    dialogs.cancelNext(MP_FILE_DIALOG_OPEN);
+    dialogs.confirmNext(MP_FILE_DIALOG_OPEN, "c.txt");
+    EXPECT_EQ(dialogs.choose(MP_FILE_DIALOG_OPEN), "a.txt");
+    EXPECT_EQ(dialogs.choose(MP_FILE_DIALOG_OPEN), std::nullopt);
+    EXPECT_EQ(dialogs.choose(MP_FILE_DIALOG_SAVE), "b.txt");
+    EXPECT_EQ(dialogs.choose(MP_FILE_DIALOG_OPEN), "c.txt");
+    EXPECT_EQ(dialogs.choose(MP_FILE_DIALOG_SAVE), std::nullopt) << "no answer left: cancelled";
+    EXPECT_EQ(dialogs.dialogsShown().size(), 5u);
+}
+
+TEST(HostKit, ASessionDrivesTextFileAndRecordsEveryValueInOrder)
+{
+    testing_host::TempFolder folder;
+    const auto file = folder.path() / "in.txt";
+    {
+        std::ofstream(file, std::ios::binary) << "chosen";
+    }
+    std::ostringstream traced;
+    Trace trace(traced, true);
+    PinRecorder pins(trace);
+    pins.declare(0, PinKind::Text, "text");
+    ScriptedDialogs dialogs;
+    dialogs.confirmNext(MP_FILE_DIALOG_OPEN, fullPathOf(file.string()));
+    {
+        ModuleSession session({testing_host::builtModulePath(), textFileClass, 2, std::nullopt}, pins, dialogs, trace);
+        session.object().pressAndRelease(2);
+    }
+    EXPECT_EQ(pins.lastText(0), "chosen");
+    EXPECT_EQ(pins.values(1).size(), 1u) << "the chosen path, once";
+    EXPECT_NE(traced.str().find("pin 0 text text \"chosen\""), std::string::npos) << traced.str();
+    EXPECT_EQ(traced.str().find("leak"), std::string::npos) << traced.str();
+    EXPECT_FALSE(pins.pulsed(4));
+}
+
+TEST(HostKit, PinKindsDeclaredStayAndKindsSentFillIn)
+{
+    std::ostringstream traced;
+    Trace trace(traced, true);
+    PinRecorder pins(trace);
+    pins.declare(1, PinKind::Bool, "done");
+    pins.learnFromHost(1, PinKind::Int);
+    pins.learnFromHost(2, PinKind::Int);
+    const std::string on = boolWireForm(true), off = boolWireForm(false), seven = intWireForm(7);
+    pins.record(1, 1, on.data());
+    pins.record(1, 1, off.data());
+    pins.record(2, 4, seven.data());
+    pins.record(3, 4, seven.data());
+    EXPECT_TRUE(pins.pulsed(1));
+    EXPECT_EQ(traced.str(), "pin 1 done bool true\npin 1 done bool false\npin 2 int 7\npin 3 4 bytes 07 00 00 00\n");
+}
+} // namespace

@@ -1,0 +1,267 @@
+#include "DriveCommand.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "HostKit.h"
+#include "OptionValues.h"
+#include "TextFilePins.h"
+#include "rendering/DriveSteps.h"
+#include <mpsdk/host/HostError.h>
+#include <mpsdk/host/ModuleSession.h>
+#include <mpsdk/host/TextEncoding.h>
+#include <mpsdk/host/Utf8Paths.h>
+
+namespace module_host::drive
+{
+namespace
+{
+constexpr const char* usage = "Usage: module-host drive MODULE --class ID [--subtype N] [OPTION]... [STEP]...";
+
+constexpr const char* help =
+    "Create an object of the module's class, attach the host, and run the steps on\n"
+    "its pins, by pin index, in order.\n"
+    "\n"
+    "Steps:\n"
+    "  send PIN int|bool|text VALUE    deliver a value to the pin, then announce it\n"
+    "  update PIN                      announce an update of the pin, no value\n"
+    "  expect PIN int|bool|text VALUE  fail unless the last value the module sent on\n"
+    "                                  the pin is this one\n"
+    "  print PIN                       print the last value the module sent on the pin\n"
+    "\n"
+    "Options:\n"
+    "      --class ID          the class to create (required)\n"
+    "      --subtype N         its sub-type in the factory (default 2)\n"
+    "      --script FILE       run the steps in FILE, one a line, before those given\n"
+    "                          here; empty lines and lines starting with # are left\n"
+    "                          out; a text value is the rest of its line\n"
+    "      --open FILE         answer the next open dialog with FILE (repeatable)\n"
+    "      --save FILE         answer the next save dialog with FILE (repeatable);\n"
+    "                          a dialog with no answer left is cancelled\n"
+    "      --resources DIR     resolve a resource of type \"Text\" named NAME to the\n"
+    "                          full path of DIR/NAME when that file exists\n"
+    "      --pin N:KIND[:NAME] show pin N's values as KIND (int, bool or text) in\n"
+    "                          the trace and in print, named NAME\n"
+    "      --trace             show each value the module sends (pin index, kind,\n"
+    "                          value) and each host call, on standard error\n"
+    "  -h, --help              show this help and exit\n"
+    "\n"
+    "A pin's kind in the trace is the one declared with --pin, else the kind of the\n"
+    "last value sent to it; values on other pins are shown as bytes. The pins of\n"
+    "\"Orvik-Text File\" carry their names unless --pin says otherwise.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the run failed or an expectation was not met,\n"
+    "2 on wrong arguments.\n";
+
+struct DeclaredPin
+{
+    int32_t index;
+    PinKind kind;
+    std::string name;
+};
+
+struct DriveLine
+{
+    bool help = false;
+    SessionSettings settings;
+    std::vector<std::pair<int32_t, std::string>> dialogAnswers; // kind, file
+    std::vector<DeclaredPin> pins;
+    std::optional<std::string> script;
+    bool trace = false;
+    std::vector<DriveStep> steps;
+};
+
+std::optional<PinKind> kindNamed(const std::string& name)
+{
+    if (name == "int")
+        return PinKind::Int;
+    if (name == "bool")
+        return PinKind::Bool;
+    if (name == "text")
+        return PinKind::Text;
+    return std::nullopt;
+}
+
+DeclaredPin declaredPin(const std::string& text)
+{
+    const size_t colon = text.find(':');
+    const size_t second = colon == std::string::npos ? std::string::npos : text.find(':', colon + 1);
+    const auto index = integerInRange(text.substr(0, colon), 0, INT32_MAX);
+    const auto kind = colon == std::string::npos ? std::nullopt
+                                                 : kindNamed(text.substr(colon + 1, second - colon - 1));
+    if (!index || !kind)
+        throw UsageError("--pin needs N:KIND or N:KIND:NAME (KIND int, bool or text), not '" + text + "'");
+    std::string name = second == std::string::npos ? std::string() : text.substr(second + 1);
+    if (firstInvalidUtf8(name))
+        throw UsageError("--pin: the name must be UTF-8 text");
+    return DeclaredPin{static_cast<int32_t>(*index), *kind, std::move(name)};
+}
+
+std::string readScript(const std::string& path)
+{
+    std::ifstream file(pathFromUtf8(path), std::ios::binary);
+    std::ostringstream content;
+    if (!file || !(content << file.rdbuf()))
+        throw HostError("cannot read the script '" + path + "'");
+    return content.str();
+}
+
+DriveLine parse(const std::vector<std::string>& arguments)
+{
+    DriveLine line;
+    bool commandSeen = false;
+    for (size_t i = 1; i < arguments.size();)
+    {
+        const std::string& argument = arguments[i];
+        if (commandSeen && !line.settings.module.empty() && startsStep(arguments, i))
+        {
+            line.steps.push_back(takeStep(arguments, i));
+            if (std::holds_alternative<PointerStep>(line.steps.back()))
+                throw UsageError("drive: the step 'pointer' goes with render and show");
+            continue;
+        }
+        if (argument == "-h" || argument == "--help")
+            line.help = true;
+        else if (argument == "--trace")
+            line.trace = true;
+        else if (auto id = optionValue(arguments, i, "--class"))
+            line.settings.classId = classIdentifier(*id);
+        else if (auto subType = optionValue(arguments, i, "--subtype"))
+            line.settings.subType = subTypeValue(*subType);
+        else if (auto open = optionValue(arguments, i, "--open"))
+            line.dialogAnswers.emplace_back(MP_FILE_DIALOG_OPEN, *open);
+        else if (auto save = optionValue(arguments, i, "--save"))
+            line.dialogAnswers.emplace_back(MP_FILE_DIALOG_SAVE, *save);
+        else if (auto folder = optionValue(arguments, i, "--resources"))
+            line.settings.resources = std::move(folder);
+        else if (auto pin = optionValue(arguments, i, "--pin"))
+            line.pins.push_back(declaredPin(*pin));
+        else if (auto script = optionValue(arguments, i, "--script"))
+            line.script = std::move(script);
+        else if (!argument.empty() && argument[0] == '-')
+            throw UsageError("drive: unknown option '" + argument + "'");
+        else if (!commandSeen)
+            commandSeen = true; // the command's own name
+        else if (line.settings.module.empty())
+            line.settings.module = argument;
+        else
+            throw UsageError("drive: unknown step '" + argument + "' (send, update, expect or print)");
+        ++i;
+    }
+    if (line.help)
+        return line;
+    if (line.settings.module.empty())
+        throw UsageError("drive: missing MODULE");
+    if (line.settings.classId.empty())
+        throw UsageError("drive: missing --class");
+    return line;
+}
+
+// A raw value as print and expect show it: in the pin's kind when one is
+// known, else as bytes.
+std::string shown(const PinRecorder& pins, int32_t pin, const std::string& raw)
+{
+    const auto kind = pins.kindOf(pin);
+    return kind ? std::string(kindName(*kind)) + " " + readableValue(*kind, raw) : byteListing(raw);
+}
+
+int drive(DriveLine& line)
+{
+    if (line.script)
+    {
+        std::vector<DriveStep> fromScript = scriptSteps(readScript(*line.script), *line.script);
+        for (const DriveStep& step : fromScript)
+            if (std::holds_alternative<PointerStep>(step))
+                throw UsageError(*line.script + ": the step 'pointer' goes with render and show");
+        line.steps.insert(line.steps.begin(), fromScript.begin(), fromScript.end());
+    }
+
+    Trace trace(std::cerr, line.trace);
+    PinRecorder pins(trace);
+    if (line.settings.classId == text_file_pins::classId)
+        text_file_pins::declareAll(pins);
+    for (const DeclaredPin& pin : line.pins)
+        pins.declare(pin.index, pin.kind, pin.name);
+    ScriptedDialogs dialogs;
+    for (const auto& [kind, file] : line.dialogAnswers)
+        dialogs.confirmNext(kind, fullPathOf(file));
+
+    ModuleSession session(line.settings, pins, dialogs, trace);
+    for (const DriveStep& step : line.steps)
+    {
+        trace.line("step: " + stepText(step));
+        if (const auto* send = std::get_if<SendStep>(&step))
+        {
+            pins.learnFromHost(send->pin, *kindNamed(send->kind));
+            session.object().deliver(send->pin, send->rawValue);
+        }
+        else if (const auto* update = std::get_if<UpdateStep>(&step))
+            session.object().update(update->pin);
+        else if (const auto* print = std::get_if<PrintStep>(&step))
+        {
+            const auto last = pins.lastValue(print->pin);
+            std::cout << "pin " << print->pin << ' '
+                      << (last ? shown(pins, print->pin, *last) : std::string("nothing sent")) << '\n';
+        }
+        else if (const auto* expect = std::get_if<ExpectStep>(&step))
+        {
+            const auto last = pins.lastValue(expect->pin);
+            if (!last || *last != expect->rawValue)
+            {
+                const PinKind kind = *kindNamed(expect->kind);
+                throw HostError("expect: pin " + std::to_string(expect->pin) + ": expected " + expect->kind + " " +
+                                readableValue(kind, expect->rawValue) + ", the module last sent " +
+                                (last ? std::string(kindName(kind)) + " " + readableValue(kind, *last)
+                                      : std::string("nothing on this pin")));
+            }
+        }
+    }
+    session.finish();
+    return 0;
+}
+} // namespace
+
+bool isDriveCommand(const std::vector<std::string>& arguments)
+{
+    for (size_t i = 1; i < arguments.size(); ++i)
+    {
+        const std::string& argument = arguments[i];
+        if (!argument.empty() && argument[0] == '-')
+            continue;
+        return argument == "drive";
+    }
+    return false;
+}
+
+int runDriveCommand(const std::vector<std::string>& arguments)
+{
+    DriveLine line;
+    try
+    {
+        line = parse(arguments);
+        if (line.help)
+        {
+            std::cout << usage << "\n" << help;
+            return 0;
+        }
+        return drive(line);
+    }
+    catch (const UsageError& error)
+    {
+        std::cerr << "module-host: " << error.what() << '\n'
+                  << usage << '\n'
+                  << "Try 'module-host drive --help' for more information.\n";
+        return 2;
+    }
+    catch (const HostError& error)
+    {
+        std::cerr << "module-host: " << error.what() << '\n';
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "module-host: drive: " << error.what() << '\n';
+    }
+    return 1;
+}
+} // namespace module_host::drive
