@@ -59,7 +59,11 @@ std::vector<std::string> childArguments(const CheckGroup& group, const ValidateO
     }
     arguments.insert(arguments.end(), {"--subtype", std::to_string(options.subType)});
     if (options.trace)
-        arguments.push_back("--trace");
+        arguments.push_back(options.traceFull ? "--trace=full" : "--trace");
+    for (const std::string& only : options.only)
+        arguments.insert(arguments.end(), {"--only", only});
+    if (options.callBudgetMilliseconds > 0)
+        arguments.insert(arguments.end(), {"--call-budget", std::to_string(options.callBudgetMilliseconds)});
     arguments.push_back("--");
     arguments.push_back(modulePath);
     return arguments;
@@ -153,8 +157,9 @@ void runGroupHere(const CheckGroup& group, const ValidateOptions& options, const
                   ParentChannel& channel)
 {
     Trace trace(std::cerr, options.trace);
+    trace.showWholeValues(options.traceFull);
     ModuleCalls calls(channel, trace);
-    GroupChecks checks(channel, calls);
+    GroupChecks checks(channel, calls, group.name, options.level, options.checksSelectedIn(group.name));
     GroupContext context{options, modulePath, checks, calls, trace};
     if (group.needsClass && !options.classId)
     {

@@ -133,7 +133,7 @@ void runPinChecks(GroupContext& context)
     std::unique_ptr<GuiUnderTest> gui = session.reachable() ? session.createAttached(why) : nullptr;
     if (!gui)
     {
-        Check check(context.checks, "can be driven");
+        Check check(context.checks, "driven");
         if (!skipWithout(check, session))
             check.skip(why);
         return;
@@ -147,7 +147,7 @@ void runPinChecks(GroupContext& context)
 
     std::vector<int32_t> accepted;
     {
-        Check check(context.checks, "updates before any value; values only where a pin is");
+        Check check(context.checks, "indices");
         PinDriver driver(*gui, check);
         std::vector<int32_t> firstUpdates;
         for (const int32_t index : indices)
@@ -174,13 +174,13 @@ void runPinChecks(GroupContext& context)
     }
     if (accepted.empty())
     {
-        Check check(context.checks, "values of every kind at every pin");
+        Check check(context.checks, "every-kind");
         check.skip("no index from " + std::to_string(lowest) + " to " + std::to_string(highest) + " takes a value");
         return;
     }
 
     {
-        Check check(context.checks, "values of every kind at every pin, each updated");
+        Check check(context.checks, "every-kind");
         PinDriver driver(*gui, check);
         for (const int32_t index : accepted)
             for (const auto& [name, bytes] : valuesOfEveryKind())
@@ -195,7 +195,7 @@ void runPinChecks(GroupContext& context)
         reportHostFaults(check, host);
     }
     {
-        Check check(context.checks, "reads nothing past the bytes given: zero, odd and oversized counts");
+        Check check(context.checks, "reads-past");
         PinDriver driver(*gui, check);
         std::vector<size_t> sizes{0, 1, 2, 3, 5, 7, 8, 9, 33};
         if (level >= 2)
@@ -214,7 +214,7 @@ void runPinChecks(GroupContext& context)
         reportHostFaults(check, host);
     }
     {
-        Check check(context.checks, "unaligned bytes");
+        Check check(context.checks, "unaligned");
         PinDriver driver(*gui, check);
         std::vector<unsigned char> buffer(64, 0);
         for (const int32_t index : accepted)
@@ -228,7 +228,7 @@ void runPinChecks(GroupContext& context)
         reportHostFaults(check, host);
     }
     {
-        Check check(context.checks, "negative byte counts read nothing");
+        Check check(context.checks, "negative-counts");
         PinDriver driver(*gui, check);
         for (const int32_t index : accepted)
             for (const int32_t count : {-1, -2, -4, -5, INT32_MIN})
@@ -241,7 +241,7 @@ void runPinChecks(GroupContext& context)
     {
         const int rounds = level >= 3 ? 4 : 1;
         const int perRound = level >= 3 ? 5000 : level == 2 ? 3000 : 300;
-        Check check(context.checks, "seeded random traffic");
+        Check check(context.checks, "random-traffic");
         check.note(std::to_string(rounds * perRound) + " calls from seed " + std::to_string(context.options.seed));
         std::mt19937 random(context.options.seed);
         for (int round = 0; round < rounds; ++round)
@@ -304,7 +304,7 @@ void runPinChecks(GroupContext& context)
         }
     }
     {
-        Check check(context.checks, "released with its traffic done: ends at 0, every dialog given back");
+        Check check(context.checks, "released");
         if (gui)
         {
             check.expect("the last release", gui->releaseAll(), 0);
