@@ -29,6 +29,10 @@ struct IsolatedRun
     // The child's current folder.
     std::string workingFolder;
     std::chrono::milliseconds timeLimit{10000};
+    // Asked a few times a second while the child runs: a text ends the
+    // child at once, as timed out, with that text as how it ended. May be
+    // asked on another thread than the lines arrive on.
+    std::function<std::string()> overdue;
 };
 
 struct IsolatedEnd
