@@ -12,6 +12,7 @@
 
 #include "ClassSession.h"
 #include "IsolatedRun.h"
+#include "ProcessState.h"
 #include "Utf8Paths.h"
 
 namespace module_host::validate
@@ -66,6 +67,7 @@ public:
     // optionally onPinUpdate; every answer must be a result code.
     int32_t deliver(int32_t index, const std::string& bytes, bool update, int32_t tag = 0)
     {
+        guarded.unseal();
         unsigned char* data = guarded.endingAtGuard(bytes.size());
         if (!bytes.empty())
             std::memcpy(data, bytes.data(), bytes.size());
@@ -75,6 +77,8 @@ public:
         // The bytes are the host's, lent for the call: the module only reads them.
         if (!bytes.empty() && std::memcmp(data, bytes.data(), bytes.size()) != 0)
             check.fail(what + ": the module wrote into the bytes the host lent it");
+        // ... and only during the call: a later read of them faults.
+        guarded.seal(bytes.size());
         if (update)
             updateAt(index, tag);
         return stored;
@@ -94,7 +98,11 @@ public:
         return updated;
     }
 
-    unsigned char* endOfAccessible() { return guarded.endingAtGuard(0); }
+    unsigned char* endOfAccessible()
+    {
+        guarded.unseal();
+        return guarded.endingAtGuard(0);
+    }
 
 private:
     void expectCode(const std::string& what, int32_t answer)
@@ -244,6 +252,9 @@ void runPinChecks(GroupContext& context)
         Check check(context.checks, "random-traffic");
         check.note(std::to_string(rounds * perRound) + " calls from seed " + std::to_string(context.options.seed));
         std::mt19937 random(context.options.seed);
+        // Memory: what the process holds after the traffic against before it,
+        // within a budget per call (and a little for the allocator's own ways).
+        const long long residentBefore = processCounts().residentBytes;
         for (int round = 0; round < rounds; ++round)
         {
             if (round > 0)
@@ -302,6 +313,13 @@ void runPinChecks(GroupContext& context)
             }
             reportHostFaults(check, host);
         }
+        const long long residentAfter = processCounts().residentBytes;
+        const long long perCall = level >= 3 ? 128 : 512;
+        const long long allowed = perCall * rounds * perRound + (2 << 20);
+        if (residentBefore >= 0 && residentAfter - residentBefore > allowed)
+            check.fail("the process's memory grew by " + std::to_string((residentAfter - residentBefore) / 1024) +
+                       " KiB over " + std::to_string(rounds * perRound) + " calls (budget " + std::to_string(perCall) +
+                       " bytes a call, " + std::to_string(allowed / 1024) + " KiB in all)");
     }
     {
         Check check(context.checks, "released");

@@ -198,7 +198,7 @@ std::unique_ptr<ParentChannel> channelOnStandardOutput()
 
 GuardedBytes::GuardedBytes(size_t capacity)
 {
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     accessible = (capacity + page - 1) / page * page;
     if (accessible == 0)
         accessible = page;
@@ -208,6 +208,23 @@ GuardedBytes::GuardedBytes(size_t capacity)
         throw std::bad_alloc();
     base = static_cast<unsigned char*>(mapped);
     mprotect(base + accessible, page, PROT_NONE);
+    sealedFrom = accessible;
+}
+
+void GuardedBytes::seal(size_t count)
+{
+    unseal();
+    if (count == 0)
+        return;
+    sealedFrom = (accessible - std::min(count, accessible)) / page * page;
+    mprotect(base + sealedFrom, accessible - sealedFrom, PROT_NONE);
+}
+
+void GuardedBytes::unseal()
+{
+    if (sealedFrom < accessible)
+        mprotect(base + sealedFrom, accessible - sealedFrom, PROT_READ | PROT_WRITE);
+    sealedFrom = accessible;
 }
 
 GuardedBytes::~GuardedBytes()

@@ -227,7 +227,7 @@ GuardedBytes::GuardedBytes(size_t capacity)
 {
     SYSTEM_INFO system{};
     GetSystemInfo(&system);
-    const size_t page = system.dwPageSize;
+    page = system.dwPageSize;
     accessible = (capacity + page - 1) / page * page;
     if (accessible == 0)
         accessible = page;
@@ -237,6 +237,25 @@ GuardedBytes::GuardedBytes(size_t capacity)
         throw std::bad_alloc();
     DWORD previous = 0;
     VirtualProtect(base + accessible, page, PAGE_NOACCESS, &previous);
+    sealedFrom = accessible;
+}
+
+void GuardedBytes::seal(size_t count)
+{
+    unseal();
+    if (count == 0)
+        return;
+    sealedFrom = (accessible - (count < accessible ? count : accessible)) / page * page;
+    DWORD previous = 0;
+    VirtualProtect(base + sealedFrom, accessible - sealedFrom, PAGE_NOACCESS, &previous);
+}
+
+void GuardedBytes::unseal()
+{
+    DWORD previous = 0;
+    if (sealedFrom < accessible)
+        VirtualProtect(base + sealedFrom, accessible - sealedFrom, PAGE_READWRITE, &previous);
+    sealedFrom = accessible;
 }
 
 GuardedBytes::~GuardedBytes()
