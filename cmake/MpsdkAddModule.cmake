@@ -1,5 +1,6 @@
 # mpsdk_add_module(<target> SOURCES <source>... [WHOLE_FRAMEWORK]
-#                  [VALIDATE [VALIDATE_CLASS <id> [VALIDATE_SUBTYPE <n>]] [VALIDATE_LEVEL <1..3>]])
+#                  [VALIDATE [VALIDATE_CLASS <id> [VALIDATE_SUBTYPE <n>]] [VALIDATE_LEVEL <1..3>]
+#                            [VALIDATE_SEED <n>|RANDOM]])
 #
 # Makes a plug-in module library from the given sources on the mpsdk
 # framework:
@@ -25,7 +26,10 @@
 # otherwise it does nothing. VALIDATE_CLASS names the class whose
 # objects are checked too (sub-type 2 unless VALIDATE_SUBTYPE says otherwise);
 # without it only the library and its factory are. A module that fails
-# validation fails its build, with the report. Off by default.
+# validation fails its build, with the report. Off by default. The random
+# traffic uses the fixed seed 1, so a build fails or passes the same way each
+# time; VALIDATE_SEED <n> picks another, VALIDATE_SEED RANDOM a new one each
+# build (printed in the report).
 #
 # Without a build type (single-configuration generators), the module is
 # compiled optimised, as in a Release build.
@@ -34,7 +38,7 @@
 # from add_subdirectory of the framework's source tree.
 
 function(mpsdk_add_module target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "VALIDATE;WHOLE_FRAMEWORK" "VALIDATE_CLASS;VALIDATE_SUBTYPE;VALIDATE_LEVEL"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "VALIDATE;WHOLE_FRAMEWORK" "VALIDATE_CLASS;VALIDATE_SUBTYPE;VALIDATE_LEVEL;VALIDATE_SEED"
                         "SOURCES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "mpsdk_add_module(${target}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
@@ -109,13 +113,16 @@ function(mpsdk_add_module target)
     # (EVAL: a deferred call reads its arguments when it runs, so the name
     # goes in now.)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _mpsdk_validate_after_build [[${target}]] \
-      [[${arg_VALIDATE_CLASS}]] [[${arg_VALIDATE_SUBTYPE}]] [[${arg_VALIDATE_LEVEL}]])")
+      [[${arg_VALIDATE_CLASS}]] [[${arg_VALIDATE_SUBTYPE}]] [[${arg_VALIDATE_LEVEL}]] [[${arg_VALIDATE_SEED}]])")
   endif()
 endfunction()
 
 # Runs `module-host validate MODULE` after each build of the module when the
 # host program knows that command; a host without it is skipped quietly.
-function(_mpsdk_validate_after_build target class subtype level)
+function(_mpsdk_validate_after_build target class subtype level seed)
+  if(seed STREQUAL "")
+    set(seed 1)
+  endif()
   if(TARGET module-host)
     set(host "$<TARGET_FILE:module-host>")
     add_dependencies(${target} module-host)
@@ -134,7 +141,7 @@ function(_mpsdk_validate_after_build target class subtype level)
   endif()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} "-DHOST=${host}" "-DMODULE=$<TARGET_FILE:${target}>"
-            "-DCLASS=${class}" "-DSUBTYPE=${subtype}" "-DLEVEL=${level}"
+            "-DCLASS=${class}" "-DSUBTYPE=${subtype}" "-DLEVEL=${level}" "-DSEED=${seed}"
             -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/MpsdkValidateModule.cmake"
     VERBATIM)
 endfunction()

@@ -1,6 +1,7 @@
 # Runs after a module's build (mpsdk_add_module ... VALIDATE):
 #   cmake -DHOST=<module-host command> -DMODULE=<module file>
-#         [-DCLASS=<class identifier> -DSUBTYPE=<n>] [-DLEVEL=<1..3>] -P MpsdkValidateModule.cmake
+#         [-DCLASS=<class identifier> -DSUBTYPE=<n>] [-DLEVEL=<1..3>] [-DSEED=<n>|RANDOM]
+#         -P MpsdkValidateModule.cmake
 # Validates the module with `module-host validate` when the host program lists
 # that command in its help; a host without it leaves the build alone. A
 # module that fails fails the build, with the validator's report.
@@ -19,6 +20,9 @@ if(CLASS)
 endif()
 if(LEVEL)
   list(APPEND arguments --level "${LEVEL}")
+endif()
+if(SEED MATCHES "^[0-9]+$")
+  list(APPEND arguments --seed "${SEED}")
 endif()
 execute_process(COMMAND ${HOST} validate ${MODULE} ${arguments}
   OUTPUT_VARIABLE report ERROR_VARIABLE errors RESULT_VARIABLE status)

@@ -13,6 +13,9 @@ public:
     Trace(std::ostream& stream, bool enabled) : stream(stream), enabled(enabled) {}
 
     bool on() const { return enabled; }
+    // Values shown whole rather than by their first bytes.
+    bool full() const { return whole; }
+    void showWholeValues(bool on) { whole = on; }
 
     void line(std::string_view text)
     {
@@ -23,5 +26,6 @@ public:
 private:
     std::ostream& stream;
     bool enabled;
+    bool whole = false;
 };
 } // namespace mpsdk::host

@@ -97,6 +97,8 @@ std::string ChildMessage::encode() const
     {
     case Kind::Call:
         return "call\t" + escaped(text);
+    case Kind::Return:
+        return "return";
     case Kind::CheckBegin:
         return "begin\t" + escaped(check);
     case Kind::Result:
@@ -117,6 +119,11 @@ std::optional<ChildMessage> ChildMessage::decode(std::string_view line)
     {
         message.kind = Kind::Call;
         message.text = parts[1];
+        return message;
+    }
+    if (parts[0] == "return" && parts.size() == 1)
+    {
+        message.kind = Kind::Return;
         return message;
     }
     if (parts[0] == "begin" && parts.size() == 2)

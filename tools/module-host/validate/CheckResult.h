@@ -33,6 +33,7 @@ struct ChildMessage
     enum class Kind
     {
         Call,       // the call now made into the module (text)
+        Return,     // the innermost call into the module returned
         CheckBegin, // a check starts (check)
         Result,     // a check's outcome (status, check, text)
         Done,       // the group ran to its end

@@ -1,8 +1,10 @@
 #include "Checks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
+#include "CheckCatalogue.h"
 #include "HostKit.h"
 #include <mpsdk/host/PinWireForm.h>
 #include <mpsdk/host/ResultText.h>
@@ -10,13 +12,50 @@
 
 namespace module_host::validate
 {
-void GroupChecks::begin(const std::string& check)
+void GroupChecks::begin(const std::string& name)
 {
-    running = check;
+    running = titleOf(name);
     ChildMessage message;
     message.kind = ChildMessage::Kind::CheckBegin;
-    message.check = check;
+    message.check = running;
     parent.send(message.encode());
+}
+
+std::string GroupChecks::titleOf(const std::string& name) const
+{
+    const NamedCheck* entry = findCheck(group, name);
+    return entry ? entry->title : name;
+}
+
+bool GroupChecks::reported(const std::string& name) const
+{
+    const NamedCheck* entry = findCheck(group, name);
+    if (entry && entry->level > level)
+        return false;
+    return selected.empty() || std::find(selected.begin(), selected.end(), name) != selected.end();
+}
+
+void GroupChecks::finish(const std::string& name, CheckStatus status, const std::string& detail)
+{
+    const NamedCheck* entry = findCheck(group, name);
+    const std::string title = titleOf(name);
+    if (status == CheckStatus::Fail && !rootFailure.empty())
+    {
+        // One cause, one line: what fails after a broken identity or count
+        // is that fault again.
+        status = CheckStatus::Skip;
+        if (reported(name))
+            report(CheckStatus::Skip, title, "depends on \"" + rootFailure + "\", which failed");
+        else
+            running.clear();
+        return;
+    }
+    if (status == CheckStatus::Fail && entry && entry->root)
+        rootFailure = title;
+    if (reported(name))
+        report(status, title, detail);
+    else
+        running.clear();
 }
 
 void GroupChecks::report(CheckStatus status, const std::string& check, const std::string& detail)
@@ -98,6 +137,14 @@ void Check::warn(const std::string& detail)
     warning = detail;
 }
 
+void Check::strict(const std::string& detail)
+{
+    if (group.checkLevel() >= 3)
+        fail(detail);
+    else if (warning.empty())
+        warning = detail;
+}
+
 void Check::finish()
 {
     if (finished)
@@ -115,14 +162,14 @@ void Check::finish()
             detail += " (and " + std::to_string(failures - 1) + " more)";
         if (!contained.empty())
             detail += "; " + contained;
-        group.report(CheckStatus::Fail, name, detail);
+        group.finish(name, CheckStatus::Fail, detail);
     }
     else if (!skipReason.empty())
-        group.report(CheckStatus::Skip, name, skipReason);
+        group.finish(name, CheckStatus::Skip, skipReason);
     else if (!warning.empty())
-        group.report(CheckStatus::Warn, name, warning);
+        group.finish(name, CheckStatus::Warn, warning);
     else
-        group.report(CheckStatus::Pass, name, passNote);
+        group.finish(name, CheckStatus::Pass, passNote);
 }
 
 bool isResultCode(int32_t answer)

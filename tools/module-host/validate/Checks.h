@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CheckResult.h"
 #include "ModuleCalls.h"
@@ -16,13 +17,28 @@ namespace module_host::validate
 class GroupChecks
 {
 public:
-    GroupChecks(ParentChannel& parent, const ModuleCalls& calls) : parent(parent), calls(calls) {}
+    // The checks of group are reported up to level; when selected names
+    // some, only those (the others still run: later checks build on them).
+    GroupChecks(ParentChannel& parent, const ModuleCalls& calls, std::string group = {}, int level = 3,
+                std::vector<std::string> selected = {})
+        : parent(parent), calls(calls), group(std::move(group)), level(level), selected(std::move(selected))
+    {
+    }
 
-    void begin(const std::string& check);
+    // name: a check of the group's table (its title is what is shown).
+    void begin(const std::string& name);
     void report(CheckStatus status, const std::string& check, const std::string& detail);
+    // The title of a check of this group by its short name.
+    std::string titleOf(const std::string& name) const;
+    // Whether the check of this name is reported at this level and selection.
+    bool reported(const std::string& name) const;
+    // Ends a check: reported, skipped as dependent on a failed identity or
+    // counting check, or not reported at all.
+    void finish(const std::string& name, CheckStatus status, const std::string& detail);
     // The check now running, for a crash or an escaped exception to name.
     const std::string& current() const { return running; }
     bool stopped() const { return calls.stoppedByException(); }
+    int checkLevel() const { return level; }
     // The failures the module contained so far in the group.
     size_t containedFailureCount() const { return calls.containedFailures().size(); }
     // "the module contained a failure in onPinUpdate(0, 0): "odd text length"
@@ -33,6 +49,10 @@ private:
     ParentChannel& parent;
     const ModuleCalls& calls;
     std::string running;
+    std::string group;
+    int level;
+    std::vector<std::string> selected;
+    std::string rootFailure; // the title of the first identity or counting check that failed
 };
 
 class Check
@@ -53,6 +73,9 @@ public:
     // Ends the check as skipped, or passed with a warning, instead.
     void skip(const std::string& reason);
     void warn(const std::string& detail);
+    // What a careful host can live with but a strict one cannot: a warning
+    // below level 3, a failure at level 3.
+    void strict(const std::string& detail);
     // A note shown with a pass.
     void note(const std::string& text) { passNote = text; }
 

@@ -70,7 +70,7 @@ void runDialogChecks(GroupContext& context)
 
     std::vector<Trigger> triggers;
     {
-        Check check(context.checks, "asks for a dialog when a pin is pressed or changed");
+        Check check(context.checks, "asks");
         std::string why;
         auto gui = session.reachable() ? session.createAttached(why) : nullptr;
         if (!gui)
@@ -115,13 +115,13 @@ void runDialogChecks(GroupContext& context)
     }
 
     const Scenario scenarios[] = {
-        {"confirmed inside showDialog", DialogAnswer::ConfirmInside, 2, false, 0},
-        {"cancelled inside showDialog", DialogAnswer::CancelInside, 2, false, 0},
-        {"confirmed after showDialog returned", DialogAnswer::Later, 1, true, gmpi::MpResultOk},
-        {"cancelled after showDialog returned", DialogAnswer::Later, 1, true, gmpi::MpResultFail},
-        {"a second dialog asked for while one is open", DialogAnswer::Later, 2, true, gmpi::MpResultOk},
-        {"destroyed with a dialog open", DialogAnswer::Later, 1, false, 0},
-        {"destroyed with two dialogs asked for and none completed", DialogAnswer::Later, 2, false, 0},
+        {"confirmed-inside", DialogAnswer::ConfirmInside, 2, false, 0},
+        {"cancelled-inside", DialogAnswer::CancelInside, 2, false, 0},
+        {"confirmed-later", DialogAnswer::Later, 1, true, gmpi::MpResultOk},
+        {"cancelled-later", DialogAnswer::Later, 1, true, gmpi::MpResultFail},
+        {"second-dialog", DialogAnswer::Later, 2, true, gmpi::MpResultOk},
+        {"destroyed-open", DialogAnswer::Later, 1, false, 0},
+        {"destroyed-two", DialogAnswer::Later, 2, false, 0},
     };
     for (const Scenario& scenario : scenarios)
     {

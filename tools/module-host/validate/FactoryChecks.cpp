@@ -46,7 +46,7 @@ bool isOptionalFactoryIdentifier(const gmpi::MpGuid& id)
 // Fails the check with every registration the module says it refused.
 void reportRegistrationProblems(GroupContext& context, const FactoryUnderTest& factory)
 {
-    Check check(context.checks, "reports no registration problems");
+    Check check(context.checks, "registrations");
     if (!factory.diagnostics().available())
     {
         check.note("it answers no diagnostics");
@@ -110,7 +110,7 @@ void runFactoryChecks(GroupContext& context)
     LoadedModule module(context.modulePath, calls);
     if (!module.loaded() || !module.entry())
     {
-        Check check(context.checks, "can be reached");
+        Check check(context.checks, "reachable");
         check.skip("the library does not load or exports no MP_GetFactory (see the library group)");
         return;
     }
@@ -118,7 +118,7 @@ void runFactoryChecks(GroupContext& context)
     gmpi::IMpUnknown* entry = factory.entryObject();
 
     {
-        Check check(context.checks, "answers IMpFactory (and IMpFactory2) leading back to itself");
+        Check check(context.checks, "interfaces");
         if (!factory.factory())
             check.fail("queryInterface(IMpFactory): expected MpResultOk and the factory, actual a refusal");
         std::vector<gmpi::IMpUnknown*> answered;
@@ -153,13 +153,13 @@ void runFactoryChecks(GroupContext& context)
             calls.count("factory.release", [&] { return static_cast<gmpi::IMpUnknown*>(out)->release(); });
     };
     {
-        Check check(context.checks, "refuses near misses of its identifiers, out null");
+        Check check(context.checks, "near-misses");
         for (const gmpi::MpGuid* id : {&gmpi::MP_IID_UNKNOWN, &gmpi::MP_IID_FACTORY, &gmpi::MP_IID_FACTORY2})
             for (const gmpi::MpGuid& miss : nearMisses(*id, level))
                 expectRefusal(check, miss, registryForm(miss));
     }
     {
-        Check check(context.checks, "refuses the identifiers of other interfaces, out null");
+        Check check(context.checks, "other-interfaces");
         for (const KnownInterface& known : knownInterfaces())
             if (!isFactoryIdentifier(*known.id) && !isOptionalFactoryIdentifier(*known.id))
                 expectRefusal(check, *known.id, known.name);
@@ -172,7 +172,7 @@ void runFactoryChecks(GroupContext& context)
         }
     }
     {
-        Check check(context.checks, "addRef and release keep it alive while the host holds it");
+        Check check(context.checks, "counts");
         const int rounds = level >= 2 ? 100 : 3;
         for (int i = 0; i < rounds; ++i)
             calls.count("factory.addRef", [&] { return entry->addRef(); });
@@ -186,7 +186,7 @@ void runFactoryChecks(GroupContext& context)
         }
     }
     {
-        Check check(context.checks, "getSdkInfo answers the interface version 30800");
+        Check check(context.checks, "version");
         int32_t version = -12345;
         std::vector<char16_t> text(256, fillUnit);
         calls.result("getSdkInfo(version, 256, text)",
@@ -194,7 +194,7 @@ void runFactoryChecks(GroupContext& context)
         check.expect("the version", version, 30800);
     }
     {
-        Check check(context.checks, "getSdkInfo stays within the capacity and terminates its text");
+        Check check(context.checks, "sdk-text");
         for (const int32_t capacity : capacities(level))
         {
             std::vector<char16_t> buffer(static_cast<size_t>(capacity) + 2 * guardCount + spareAfter, fillUnit);
@@ -224,8 +224,14 @@ void runFactoryChecks(GroupContext& context)
                 bool terminated = false;
                 for (int32_t i = 0; i < capacity && !terminated; ++i)
                     terminated = text[i] == 0;
-                check.expectTrue(at + ": MpResultOk with the text", terminated, "a terminator within the capacity",
-                                 "none");
+                // Below 28 units the build text and its terminator cannot
+                // fit: the interface allows a cut text then, so a careful
+                // host terminates it itself.
+                const std::string unterminated = at + ": MpResultOk with a text that has no terminator within the capacity";
+                if (!terminated && capacity < 28)
+                    check.strict(unterminated + " (allowed below 28; a strict host expects one)");
+                else if (!terminated)
+                    check.fail(unterminated);
             }
         }
     }
@@ -256,7 +262,7 @@ void runFactoryChecks(GroupContext& context)
             calls.count("object.release", [&] { return static_cast<gmpi::IMpUnknown*>(out)->release(); });
     };
     {
-        Check check(context.checks, "refuses classes it does not have, out null");
+        Check check(context.checks, "unknown-classes");
         const int32_t subType = context.options.subType;
         std::vector<std::u16string> ids{u"", u"Validator-No Such Class"};
         if (context.options.classId)
@@ -274,7 +280,7 @@ void runFactoryChecks(GroupContext& context)
         return;
     }
     {
-        Check check(context.checks, "creates the class by createInstance2 and createInstance");
+        Check check(context.checks, "creates");
         const std::u16string& id = *context.options.classId;
         const int32_t subType = context.options.subType;
         const int rounds = level >= 2 ? 20 : 1;

@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <random>
 #include <system_error>
 
 #include "IsolatedRun.h"
 #include "HostKit.h"
+#include "ProcessWatch.h"
 #include <mpsdk/host/Utf8Paths.h>
 
 namespace module_host::validate
@@ -60,7 +62,11 @@ std::vector<std::string> childArguments(const CheckGroup& group, const ValidateO
     }
     arguments.insert(arguments.end(), {"--subtype", std::to_string(options.subType)});
     if (options.trace)
-        arguments.push_back("--trace");
+        arguments.push_back(options.traceFull ? "--trace=full" : "--trace");
+    for (const std::string& only : options.only)
+        arguments.insert(arguments.end(), {"--only", only});
+    if (options.callBudgetMilliseconds > 0)
+        arguments.insert(arguments.end(), {"--call-budget", std::to_string(options.callBudgetMilliseconds)});
     arguments.push_back("--");
     arguments.push_back(modulePath);
     return arguments;
@@ -98,6 +104,20 @@ void runGroupIsolated(const CheckGroup& group, const ValidateOptions& options, c
     run.workingFolder = folder.path();
     run.timeLimit = timeLimit(options);
 
+    // One call may take the budget; the lines arrive on another thread
+    // where the platform reads them beside the wait.
+    std::mutex callState;
+    bool inCall = false;
+    auto callStarted = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds budget(options.callBudget());
+    run.overdue = [&]() -> std::string {
+        std::lock_guard<std::mutex> lock(callState);
+        if (inCall && std::chrono::steady_clock::now() - callStarted > budget)
+            return "was stopped: one call into the module took longer than " + secondsText(budget) +
+                   " (the budget of one call; the host's thread would have been blocked)";
+        return {};
+    };
+
     std::string lastCall;
     std::string runningCheck;
     bool done = false;
@@ -109,8 +129,20 @@ void runGroupIsolated(const CheckGroup& group, const ValidateOptions& options, c
         switch (message->kind)
         {
         case ChildMessage::Kind::Call:
+        {
+            std::lock_guard<std::mutex> lock(callState);
             lastCall = message->text;
+            inCall = true;
+            callStarted = std::chrono::steady_clock::now();
             break;
+        }
+        case ChildMessage::Kind::Return:
+        {
+            std::lock_guard<std::mutex> lock(callState);
+            inCall = false;
+            break;
+        }
+
         case ChildMessage::Kind::CheckBegin:
             runningCheck = message->check;
             break;
@@ -153,9 +185,12 @@ void runGroupIsolated(const CheckGroup& group, const ValidateOptions& options, c
 void runGroupHere(const CheckGroup& group, const ValidateOptions& options, const std::string& modulePath,
                   ParentChannel& channel)
 {
-    Trace trace(std::cerr, options.trace);
+    captureStandardStreams();
+    Trace trace(originalErrorStream(), options.trace);
+    trace.showWholeValues(options.traceFull);
     ModuleCalls calls(channel, trace);
-    GroupChecks checks(channel, calls);
+    GroupChecks checks(channel, calls, group.name, options.level, options.checksSelectedIn(group.name));
+    ProcessWatch watch;
     GroupContext context{options, modulePath, checks, calls, trace};
     if (group.needsClass && !options.classId)
     {
@@ -166,7 +201,13 @@ void runGroupHere(const CheckGroup& group, const ValidateOptions& options, const
     {
         try
         {
+            calls.observe(&watch);
             group.run(context);
+            calls.observe(nullptr);
+            watch.atEnd();
+            Check check(checks, "leaves-process-alone");
+            for (const std::string& fault : watch.faults())
+                check.fail(fault);
         }
         catch (const EscapedException& error)
         {

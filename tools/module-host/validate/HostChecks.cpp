@@ -74,7 +74,7 @@ void runHostChecks(GroupContext& context)
     ClassSession session(context);
 
     {
-        Check check(context.checks, "refuses a host that answers no host interface, and stays safe");
+        Check check(context.checks, "no-host-interface");
         HostShape shape;
         shape.uiHost2 = shape.uiHost = shape.dialogProvider = shape.compositedHost = shape.windowHosts = false;
         ValidatorHost lacking(calls, trace, shape);
@@ -90,7 +90,7 @@ void runHostChecks(GroupContext& context)
         }
     }
     {
-        Check check(context.checks, "refuses a host whose query says MpResultOk but hands out nothing");
+        Check check(context.checks, "ok-but-nothing");
         HostShape shape;
         shape.uiHost2 = shape.uiHost = shape.dialogProvider = shape.compositedHost = shape.windowHosts = false;
         shape.query = HostShape::Query::OkWithoutPointer;
@@ -106,7 +106,7 @@ void runHostChecks(GroupContext& context)
     }
     if (context.options.level >= 2)
     {
-        Check check(context.checks, "accepts a host whose query says MpResultUnsupported but hands out the interface");
+        Check check(context.checks, "unsupported-but-given");
         HostShape shape;
         shape.query = HostShape::Query::UnsupportedWithPointer;
         ValidatorHost odd(calls, trace, shape);
@@ -120,7 +120,7 @@ void runHostChecks(GroupContext& context)
         }
     }
     {
-        Check check(context.checks, "a null host: no crash, and the object stays safe");
+        Check check(context.checks, "null-host");
         if (auto gui = newObject(context, session, check))
         {
             const int32_t answer = gui->attachHost(nullptr);
@@ -130,7 +130,7 @@ void runHostChecks(GroupContext& context)
         }
     }
     {
-        Check check(context.checks, "a second hand-over: values go to the new host only");
+        Check check(context.checks, "second-host");
         ValidatorHost first(calls, trace), second(calls, trace);
         if (auto gui = newObject(context, session, check))
         {
@@ -146,7 +146,7 @@ void runHostChecks(GroupContext& context)
         }
     }
     {
-        Check check(context.checks, "the same host handed over twice, then the object released");
+        Check check(context.checks, "same-host-twice");
         ValidatorHost host(calls, trace);
         if (auto gui = newObject(context, session, check))
         {

@@ -29,6 +29,10 @@ struct IsolatedRun
     // The child's current folder.
     std::string workingFolder;
     std::chrono::milliseconds timeLimit{10000};
+    // Asked a few times a second while the child runs: a text ends the
+    // child at once, as timed out, with that text as how it ended. May be
+    // asked on another thread than the lines arrive on.
+    std::function<std::string()> overdue;
 };
 
 struct IsolatedEnd
@@ -67,11 +71,18 @@ public:
     // The address at which count bytes end at the guard page (count up to
     // the capacity given at construction).
     unsigned char* endingAtGuard(size_t count);
+    // Makes the last count bytes (whole pages) unreadable, so that a module
+    // that kept a pointer to a lent value faults when it reads it later;
+    // unseal makes them usable again for the next value.
+    void seal(size_t count);
+    void unseal();
 
 private:
     unsigned char* base = nullptr;
     size_t accessible = 0;
     size_t total = 0;
+    size_t page = 0;
+    size_t sealedFrom = 0; // accessible when nothing is sealed
 };
 
 // Whether a library of this full path is still loaded in this process.

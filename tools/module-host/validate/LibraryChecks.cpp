@@ -21,12 +21,12 @@ void runLibraryChecks(GroupContext& context)
     if (!module.loaded())
         return;
     {
-        Check check(context.checks, "exports MP_GetFactory");
+        Check check(context.checks, "exports-entry");
         if (!module.entry())
             check.fail("no export of that name");
     }
     {
-        Check check(context.checks, "exports nothing else");
+        Check check(context.checks, "exports-only-entry");
         const auto names = exportedNames(context.modulePath);
         if (!names)
             check.skip("the file is neither ELF nor PE");
@@ -51,7 +51,7 @@ void runLibraryChecks(GroupContext& context)
 
     void* first = nullptr;
     {
-        Check check(context.checks, "MP_GetFactory answers MpResultOk and an object");
+        Check check(context.checks, "entry-answers");
         void* out = reinterpret_cast<void*>(static_cast<uintptr_t>(0x5A5A5A5A));
         const int32_t answer = calls.result("MP_GetFactory", [&] { return module.entry()(&out); });
         check.expectResult("the answer", answer, gmpi::MpResultOk);
@@ -66,7 +66,7 @@ void runLibraryChecks(GroupContext& context)
         return;
     auto* factory = static_cast<gmpi::IMpUnknown*>(first);
     {
-        Check check(context.checks, "MP_GetFactory answers the same factory each call");
+        Check check(context.checks, "same-factory");
         const int rounds = context.options.level >= 2 ? 5 : 2;
         for (int i = 0; i < rounds; ++i)
         {
@@ -79,7 +79,7 @@ void runLibraryChecks(GroupContext& context)
         }
     }
     {
-        Check check(context.checks, "the factory answers IMpUnknown with itself");
+        Check check(context.checks, "factory-identity");
         void* self = nullptr;
         const int32_t answer = calls.result("factory.queryInterface(IMpUnknown)",
                                             [&] { return factory->queryInterface(gmpi::MP_IID_UNKNOWN, &self); });

@@ -18,6 +18,9 @@ void ModuleCalls::enter(const std::string& what)
 void ModuleCalls::leave()
 {
     open.pop_back();
+    ChildMessage returned;
+    returned.kind = ChildMessage::Kind::Return;
+    parent.send(returned.encode());
     if (open.empty())
         return;
     // Back in the enclosing call: it is the one running now.

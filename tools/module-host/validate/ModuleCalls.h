@@ -36,6 +36,14 @@ struct ContainedFailure
     std::string text;
 };
 
+// Looks at the process after each call into the module.
+class CallObserver
+{
+public:
+    virtual ~CallObserver() = default;
+    virtual void afterCall(const std::string& call) = 0;
+};
+
 class ModuleCalls
 {
 public:
@@ -78,6 +86,7 @@ public:
     const std::vector<ContainedFailure>& containedFailures() const { return contained; }
 
     Trace& tracer() { return trace; }
+    void observe(CallObserver* watcher) { observer = watcher; }
     // An exception escaped: the group is ending and calls nothing more.
     bool stoppedByException() const { return stopped; }
 
@@ -92,6 +101,8 @@ private:
         {
             const int32_t answer = static_cast<int32_t>(call());
             noteContainedFailure();
+            if (observer)
+                observer->afterCall(chain());
             leave();
             return answer;
         }
@@ -119,6 +130,7 @@ private:
     std::vector<std::string> open;
     bool stopped = false;
     const ModuleDiagnosticsReader* diagnostics = nullptr;
+    CallObserver* observer = nullptr;
     int32_t failuresSeen = 0;
     std::vector<ContainedFailure> contained;
 };

@@ -41,21 +41,21 @@ void runObjectChecks(GroupContext& context)
     gmpi::IMpUnknown* object = session.reachable() ? session.create(answer) : nullptr;
     if (!object)
     {
-        Check check(context.checks, "can be created");
+        Check check(context.checks, "created");
         if (!skipWithout(check, session))
             check.fail("creating the class answered " + resultText(answer) + " and no object (see the factory group)");
         return;
     }
 
     {
-        Check check(context.checks, "a new object counts 1: addRef answers 2, release 1");
+        Check check(context.checks, "new-count");
         check.expect("addRef", calls.count("object.addRef", [&] { return object->addRef(); }), 2);
         check.expect("release", calls.count("object.release", [&] { return object->release(); }), 1);
     }
 
     std::vector<Answered> answered;
     {
-        Check check(context.checks, "every identifier it answers: one identity, one count");
+        Check check(context.checks, "identity");
         for (const KnownInterface& known : knownInterfaces())
         {
             const int32_t before = countOf(calls, object);
@@ -102,7 +102,7 @@ void runObjectChecks(GroupContext& context)
     }
 
     {
-        Check check(context.checks, "refuses what it does not answer: out null, count unchanged");
+        Check check(context.checks, "refusals");
         std::vector<std::pair<std::string, gmpi::MpGuid>> refused;
         for (const KnownInterface& known : knownInterfaces())
             if (std::none_of(answered.begin(), answered.end(), [&](const Answered& a) { return a.known.id == known.id; }))
@@ -138,7 +138,7 @@ void runObjectChecks(GroupContext& context)
     const bool firstGeneration = answers(gmpi::MP_IID_GUI_PLUGIN);
     const bool secondGeneration = answers(gmpi::MP_IID_GUI_PLUGIN2) || answers(gmpi::MP_IID_GUI_PLUGIN2B);
     {
-        Check check(context.checks, "answers the GUI interfaces of one generation");
+        Check check(context.checks, "one-generation");
         if (firstGeneration && secondGeneration)
             check.fail("it answers IMpUserInterface and IMpUserInterface2(B): expected one generation, actual both");
         if (answers(gmpi::MP_IID_GUI_PLUGIN2) != answers(gmpi::MP_IID_GUI_PLUGIN2B))
@@ -149,7 +149,7 @@ void runObjectChecks(GroupContext& context)
             check.skip("it answers no GUI interface");
     }
     {
-        Check check(context.checks, "reserved operations answer their fixed codes");
+        Check check(context.checks, "reserved");
         if (firstGeneration && secondGeneration)
             check.skip("it answers both GUI generations, so which table it has is unknown (see above)");
         for (const Answered& one : answered)
@@ -184,13 +184,13 @@ void runObjectChecks(GroupContext& context)
             check.skip("it answers no GUI interface");
     }
     {
-        Check check(context.checks, "the host's last release answers 0");
+        Check check(context.checks, "last-release");
         const int32_t left = calls.count("object.release", [&] { return object->release(); });
         check.expect("the creator's release", left, 0);
         object = nullptr;
     }
     {
-        Check check(context.checks, "many objects, references given back in any order, each ends at 0");
+        Check check(context.checks, "many-objects");
         std::mt19937 random(context.options.seed + 1);
         const int objects = level >= 3 ? 100 : level == 2 ? 20 : 3;
         struct Reference
@@ -237,7 +237,7 @@ void runObjectChecks(GroupContext& context)
         }
     }
     {
-        Check check(context.checks, "breaks no rule in its calls into the host");
+        Check check(context.checks, "host-calls");
         for (const std::string& fault : session.host().takeFaults())
             check.fail(fault);
     }

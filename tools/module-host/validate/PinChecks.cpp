@@ -13,6 +13,7 @@
 #include "ClassSession.h"
 #include "IsolatedRun.h"
 #include "HostKit.h"
+#include "ProcessState.h"
 #include <mpsdk/host/Utf8Paths.h>
 
 namespace module_host::validate
@@ -67,6 +68,7 @@ public:
     // optionally onPinUpdate; every answer must be a result code.
     int32_t deliver(int32_t index, const std::string& bytes, bool update, int32_t tag = 0)
     {
+        guarded.unseal();
         unsigned char* data = guarded.endingAtGuard(bytes.size());
         if (!bytes.empty())
             std::memcpy(data, bytes.data(), bytes.size());
@@ -76,6 +78,8 @@ public:
         // The bytes are the host's, lent for the call: the module only reads them.
         if (!bytes.empty() && std::memcmp(data, bytes.data(), bytes.size()) != 0)
             check.fail(what + ": the module wrote into the bytes the host lent it");
+        // ... and only during the call: a later read of them faults.
+        guarded.seal(bytes.size());
         if (update)
             updateAt(index, tag);
         return stored;
@@ -95,7 +99,11 @@ public:
         return updated;
     }
 
-    unsigned char* endOfAccessible() { return guarded.endingAtGuard(0); }
+    unsigned char* endOfAccessible()
+    {
+        guarded.unseal();
+        return guarded.endingAtGuard(0);
+    }
 
 private:
     void expectCode(const std::string& what, int32_t answer)
@@ -134,7 +142,7 @@ void runPinChecks(GroupContext& context)
     std::unique_ptr<GuiUnderTest> gui = session.reachable() ? session.createAttached(why) : nullptr;
     if (!gui)
     {
-        Check check(context.checks, "can be driven");
+        Check check(context.checks, "driven");
         if (!skipWithout(check, session))
             check.skip(why);
         return;
@@ -148,7 +156,7 @@ void runPinChecks(GroupContext& context)
 
     std::vector<int32_t> accepted;
     {
-        Check check(context.checks, "updates before any value; values only where a pin is");
+        Check check(context.checks, "indices");
         PinDriver driver(*gui, check);
         std::vector<int32_t> firstUpdates;
         for (const int32_t index : indices)
@@ -175,13 +183,13 @@ void runPinChecks(GroupContext& context)
     }
     if (accepted.empty())
     {
-        Check check(context.checks, "values of every kind at every pin");
+        Check check(context.checks, "every-kind");
         check.skip("no index from " + std::to_string(lowest) + " to " + std::to_string(highest) + " takes a value");
         return;
     }
 
     {
-        Check check(context.checks, "values of every kind at every pin, each updated");
+        Check check(context.checks, "every-kind");
         PinDriver driver(*gui, check);
         for (const int32_t index : accepted)
             for (const auto& [name, bytes] : valuesOfEveryKind())
@@ -196,7 +204,7 @@ void runPinChecks(GroupContext& context)
         reportHostFaults(check, host);
     }
     {
-        Check check(context.checks, "reads nothing past the bytes given: zero, odd and oversized counts");
+        Check check(context.checks, "reads-past");
         PinDriver driver(*gui, check);
         std::vector<size_t> sizes{0, 1, 2, 3, 5, 7, 8, 9, 33};
         if (level >= 2)
@@ -215,7 +223,7 @@ void runPinChecks(GroupContext& context)
         reportHostFaults(check, host);
     }
     {
-        Check check(context.checks, "unaligned bytes");
+        Check check(context.checks, "unaligned");
         PinDriver driver(*gui, check);
         std::vector<unsigned char> buffer(64, 0);
         for (const int32_t index : accepted)
@@ -229,7 +237,7 @@ void runPinChecks(GroupContext& context)
         reportHostFaults(check, host);
     }
     {
-        Check check(context.checks, "negative byte counts read nothing");
+        Check check(context.checks, "negative-counts");
         PinDriver driver(*gui, check);
         for (const int32_t index : accepted)
             for (const int32_t count : {-1, -2, -4, -5, INT32_MIN})
@@ -242,9 +250,12 @@ void runPinChecks(GroupContext& context)
     {
         const int rounds = level >= 3 ? 4 : 1;
         const int perRound = level >= 3 ? 5000 : level == 2 ? 3000 : 300;
-        Check check(context.checks, "seeded random traffic");
+        Check check(context.checks, "random-traffic");
         check.note(std::to_string(rounds * perRound) + " calls from seed " + std::to_string(context.options.seed));
         std::mt19937 random(context.options.seed);
+        // Memory: what the process holds after the traffic against before it,
+        // within a budget per call (and a little for the allocator's own ways).
+        const long long residentBefore = processCounts().residentBytes;
         for (int round = 0; round < rounds; ++round)
         {
             if (round > 0)
@@ -303,9 +314,16 @@ void runPinChecks(GroupContext& context)
             }
             reportHostFaults(check, host);
         }
+        const long long residentAfter = processCounts().residentBytes;
+        const long long perCall = level >= 3 ? 128 : 512;
+        const long long allowed = perCall * rounds * perRound + (2 << 20);
+        if (residentBefore >= 0 && residentAfter - residentBefore > allowed)
+            check.fail("the process's memory grew by " + std::to_string((residentAfter - residentBefore) / 1024) +
+                       " KiB over " + std::to_string(rounds * perRound) + " calls (budget " + std::to_string(perCall) +
+                       " bytes a call, " + std::to_string(allowed / 1024) + " KiB in all)");
     }
     {
-        Check check(context.checks, "released with its traffic done: ends at 0, every dialog given back");
+        Check check(context.checks, "released");
         if (gui)
         {
             check.expect("the last release", gui->releaseAll(), 0);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <map>
 
 #include "HostKit.h"
@@ -53,6 +54,30 @@ void ConsoleReport::line(const CheckResult& result)
 
 void ConsoleReport::summary(const std::vector<CheckResult>& results)
 {
+    // The failures, those others depend on first: one cause, one line.
+    std::vector<std::pair<int, const CheckResult*>> failures;
+    for (const CheckResult& result : results)
+    {
+        if (result.status != CheckStatus::Fail)
+            continue;
+        const std::string inGroup = "depends on \"" + result.check + "\"";
+        const std::string named = "depends on \"[" + result.group + "] " + result.check + "\"";
+        int dependents = 0;
+        for (const CheckResult& other : results)
+            dependents += other.status == CheckStatus::Skip &&
+                          ((other.group == result.group && other.detail.find(inGroup) != std::string::npos) ||
+                           other.detail.find(named) != std::string::npos);
+        failures.emplace_back(dependents, &result);
+    }
+    std::stable_sort(failures.begin(), failures.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [dependents, result] : failures)
+    {
+        out << (dependents > 0 ? "root cause: [" : "failed: [") << result->group << "] " << result->check;
+        if (dependents > 0)
+            out << " (" << dependents << (dependents == 1 ? " dependent check" : " dependent checks") << " skipped)";
+        out << '\n';
+    }
     int passed = 0, failed = 0, skipped = 0, warned = 0;
     for (const CheckResult& result : results)
     {

@@ -54,19 +54,19 @@ void runUnloadChecks(GroupContext& context)
 {
     const int objects = context.options.level >= 3 ? 20 : 3;
     {
-        Check check(context.checks, "objects released before the unload end at 0");
+        Check check(context.checks, "released-objects");
         useOnce(context, check, objects);
         if (!context.options.classId && !check.failed())
             check.note("no class named: the factory only");
     }
     {
-        Check check(context.checks, "the library unloads once everything is released");
+        Check check(context.checks, "unloads");
         if (libraryStillLoaded(context.modulePath))
             check.fail("it is still loaded after its last reference was given back and it was closed "
                        "(something keeps it in memory)");
     }
     {
-        Check check(context.checks, "it loads and works again after the unload");
+        Check check(context.checks, "loads-again");
         useOnce(context, check, 1);
         if (libraryStillLoaded(context.modulePath))
             check.fail("still loaded after the second unload");

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <system_error>
 
+#include "CheckCatalogue.h"
 #include "CheckGroups.h"
 #include "CommandLine.h"
 #include "GroupRunner.h"
@@ -28,8 +31,41 @@ int listGroups()
         std::string name = group.name;
         name.resize(10, ' ');
         std::cout << name << group.description << (group.needsClass ? " (needs --class)" : "") << '\n';
+        for (const NamedCheck& check : namedChecks())
+        {
+            if (group.name != std::string(check.group))
+                continue;
+            std::string checkName = std::string(check.group) + "/" + check.name;
+            checkName.resize(std::max<size_t>(checkName.size() + 1, 30), ' ');
+            std::cout << "  " << checkName << "level " << check.level << "  " << check.title << '\n';
+        }
     }
     return 0;
+}
+
+// The seed kept by an earlier failing run, if the file holds one.
+std::optional<uint32_t> keptSeed(const std::string& file)
+{
+    std::ifstream in(pathFromUtf8(file));
+    unsigned long long seed = 0;
+    if (in >> seed && seed <= UINT32_MAX)
+        return static_cast<uint32_t>(seed);
+    return std::nullopt;
+}
+
+// Keeps a failing seed for the next run; forgets it once its run passes.
+void keepSeed(const std::string& file, uint32_t seed, bool failed)
+{
+    std::error_code ignored;
+    if (!failed)
+    {
+        std::filesystem::remove(pathFromUtf8(file), ignored);
+        return;
+    }
+    std::ofstream out(pathFromUtf8(file), std::ios::trunc);
+    out << seed << '\n';
+    if (!out.flush())
+        std::cerr << programName << ": cannot keep the seed in '" << file << "'\n";
 }
 
 int runAsChild(const ValidateOptions& options)
@@ -75,6 +111,14 @@ int runValidateCommand(const std::vector<std::string>& arguments)
                   << (std::filesystem::exists(status) ? "not a file" : "no such file") << '\n';
         return 1;
     }
+    std::string seedOrigin;
+    if (!options.seedGiven && options.seedFile)
+        if (const auto kept = keptSeed(*options.seedFile))
+        {
+            options.seed = *kept;
+            options.seedGiven = true;
+            seedOrigin = " (kept in " + *options.seedFile + " by a failing run)";
+        }
     if (!options.seedGiven)
         options.seed = std::random_device{}();
 
@@ -83,16 +127,28 @@ int runValidateCommand(const std::vector<std::string>& arguments)
         std::cout << "class \"" << options.classIdUtf8 << "\" (sub-type " << options.subType << "), ";
     else
         std::cout << "no class named (factory only), ";
-    std::cout << "level " << options.level << ", seed " << options.seed << '\n' << std::flush;
+    std::cout << "level " << options.level << ", seed " << options.seed << seedOrigin << '\n' << std::flush;
 
     const auto started = std::chrono::steady_clock::now();
     ConsoleReport console(std::cout);
     std::vector<CheckResult> results;
+    std::string objectsRoot; // the first identity or counting check of the objects that failed
     for (const CheckGroup& group : checkGroups())
     {
-        if (!options.only.empty() && std::find(options.only.begin(), options.only.end(), group.name) == options.only.end())
+        if (!options.runsGroup(group.name))
             continue;
-        runGroupIsolated(group, options, modulePath, [&](const CheckResult& result) {
+        runGroupIsolated(group, options, modulePath, [&](const CheckResult& reported) {
+            CheckResult result = reported;
+            if (result.status == CheckStatus::Fail && !objectsRoot.empty())
+            {
+                // The objects' identity or count is broken: what later groups
+                // find wrong with those objects is that fault again.
+                result.status = CheckStatus::Skip;
+                result.detail = "depends on \"" + objectsRoot + "\", which failed";
+            }
+            else if (result.status == CheckStatus::Fail && objectsRoot.empty() && result.group == "objects")
+                if (const NamedCheck* check = findCheckByTitle(result.group, result.check); check && check->root)
+                    objectsRoot = "[objects] " + result.check;
             console.line(result);
             results.push_back(result);
         });
@@ -104,6 +160,10 @@ int runValidateCommand(const std::vector<std::string>& arguments)
         failed = failed || result.status == CheckStatus::Fail;
     if (failed)
         std::cout << "validation failed; the same traffic again: --seed " << options.seed << '\n';
+    else
+        std::cout << "seed " << options.seed << '\n';
+    if (options.seedFile)
+        keepSeed(*options.seedFile, options.seed, failed);
     console.summary(results);
     if (options.junit)
         writeJUnitReport(*options.junit, "module-host validate " + modulePath, results, seconds);

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include <algorithm>
+
+#include "CheckCatalogue.h"
 #include "CheckGroups.h"
 #include "HostKit.h"
 #include <mpsdk/host/HostError.h>
@@ -13,7 +16,8 @@ namespace
 {
 // Options that take a value, in the "--name VALUE" form.
 constexpr const char* valueOptions[] = {"--class", "--subtype", "--level", "--only", "--junit",
-                                        "--seed",  "--timeout", "--child-group", "--text", "--resources"};
+                                        "--seed",  "--timeout", "--child-group", "--text", "--resources",
+                                        "--seed-file", "--call-budget"};
 
 bool takesValue(const std::string& argument)
 {
@@ -41,8 +45,13 @@ void addGroups(ValidateOptions& options, const std::string& list)
         if (comma == std::string::npos)
             comma = list.size();
         const std::string name = list.substr(start, comma - start);
-        if (!findGroup(name))
-            throw UsageError("--only: no group '" + name + "' (module-host validate --list shows the groups)");
+        const size_t slash = name.find('/');
+        const std::string group = name.substr(0, slash);
+        if (!findGroup(group))
+            throw UsageError("--only: no group '" + group + "' (module-host validate --list shows the groups)");
+        if (slash != std::string::npos && !findCheck(group, name.substr(slash + 1)))
+            throw UsageError("--only: no check '" + name.substr(slash + 1) + "' in group '" + group +
+                             "' (module-host validate --list shows the checks)");
         options.only.push_back(name);
         start = comma + 1;
     }
@@ -84,6 +93,8 @@ ValidateOptions ValidateOptions::parse(const std::vector<std::string>& arguments
             optionsEnded = true;
         else if (argument == "--trace")
             options.trace = true;
+        else if (argument == "--trace=full")
+            options.trace = options.traceFull = true;
         else if (argument == "-h" || argument == "--help")
             options.help = true;
         else if (argument == "--list")
@@ -101,8 +112,8 @@ ValidateOptions ValidateOptions::parse(const std::vector<std::string>& arguments
         {
             addGroups(options, *groups);
             // --only GROUP GROUP ...: the names that follow, while they are groups.
-            while (i + 1 < arguments.size() && findGroup(arguments[i + 1]))
-                options.only.push_back(arguments[++i]);
+            while (i + 1 < arguments.size() && findGroup(arguments[i + 1].substr(0, arguments[i + 1].find('/'))))
+                addGroups(options, arguments[++i]);
         }
         else if (auto file = optionValue(arguments, i, "--junit"))
         {
@@ -115,6 +126,14 @@ ValidateOptions ValidateOptions::parse(const std::vector<std::string>& arguments
             options.seed = static_cast<uint32_t>(integerValue("--seed", *seed, 0, UINT32_MAX));
             options.seedGiven = true;
         }
+        else if (auto file = optionValue(arguments, i, "--seed-file"))
+        {
+            if (file->empty())
+                throw UsageError("--seed-file needs a file name");
+            options.seedFile = *file;
+        }
+        else if (auto budget = optionValue(arguments, i, "--call-budget"))
+            options.callBudgetMilliseconds = static_cast<int>(integerValue("--call-budget", *budget, 1, 3600000));
         else if (auto seconds = optionValue(arguments, i, "--timeout"))
             options.timeLimitSeconds = static_cast<double>(integerValue("--timeout", *seconds, 1, 3600));
         else if (auto group = optionValue(arguments, i, "--child-group"))
@@ -140,11 +159,35 @@ ValidateOptions ValidateOptions::parse(const std::vector<std::string>& arguments
     return options;
 }
 
+bool ValidateOptions::runsGroup(const std::string& group) const
+{
+    if (only.empty())
+        return true;
+    return std::any_of(only.begin(), only.end(),
+                       [&](const std::string& name) { return name.substr(0, name.find('/')) == group; });
+}
+
+std::vector<std::string> ValidateOptions::checksSelectedIn(const std::string& group) const
+{
+    std::vector<std::string> checks;
+    for (const std::string& name : only)
+    {
+        const size_t slash = name.find('/');
+        if (name.substr(0, slash) != group)
+            continue;
+        if (slash == std::string::npos)
+            return {}; // the whole group
+        checks.push_back(name.substr(slash + 1));
+    }
+    return checks;
+}
+
 std::string validateHelpText()
 {
     return "Usage: module-host validate MODULE [--class ID [--subtype N]] [--level 1..3]\n"
-           "                            [--only GROUP...] [--junit FILE] [--seed N] [--timeout S]\n"
-           "                            [--trace]\n"
+           "                            [--only GROUP[/CHECK]...] [--junit FILE] [--seed N]\n"
+           "                            [--seed-file FILE] [--call-budget MS] [--timeout S]\n"
+           "                            [--trace[=full]]\n"
            "       module-host validate --list\n"
            "\n"
            "Check that a module library keeps the rules every module on this interface\n"
@@ -155,15 +198,21 @@ std::string validateHelpText()
            "Without --class only the library and its factory are checked; with it, the\n"
            "class's objects too (sub-type 2 unless --subtype says otherwise).\n"
            "\n"
-           "  --level N     1 quick, 2 (default) more cases, 3 every byte of every near\n"
-           "                miss, more rounds and more random traffic\n"
-           "  --only GROUP  run only these groups (names, or a comma-separated list)\n"
-           "  --list        show the groups and exit\n"
+           "  --level N     1 only what the interface requires; 2 (default) also what\n"
+           "                every careful host assumes; 3 strict, with every byte of\n"
+           "                every near miss, more rounds and more random traffic\n"
+           "  --only GROUP  run only these groups (names, or a comma-separated list);\n"
+           "                GROUP/CHECK reports only that check of the group\n"
+           "  --list        show the groups and their checks with levels, and exit\n"
            "  --junit FILE  also write the results as a JUnit XML report\n"
            "  --seed N      the seed of the random traffic (shown in every run)\n"
+           "  --seed-file FILE  run the seed kept in FILE first; a failing seed is kept there\n"
+           "  --call-budget MS  the time one call into the module may take (default 1000;\n"
+           "                level 1: 5000)\n"
            "  --timeout S   the time limit of one group in seconds (default 20, level 3: 60)\n"
            "  --trace       show every call into the module with its answer, and every\n"
            "                call the module makes into the host, on standard error\n"
+           "  --trace=full  the same, with every byte of every value\n"
            "\n"
            "Exit status: 0 when every check passed, 1 when any failed, 2 on wrong\n"
            "arguments.\n";

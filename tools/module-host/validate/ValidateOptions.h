@@ -16,15 +16,24 @@ struct ValidateOptions
     std::string classIdUtf8;
     int32_t subType = 2;                   // --subtype
     int level = 2;                         // --level 1..3
-    std::vector<std::string> only;         // --only GROUP...
+    std::vector<std::string> only;         // --only GROUP... or GROUP/CHECK...
     bool list = false;                     // --list
     bool help = false;                     // --help
     std::optional<std::string> junit;      // --junit FILE
     uint32_t seed = 0;                     // --seed N (chosen at random when absent)
     bool seedGiven = false;
     bool trace = false;                    // --trace
+    bool traceFull = false;                // --trace=full: every byte of every value
+    std::optional<std::string> seedFile;   // --seed-file FILE: a failing seed kept, re-run first
+    int callBudgetMilliseconds = 0;        // --call-budget MS: one call's time (0: by level)
     double timeLimitSeconds = 0;           // --timeout S (0: by level)
     std::optional<std::string> childGroup; // --child-group G: run one group, report on standard output
+
+    // Whether the group runs at all, and the checks of it asked for (none: all).
+    bool runsGroup(const std::string& group) const;
+    std::vector<std::string> checksSelectedIn(const std::string& group) const;
+    // The time one call into the module may take.
+    int callBudget() const { return callBudgetMilliseconds > 0 ? callBudgetMilliseconds : level >= 2 ? 1000 : 5000; }
 
     // Throws UsageError. arguments[0] is the program.
     static ValidateOptions parse(const std::vector<std::string>& arguments);

@@ -9,6 +9,17 @@
 
 namespace module_host::validate
 {
+namespace
+{
+// "20 bytes 41 00 ... ": the real count, then the first 16 bytes, or all of them.
+std::string tracedBytes(const std::string& bytes, bool whole)
+{
+    if (whole || bytes.size() <= 16)
+        return byteListing(bytes);
+    return std::to_string(bytes.size()) + " bytes" + byteListing(std::string_view(bytes).substr(0, 16)).substr(8) + " ...";
+}
+} // namespace
+
 ValidatorHost::ValidatorHost(ModuleCalls& calls, Trace& trace, HostShape shape)
     : calls(calls), trace(trace), shape(shape)
 {
@@ -96,8 +107,7 @@ int32_t MP_STDCALL ValidatorHost::writePinValue(int32_t pinIndex, int32_t size, 
     // Every byte is read: a value that is not where the module says faults here.
     std::string bytes(static_cast<const char*>(data), static_cast<size_t>(size));
     if (trace.on())
-        trace.line("host: writePinValue(" + std::to_string(pinIndex) + ", " +
-                   byteListing(std::string_view(bytes).substr(0, 16)) + (bytes.size() > 16 ? " ..." : "") + ")");
+        trace.line("host: writePinValue(" + std::to_string(pinIndex) + ", " + tracedBytes(bytes, trace.full()) + ")");
     values[pinIndex] = std::move(bytes);
     return gmpi::MpResultOk;
 }

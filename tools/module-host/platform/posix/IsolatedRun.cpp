@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -124,6 +125,7 @@ IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const s
     const auto deadline = std::chrono::steady_clock::now() + run.timeLimit;
     std::string pending;
     bool timedOut = false;
+    std::string overdue;
     for (;;)
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -132,8 +134,17 @@ IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const s
             timedOut = true;
             break;
         }
+        if (run.overdue)
+        {
+            overdue = run.overdue();
+            if (!overdue.empty())
+            {
+                timedOut = true;
+                break;
+            }
+        }
         pollfd poller{ends[0], POLLIN, 0};
-        const int ready = poll(&poller, 1, static_cast<int>(left.count()));
+        const int ready = poll(&poller, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
@@ -165,7 +176,7 @@ IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const s
     if (timedOut)
     {
         end.kind = IsolatedEnd::Kind::TimedOut;
-        end.how = "did not finish within " + secondsText(run.timeLimit);
+        end.how = overdue.empty() ? "did not finish within " + secondsText(run.timeLimit) : overdue;
     }
     else if (WIFSIGNALED(status))
     {
@@ -187,7 +198,7 @@ std::unique_ptr<ParentChannel> channelOnStandardOutput()
 
 GuardedBytes::GuardedBytes(size_t capacity)
 {
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     accessible = (capacity + page - 1) / page * page;
     if (accessible == 0)
         accessible = page;
@@ -197,6 +208,23 @@ GuardedBytes::GuardedBytes(size_t capacity)
         throw std::bad_alloc();
     base = static_cast<unsigned char*>(mapped);
     mprotect(base + accessible, page, PROT_NONE);
+    sealedFrom = accessible;
+}
+
+void GuardedBytes::seal(size_t count)
+{
+    unseal();
+    if (count == 0)
+        return;
+    sealedFrom = (accessible - std::min(count, accessible)) / page * page;
+    mprotect(base + sealedFrom, accessible - sealedFrom, PROT_NONE);
+}
+
+void GuardedBytes::unseal()
+{
+    if (sealedFrom < accessible)
+        mprotect(base + sealedFrom, accessible - sealedFrom, PROT_READ | PROT_WRITE);
+    sealedFrom = accessible;
 }
 
 GuardedBytes::~GuardedBytes()

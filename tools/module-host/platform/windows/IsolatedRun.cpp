@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <chrono>
 #include <thread>
 
 namespace module_host::validate
@@ -163,8 +164,31 @@ IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const s
             onLine(pending);
     });
 
-    const DWORD waited = WaitForSingleObject(process.hProcess, static_cast<DWORD>(run.timeLimit.count()));
-    const bool timedOut = waited == WAIT_TIMEOUT;
+    const auto deadline = std::chrono::steady_clock::now() + run.timeLimit;
+    std::string overdue;
+    bool timedOut = false;
+    for (;;)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+        {
+            timedOut = true;
+            break;
+        }
+        const DWORD step = static_cast<DWORD>(left.count() < 100 ? left.count() : 100);
+        if (WaitForSingleObject(process.hProcess, step) != WAIT_TIMEOUT)
+            break;
+        if (run.overdue)
+        {
+            overdue = run.overdue();
+            if (!overdue.empty())
+            {
+                timedOut = true;
+                break;
+            }
+        }
+    }
     if (timedOut)
     {
         TerminateProcess(process.hProcess, 1);
@@ -179,7 +203,7 @@ IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const s
     if (timedOut)
     {
         end.kind = IsolatedEnd::Kind::TimedOut;
-        end.how = "did not finish within " + secondsText(run.timeLimit);
+        end.how = overdue.empty() ? "did not finish within " + secondsText(run.timeLimit) : overdue;
     }
     else if (code >= 0xC0000000 || code == 0x80000003)
     {
@@ -203,7 +227,7 @@ GuardedBytes::GuardedBytes(size_t capacity)
 {
     SYSTEM_INFO system{};
     GetSystemInfo(&system);
-    const size_t page = system.dwPageSize;
+    page = system.dwPageSize;
     accessible = (capacity + page - 1) / page * page;
     if (accessible == 0)
         accessible = page;
@@ -213,6 +237,25 @@ GuardedBytes::GuardedBytes(size_t capacity)
         throw std::bad_alloc();
     DWORD previous = 0;
     VirtualProtect(base + accessible, page, PAGE_NOACCESS, &previous);
+    sealedFrom = accessible;
+}
+
+void GuardedBytes::seal(size_t count)
+{
+    unseal();
+    if (count == 0)
+        return;
+    sealedFrom = (accessible - (count < accessible ? count : accessible)) / page * page;
+    DWORD previous = 0;
+    VirtualProtect(base + sealedFrom, accessible - sealedFrom, PAGE_NOACCESS, &previous);
+}
+
+void GuardedBytes::unseal()
+{
+    DWORD previous = 0;
+    if (sealedFrom < accessible)
+        VirtualProtect(base + sealedFrom, accessible - sealedFrom, PAGE_READWRITE, &previous);
+    sealedFrom = accessible;
 }
 
 GuardedBytes::~GuardedBytes()

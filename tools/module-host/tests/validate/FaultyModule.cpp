@@ -10,10 +10,17 @@
 // developer's mistake would; the tests check that the validator fails it in
 // the right group.
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <mpsdk/interfaces/Gui.h>
 #include <mpsdk/interfaces/Dialogs.h>
@@ -29,6 +36,10 @@ void throwFromInside()
 {
     throw std::runtime_error("boom");
 }
+#endif
+
+#if defined(FAULT_GROWS_MEMORY)
+char* volatile leaked = nullptr;
 #endif
 
 const char16_t classId[] = u"Validate-Fixture";
@@ -146,6 +157,17 @@ public:
         if (!hostObject)
             return gmpi::MpResultFail;
 #endif
+#if defined(FAULT_INSTALLS_SIGNAL_HANDLER)
+        signal(SIGUSR1, [](int) {});
+#endif
+#if defined(FAULT_LEAVES_THREAD)
+        static bool started = false;
+        if (!started)
+        {
+            started = true;
+            std::thread([] { pause(); }).detach(); // never stopped, not even at the unload
+        }
+#endif
         void* out = nullptr;
         hostObject->queryInterface(gmpi::MP_IID_UI_HOST2, &out);
         host = static_cast<IMpUiHost2*>(out);
@@ -155,6 +177,20 @@ public:
     int32_t MP_STDCALL receivePinValue(int32_t index, int32_t, int32_t size, const void* data) noexcept override
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
+#if defined(FAULT_CHANGES_FOLDER)
+        chdir("/");
+#endif
+#if defined(FAULT_CHANGES_UMASK)
+        umask(0);
+#endif
+#if defined(FAULT_GROWS_MEMORY)
+        leaked = new char[16384]; // never given back
+        std::memset(leaked, 1, 16384);
+#endif
+#if defined(FAULT_KEEPS_LENT_POINTER)
+        kept = bytes; // read again at the next update
+        keptSize = size;
+#endif
         switch (index)
         {
         case 0:
@@ -189,6 +225,13 @@ public:
     int32_t MP_STDCALL reservedI() noexcept override { return gmpi::MpResultFail; }
     int32_t MP_STDCALL onPinUpdate(int32_t index, int32_t) noexcept override
     {
+#if defined(FAULT_PRINTS_TO_STDOUT)
+        std::printf("pin %d updated\n", static_cast<int>(index));
+#endif
+#if defined(FAULT_KEEPS_LENT_POINTER)
+        if (kept && keptSize > 0)
+            lastByte = kept[0];
+#endif
         switch (index)
         {
         case 0:
@@ -212,6 +255,10 @@ public:
 #if defined(FAULT_HANGS_IN_PIN_UPDATE)
             while (number == 7)
                 spins = spins + 1;
+#endif
+#if defined(FAULT_BLOCKS_GUI)
+            if (number == 7)
+                std::this_thread::sleep_for(std::chrono::seconds(3)); // returns, but far too late
 #endif
             return gmpi::MpResultOk;
         default:
@@ -291,6 +338,11 @@ private:
     int32_t number = 0;
 #if defined(FAULT_HANGS_IN_PIN_UPDATE)
     volatile int spins = 0;
+#endif
+#if defined(FAULT_KEEPS_LENT_POINTER)
+    const unsigned char* kept = nullptr;
+    int32_t keptSize = 0;
+    volatile unsigned char lastByte = 0;
 #endif
 };
 
@@ -421,6 +473,15 @@ public:
 #if defined(FAULT_SDKINFO_OVERFLOW)
         (void)capacity;
         std::memcpy(text, buildText, sizeof buildText); // the whole text, whatever the room
+        return gmpi::MpResultOk;
+#elif defined(CUT_BUILD_TEXT)
+        // Cut to the room there is, without a terminator: allowed where the
+        // text and its terminator cannot fit (below 28 units).
+        int32_t i = 0;
+        for (; i < capacity && buildText[i]; ++i)
+            text[i] = buildText[i];
+        if (i < capacity)
+            text[i] = 0;
         return gmpi::MpResultOk;
 #else
         if (capacity <= 0)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -143,7 +144,8 @@ const Fault faults[] = {
     {"picker_used_after_release", "dialogs", "getChosenPath on the open dialog #"},
     {"escaped_exception", "pins", "an exception reached std::terminate; last call into the module: onPinUpdate(2, 0)"},
     {"crash_in_pin_update", "pins", "segmentation fault (SIGSEGV); last call into the module: onPinUpdate(2, 0)"},
-    {"hangs_in_pin_update", "pins", "did not finish within 2 s; last call into the module: onPinUpdate(2, 0)"},
+    {"hangs_in_pin_update", "pins", "one call into the module took longer than 1 s (the budget of one call; the host's "
+                                    "thread would have been blocked); last call into the module: onPinUpdate(2, 0)"},
     {"reads_past_bytes", "pins", "segmentation fault (SIGSEGV); last call into the module: receivePinValue(2, "},
     {"writes_lent_bytes", "pins", "receivePinValue(0, 1 bytes): the module wrote into the bytes the host lent it"},
     {"null_host_crash", "host", "last call into the module: attachHost(null)"},
@@ -151,6 +153,19 @@ const Fault faults[] = {
     {"wrong_version", "factory", "the version: expected 30800, actual 30700"},
     {"two_exports", "library", "exports nothing else: it also exports fixtureDebugLevel"},
     {"crash_in_get_factory", "library", "last call into the module: MP_GetFactory"},
+    // What a module must leave alone in the host's process.
+    {"prints_to_stdout", "pins", "leaves the process as it found it: onPinUpdate(-2147483648, 0) wrote 24 bytes on "
+                                 "standard output: \"pin -2147483648 updated\\n\""},
+    {"changes_folder", "pins", "leaves the process as it found it: receivePinValue(-2147483648, 0, 4 bytes) changed "
+                               "the current folder from \""},
+    {"changes_umask", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the umask from 0022 to 0000"},
+    {"installs_signal_handler", "host", "attachHost(host) changed the handling of signal 10"},
+    {"leaves_thread", "unload", "after the last release and the unload, 2 threads the module started still run"},
+    {"grows_memory", "pins", "seeded random traffic: the process's memory grew by"},
+    {"blocks_gui", "pins", "one call into the module took longer than 1 s (the budget of one call; the host's thread "
+                           "would have been blocked); last call into the module: onPinUpdate(2, 0)"},
+    // Lent bytes are unreadable once receivePinValue returned.
+    {"keeps_lent_pointer", "pins", "segmentation fault (SIGSEGV); last call into the module: onPinUpdate("},
 };
 
 TEST(Validate, EachFaultyModuleFailsInTheGroupThatOwnsTheRule)
@@ -158,7 +173,8 @@ TEST(Validate, EachFaultyModuleFailsInTheGroupThatOwnsTheRule)
     for (const Fault& fault : faults)
     {
         SCOPED_TRACE(fault.fixture);
-        const ToolResult result = validate({fixture(fault.fixture), "--class", fixtureClass, "--timeout", "2"});
+        const ToolResult result =
+            validate({fixture(fault.fixture), "--class", fixtureClass, "--seed", "1"});
         expectToolEndedCleanly(result);
         EXPECT_EQ(result.exitCode, 1) << result.out;
         bool named = false;
@@ -302,6 +318,25 @@ TEST(Validate, TraceShowsCallsIntoTheModuleAndIntoTheHost)
         EXPECT_TRUE(contains(result.err, part)) << part;
 }
 
+// A value longer than 16 bytes: its real count, its first bytes, and with
+// --trace=full every byte.
+TEST(Validate, TraceShowsAValuesRealByteCount)
+{
+    const std::regex shortened("host: writePinValue\\(0, ([0-9]+) bytes( [0-9A-F]{2}){16} \\.\\.\\.\\)");
+    const std::regex whole("host: writePinValue\\(0, ([0-9]+) bytes(( [0-9A-F]{2})+)\\)");
+    const std::vector<std::string> arguments{fixture("correct"), "--class", fixtureClass, "--only", "dialogs"};
+    std::vector<std::string> traced = arguments, full = arguments;
+    traced.push_back("--trace");
+    full.push_back("--trace=full");
+    std::smatch match;
+    const ToolResult first = validate(traced);
+    ASSERT_TRUE(std::regex_search(first.err, match, shortened)) << first.err;
+    EXPECT_GT(std::stoi(match[1]), 16);
+    const ToolResult second = validate(full);
+    ASSERT_TRUE(std::regex_search(second.err, match, whole)) << second.err;
+    EXPECT_EQ(match[2].str().size(), 3 * std::stoul(match[1])) << match[0];
+}
+
 TEST(Validate, WrongArgumentsExitWithStatus2)
 {
     const std::vector<std::vector<std::string>> cases{
@@ -326,11 +361,88 @@ TEST(Validate, ListShowsTheGroups)
     const ToolResult result = validate({"--list"});
     expectToolEndedCleanly(result);
     EXPECT_EQ(result.exitCode, 0);
-    const auto all = lines(result.out);
-    ASSERT_EQ(all.size(), 7u) << result.out;
+    // Each group, then its checks: "  GROUP/NAME  level N  title".
+    std::vector<std::string> groupLines;
+    for (const std::string& line : lines(result.out))
+        if (line.rfind("  ", 0) == 0)
+            EXPECT_TRUE(std::regex_match(line, std::regex("  [a-z]+/[a-z-]+ +level [123]  .+"))) << line;
+        else
+            groupLines.push_back(line);
+    ASSERT_EQ(groupLines.size(), 7u) << result.out;
     const char* groups[] = {"library", "factory", "objects", "host", "pins", "dialogs", "unload"};
-    for (size_t i = 0; i < all.size(); ++i)
-        EXPECT_EQ(all[i].rfind(groups[i], 0), 0u) << all[i];
+    for (size_t i = 0; i < groupLines.size(); ++i)
+        EXPECT_EQ(groupLines[i].rfind(groups[i], 0), 0u) << groupLines[i];
+    EXPECT_TRUE(contains(result.out, "  objects/new-count             level 1  a new object counts 1")) << result.out;
+}
+
+TEST(Validate, OnlyAGroupsCheckIsReported)
+{
+    const ToolResult result =
+        validate({fixture("correct"), "--class", fixtureClass, "--only", "objects/identity", "factory/version"});
+    expectPassed(result);
+    const auto reported = linesStartingWith(result.out, "PASS");
+    ASSERT_EQ(reported.size(), 2u) << result.out;
+    EXPECT_EQ(reported[0], "PASS [factory] getSdkInfo answers the interface version 30800");
+    EXPECT_EQ(reported[1].rfind("PASS [objects] every identifier it answers: one identity, one count", 0), 0u);
+    EXPECT_EQ(validate({fixture("correct"), "--only", "objects/no-such-check"}).exitCode, 2);
+}
+
+// One fault, one FAIL line: what breaks after a broken count says it
+// depends on it, and the summary names the root cause first.
+TEST(Validate, ChecksThatDependOnABrokenCountSkip)
+{
+    const ToolResult result = validate({fixture("count_never_zero"), "--class", fixtureClass, "--seed", "1"});
+    EXPECT_EQ(result.exitCode, 1);
+    const std::string root = "a new object counts 1: addRef answers 2, release 1";
+    EXPECT_EQ(linesStartingWith(result.out, "FAIL [objects] " + root).size(), 1u) << result.out;
+    EXPECT_TRUE(linesStartingWith(result.out, "FAIL [host]").empty()) << result.out;
+    EXPECT_TRUE(linesStartingWith(result.out, "FAIL [dialogs]").empty()) << result.out;
+    const auto skipped = linesStartingWith(result.out, "SKIP [dialogs]");
+    ASSERT_FALSE(skipped.empty()) << result.out;
+    EXPECT_TRUE(contains(skipped[0], "depends on \"[objects] " + root + "\", which failed")) << skipped[0];
+    const auto roots = linesStartingWith(result.out, "root cause: ");
+    ASSERT_FALSE(roots.empty()) << result.out;
+    EXPECT_EQ(roots[0].rfind("root cause: [objects] " + root + " (", 0), 0u) << roots[0];
+}
+
+// A cut build text without terminator is allowed below 28 units: a warning
+// at the default level, a failure only at the strict one.
+TEST(Validate, ACutBuildTextWarnsBelowTheStrictLevel)
+{
+    const std::string line = "WARN [factory] getSdkInfo stays within the capacity and terminates its text: capacity 1: "
+                             "MpResultOk with a text that has no terminator";
+    const ToolResult careful = validate({fixture("cut_build_text"), "--only", "factory"});
+    EXPECT_EQ(careful.exitCode, 0) << careful.out;
+    EXPECT_EQ(linesStartingWith(careful.out, line).size(), 1u) << careful.out;
+    const ToolResult strict = validate({fixture("cut_build_text"), "--only", "factory", "--level", "3"});
+    EXPECT_EQ(strict.exitCode, 1) << strict.out;
+    EXPECT_EQ(linesStartingWith(strict.out, "FAIL" + line.substr(4)).size(), 1u) << strict.out;
+}
+
+// The seed is printed on every run; a failing one is kept and run first
+// next time, and forgotten once its run passes.
+TEST(Validate, AFailingSeedIsKeptAndRunFirst)
+{
+    const std::string seedFile = ::testing::TempDir() + "validate-seed";
+    std::remove(seedFile.c_str());
+    const ToolResult failing = validate({fixture("crash_in_pin_update"), "--class", fixtureClass, "--only", "pins",
+                                         "--seed-file", seedFile});
+    EXPECT_EQ(failing.exitCode, 1);
+    const std::smatch found = [&] {
+        std::smatch match;
+        std::regex_search(failing.out, match, std::regex("seed ([0-9]+)\n"));
+        return match;
+    }();
+    ASSERT_FALSE(found.empty()) << failing.out;
+    const std::string seed = found[1];
+    const ToolResult again = validate({fixture("correct"), "--class", fixtureClass, "--only", "pins", "--seed-file",
+                                       seedFile});
+    expectPassed(again);
+    EXPECT_TRUE(contains(again.out, "seed " + seed + " (kept in " + seedFile + " by a failing run)")) << again.out;
+    EXPECT_TRUE(contains(again.out, "\nseed " + seed + "\n")) << again.out;
+    const ToolResult fresh = validate({fixture("correct"), "--class", fixtureClass, "--only", "library",
+                                       "--seed-file", seedFile});
+    EXPECT_FALSE(contains(fresh.out, "kept in")) << fresh.out;
 }
 
 TEST(Validate, AMissingModuleIsOneLineAndStatus1)
