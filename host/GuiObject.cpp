@@ -11,7 +11,7 @@
 
 namespace mpsdk::host
 {
-GuiObject::GuiObject(gmpi::IMpUnknown* created) : created(created)
+GuiObject::GuiObject(gmpi::IMpUnknown* createdObject) : created(createdObject)
 {
     gmpi::IMpUserInterface2B* pointer = nullptr;
     if (gmpi::query(*created, pointer) != gmpi::MpResultOk || !pointer)

@@ -7,8 +7,8 @@
 
 namespace mpsdk::host
 {
-HostFilePicker::HostFilePicker(int32_t dialogKind, DialogAnswers& chooser, Trace& trace)
-    : dialogKind(dialogKind), chooser(chooser), trace(trace)
+HostFilePicker::HostFilePicker(int32_t kind, DialogAnswers& answers, Trace& callTrace)
+    : dialogKind(kind), chooser(answers), trace(callTrace)
 {
 }
 

@@ -8,9 +8,9 @@
 
 namespace mpsdk::host
 {
-HostObject::HostObject(PinRecorder& pins, DialogAnswers& chooser, const ResourceFolder& resources,
-                                 Trace& trace)
-    : pins(pins), chooser(chooser), resources(resources), trace(trace)
+HostObject::HostObject(PinRecorder& recorder, DialogAnswers& answers, const ResourceFolder& resolver,
+                       Trace& callTrace)
+    : pins(recorder), chooser(answers), resources(resolver), trace(callTrace)
 {
 }
 

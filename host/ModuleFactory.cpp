@@ -10,7 +10,7 @@
 
 namespace mpsdk::host
 {
-ModuleFactory::ModuleFactory(gmpi::IMpUnknown* entry) : entry(entry)
+ModuleFactory::ModuleFactory(gmpi::IMpUnknown* entryObject) : entry(entryObject)
 {
     if (gmpi::IMpFactory2* pointer = nullptr; gmpi::query(*entry, pointer) == gmpi::MpResultOk && pointer)
         factory2 = pointer;

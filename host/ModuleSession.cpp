@@ -3,12 +3,12 @@
 namespace mpsdk::host
 {
 ModuleSession::ModuleSession(const SessionSettings& settings, PinRecorder& pins, DialogAnswers& dialogs,
-                             Trace& trace)
-    : trace(trace),
+                             Trace& callTrace)
+    : trace(callTrace),
       resources(settings.resources),
       library(settings.module),
       factory(library.factoryEntry()),
-      host(pins, dialogs, resources, trace)
+      host(pins, dialogs, resources, callTrace)
 {
     gui.emplace(factory.create(settings.classId.c_str(), settings.subType, host.asUnknown()));
     gui->attach(host.asUnknown());

@@ -20,7 +20,7 @@ namespace mpsdk::host
 class PinRecorder
 {
 public:
-    explicit PinRecorder(Trace& trace) : trace(trace) {}
+    explicit PinRecorder(Trace& callTrace) : trace(callTrace) {}
 
     // How values of this pin are shown: a declared kind and optional name
     // stay; a kind learned from what the host sent never replaces them.

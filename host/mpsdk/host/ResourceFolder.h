@@ -12,7 +12,7 @@ namespace mpsdk::host
 class ResourceFolder
 {
 public:
-    explicit ResourceFolder(std::optional<std::string> folder) : folder(std::move(folder)) {}
+    explicit ResourceFolder(std::optional<std::string> resourceFolder) : folder(std::move(resourceFolder)) {}
 
     // The full path of the resource, or nothing when the host has none.
     std::optional<std::string> resolve(const std::string& name, const std::string& type) const;

@@ -10,7 +10,7 @@ namespace mpsdk::host
 class Trace
 {
 public:
-    Trace(std::ostream& stream, bool enabled) : stream(stream), enabled(enabled) {}
+    Trace(std::ostream& sink, bool enable) : stream(sink), enabled(enable) {}
 
     bool on() const { return enabled; }
     // Values shown whole rather than by their first bytes.
