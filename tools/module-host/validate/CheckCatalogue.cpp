@@ -43,9 +43,6 @@ std::span<const NamedCheck> namedChecks()
         {"host", "null-host", 2, "a null host: no crash, and the object stays safe", false},
         {"host", "second-host", 1, "a second hand-over: values go to the new host only", false},
         {"host", "same-host-twice", 1, "the same host handed over twice, then the object released", false},
-        {"host", "drawing", 1, "draws by the drawing contract's rules", false},
-        {"host", "drawing-size", 2, "asks a size within what it is offered, takes any bounds", false},
-        {"host", "drawing-pointer", 2, "pointer events and the capture keep their rules", false},
         {"host", "leaves-process-alone", 2, "leaves the process as it found it", false},
 
         {"pins", "driven", 1, "can be driven", true},

@@ -3,10 +3,12 @@
 // often than the module took it.
 
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "ClassSession.h"
 #include "IsolatedRun.h"
+#include "Utf8Paths.h"
 
 namespace module_host::validate
 {
@@ -136,13 +138,24 @@ void runHostChecks(GroupContext& context)
         {
             check.expectResult("attachHost(first host)", gui->attachHost(first.asUnknown()), gmpi::MpResultOk);
             check.expectResult("attachHost(second host)", gui->attachHost(second.asUnknown()), gmpi::MpResultOk);
+            // Values are provoked before where they went is judged: pin
+            // values, button presses, and dialogs confirmed with a file.
+            const std::string chosen = fullPathOf("validate-chosen.txt");
+            std::ofstream(pathFromUtf8(chosen), std::ios::binary) << "chosen by module-host validate\n";
+            for (ValidatorHost* host : {&first, &second})
+            {
+                host->chooseFile(chosen);
+                host->answerDialogs(DialogAnswer::ConfirmInside);
+            }
             const int writesBefore = first.pinWrites();
             exercise(*gui, check, "after the second hand-over");
             check.expect("values sent to the first host after the second hand-over", first.pinWrites() - writesBefore,
                          0);
-            if (second.pinWrites() == 0)
-                check.note("the object sent no value to either host");
+            const bool provoked = second.pinWrites() > 0 || first.pinWrites() > writesBefore;
             finish(check, *gui, {&first, &second, &session.host()});
+            if (!provoked && !check.failed())
+                check.skip("nothing the validator drives (pin values, button presses, confirmed dialogs) made the "
+                           "object send a value, so where its values go after a second hand-over is untested");
         }
     }
     {

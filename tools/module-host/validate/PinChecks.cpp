@@ -4,6 +4,7 @@
 // traffic. Values end where an inaccessible page begins, so a read past the
 // delivered bytes crashes at once and is named.
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -176,6 +177,9 @@ void runPinChecks(GroupContext& context)
             check.expectResult(at + ": onPinUpdate", driver.updateAt(index), gmpi::MpResultFail);
         }
         reportHostFaults(check, host);
+        if (accepted.size() == indices.size())
+            check.fail("receivePinValue answered MpResultOk at every index offered, " + std::to_string(INT32_MIN) +
+                       " and the other negative ones included: a host cannot tell its pins from the rest");
         std::string list;
         for (const int32_t index : accepted)
             list += (list.empty() ? "" : " ") + std::to_string(index);
@@ -321,6 +325,23 @@ void runPinChecks(GroupContext& context)
             check.fail("the process's memory grew by " + std::to_string((residentAfter - residentBefore) / 1024) +
                        " KiB over " + std::to_string(rounds * perRound) + " calls (budget " + std::to_string(perCall) +
                        " bytes a call, " + std::to_string(allowed / 1024) + " KiB in all)");
+    }
+    {
+        // What the object sent, against the pins it has: a value to an index
+        // that refused every value, or a byte count that fits no kind (bool 1,
+        // int 4, text an even count).
+        Check check(context.checks, "sends-what-it-takes");
+        for (const auto& [index, bytes] : host.lastValues())
+        {
+            const std::string what = "writePinValue(" + std::to_string(index) + ", " + std::to_string(bytes.size()) +
+                                     " bytes)";
+            if (std::find(accepted.begin(), accepted.end(), index) == accepted.end())
+                check.fail(what + ": a value sent to an index that refused every value the host offered");
+            else if (bytes.size() % 2 == 1 && bytes.size() != 1)
+                check.fail(what + ": a byte count no kind of value has (bool 1, int 4, text an even count)");
+        }
+        if (host.lastValues().empty())
+            check.note("it sent no value");
     }
     {
         Check check(context.checks, "released");

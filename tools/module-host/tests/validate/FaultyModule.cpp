@@ -212,7 +212,11 @@ public:
 #endif
             return gmpi::MpResultOk;
         default:
+#if defined(FAULT_ACCEPTS_EVERY_INDEX)
+            return gmpi::MpResultOk; // "fine", whatever the index
+#else
             return gmpi::MpResultFail;
+#endif
         }
     }
 #if defined(FAULT_RESERVED_CODES)
@@ -274,7 +278,18 @@ public:
         {
             ChosenPath path;
             dialog->getChosenPath(&path);
-            host->writePinValue(0, static_cast<int32_t>(path.text.size()), path.text.data(), 0);
+            // A text travels as 16-bit units; the path is plain ASCII here.
+            std::string units;
+            for (const char c : path.text)
+                units += std::string{c, '\0'};
+#if defined(FAULT_ODD_TEXT_COUNT)
+            host->writePinValue(0, static_cast<int32_t>(units.size()) - 1, units.data(), 0); // one byte short
+#else
+            host->writePinValue(0, static_cast<int32_t>(units.size()), units.data(), 0);
+#endif
+#if defined(FAULT_WRITES_REFUSED_INDEX)
+            host->writePinValue(9, 4, &number, 0); // there is no pin 9
+#endif
         }
 #if defined(FAULT_LEAKS_PICKER)
         dialog = nullptr; // forgotten, never released

@@ -164,6 +164,11 @@ const Fault faults[] = {
     {"grows_memory", "pins", "seeded random traffic: the process's memory grew by"},
     {"blocks_gui", "pins", "one call into the module took longer than 1 s (the budget of one call; the host's thread "
                            "would have been blocked); last call into the module: onPinUpdate(2, 0)"},
+    // What the module sends, against what it answers.
+    {"accepts_every_index", "pins", "receivePinValue answered MpResultOk at every index offered, -2147483648 and "
+                                    "the other negative ones included"},
+    {"writes_refused_index", "pins", "writePinValue(9, 4 bytes): a value sent to an index that refused every value"},
+    {"odd_text_count", "pins", "bytes): a byte count no kind of value has (bool 1, int 4, text an even count)"},
     // Lent bytes are unreadable once receivePinValue returned.
     {"keeps_lent_pointer", "pins", "segmentation fault (SIGSEGV); last call into the module: onPinUpdate("},
 };
