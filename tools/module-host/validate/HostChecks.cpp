@@ -8,7 +8,8 @@
 
 #include "ClassSession.h"
 #include "IsolatedRun.h"
-#include "Utf8Paths.h"
+#include "HostKit.h"
+#include <mpsdk/host/Utf8Paths.h>
 
 namespace module_host::validate
 {
