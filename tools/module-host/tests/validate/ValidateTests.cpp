@@ -307,9 +307,14 @@ TEST(Validate, TheSameSeedGivesTheSameRun)
     const ToolResult second = validate(arguments);
     expectPassed(first);
     EXPECT_TRUE(contains(first.out, "seed 4242")) << first.out;
-    // Every call, in the same order; only the name of the child's work folder differs.
-    const std::regex folder("module-host-validate-[0-9]+");
-    EXPECT_EQ(std::regex_replace(first.err, folder, "FOLDER"), std::regex_replace(second.err, folder, "FOLDER"));
+    // Every call, in the same order; only the name of the child's work folder
+    // differs, and with its length the byte count of a path the module sends.
+    const auto sameRun = [](const std::string& trace) {
+        static const std::regex folder("module-host-validate-[0-9]+");
+        static const std::regex pathBytes("writePinValue\\(([0-9]+), [0-9]+ bytes 2F 00");
+        return std::regex_replace(std::regex_replace(trace, folder, "FOLDER"), pathBytes, "writePinValue($1, N bytes 2F 00");
+    };
+    EXPECT_EQ(sameRun(first.err), sameRun(second.err));
     EXPECT_EQ(first.out, second.out);
 }
 
