@@ -31,7 +31,7 @@ class FilePicker
 public:
     struct DialogReleaser
     {
-        void operator()(IMpFilePicker* dialog) const noexcept { dialog->release(); }
+        void operator()(IMpFilePicker* picker) const noexcept { picker->release(); }
     };
     // A dialog reference that is released when the holder ends.
     using DialogReference = std::unique_ptr<IMpFilePicker, DialogReleaser>;
