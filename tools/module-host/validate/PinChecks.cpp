@@ -321,7 +321,9 @@ void runPinChecks(GroupContext& context)
         const long long residentAfter = processCounts().residentBytes;
         const long long perCall = level >= 3 ? 128 : 512;
         const long long allowed = perCall * rounds * perRound + (2 << 20);
-        if (residentBefore >= 0 && residentAfter - residentBefore > allowed)
+        if (!MPSDK_MEMORY_GROWTH_MEASURABLE)
+            (void)allowed;
+        else if (residentBefore >= 0 && residentAfter - residentBefore > allowed)
             check.fail("the process's memory grew by " + std::to_string((residentAfter - residentBefore) / 1024) +
                        " KiB over " + std::to_string(rounds * perRound) + " calls (budget " + std::to_string(perCall) +
                        " bytes a call, " + std::to_string(allowed / 1024) + " KiB in all)");
