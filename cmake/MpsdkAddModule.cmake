@@ -102,8 +102,13 @@ function(mpsdk_add_module target)
   elseif(UNIX)
     # Hidden visibility hides the module's code; the version script also hides
     # template instantiations from the standard library headers.
-    target_link_options(${target} PRIVATE
-      "-Wl,--version-script=${files}/exports.map" -Wl,--no-undefined)
+    target_link_options(${target} PRIVATE "-Wl,--version-script=${files}/exports.map")
+    if(NOT MPSDK_SANITIZE)
+      # Every name the module uses must be resolved when it is linked. (Not in
+      # the project's sanitizer build: clang links the sanitizers' runtime into
+      # the program that loads the module, not into the module.)
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${files}/exports.map")
   endif()
 

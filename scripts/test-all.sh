@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test suite there is, installing what each needs when absent:
-# the native Linux suite with GCC and with clang, the SDK suite, the 64-bit
-# and 32-bit Windows suites under Wine, the Linux aarch64 suite under qemu,
-# the sanitizer suite and the fuzz smoke run.
+# the native Linux suite with GCC, followed by the SDK suite on that same
+# build; the Linux suite with clang under the sanitizers; the 64-bit and
+# 32-bit Windows suites under Wine; the Linux aarch64 suite under qemu; the
+# fuzz smoke run.
 #
 # Two suites run side by side (SUITE_JOBS), the emulated ones first, so their
 # long runs under qemu and Wine overlap the other suites' builds. Each suite's
@@ -10,7 +11,7 @@
 # fails; a line per suite says how it ended and how long it took.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-suites=(windows32 aarch64 linux windows clang sanitize sdk fuzz)
+suites=(windows32 aarch64 linux windows clang fuzz)
 jobs=${SUITE_JOBS:-2}
 logs=build/logs
 mkdir -p "$logs"
@@ -35,14 +36,21 @@ finish() {
   unset "suite_of[$pid]"
 }
 
+# One suite's commands. The SDK suite installs from the Linux suite's build
+# instead of building the package a second time.
+run_suite() {
+  case "$1" in
+    linux) bash scripts/test-linux.sh && SDK_BUILD=build/linux bash scripts/test-sdk.sh ;;
+    *) bash "scripts/test-$1.sh" ;;
+  esac
+}
+
 for suite in "${suites[@]}"; do
-  script="scripts/test-$suite.sh"
-  [ -f "$script" ] || continue
   while [ "${#suite_of[@]}" -ge "$jobs" ]; do
     wait -n -p done_pid; finish "$done_pid" $?
   done
   echo "=== suite $suite started"
-  bash "$script" > "$logs/$suite.log" 2>&1 &
+  run_suite "$suite" > "$logs/$suite.log" 2>&1 &
   suite_of[$!]=$suite
   begun_at[$!]=$(date +%s)
 done

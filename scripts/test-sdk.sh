@@ -8,7 +8,10 @@
 # MP_GetFactory alone and drives it end to end with the installed module-host.
 # A host written in C99 is built on the installed C header alone and drives
 # the textfile module.
-# Environment: SDK_WORK (default: a fresh temporary folder, removed after).
+# Environment: SDK_WORK (default: a fresh temporary folder, removed after);
+#   SDK_BUILD: an existing, built build folder of this tree to install from
+#   (test-all.sh passes the Linux suite's build/linux); by default the preset
+#   "sdk" is configured and built into build/sdk.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -20,16 +23,21 @@ prefix="$work/prefix"
 strict="-Wall -Wextra -Wshadow -Werror"
 class="Orvik-Line Numbers"
 
+build=${SDK_BUILD:-}
 echo "--- the package, installed into $prefix"
-cmake --preset sdk >/dev/null
-cmake --build --preset sdk -j"$(nproc)"
-cmake --install build/sdk --prefix "$prefix" >/dev/null
+if [ -z "$build" ]; then
+  build=build/sdk
+  cmake --preset sdk >/dev/null
+  cmake --build --preset sdk -j"$(nproc)"
+fi
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+cmake --install "$build" --prefix "$prefix" >/dev/null
 host="$prefix/bin/module-host"
 "$host" --version
 
 echo "--- a C host on the installed C header (C99, strict), driving the built textfile module"
 cc -std=c99 -Wall -Wextra -Werror -pedantic -I"$prefix/include" tests/c_host/c_host.c -o "$work/c_host" -ldl
-"$work/c_host" "$root/build/sdk/bin/textfile.so"
+"$work/c_host" "$build/bin/textfile.so"
 
 echo "--- the example against the installed package"
 cmake -S examples/line-numbers -B "$work/installed" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -8,10 +8,11 @@
 # tests, module-host validate on textfile.dll and the example module driven by
 # module-host.
 #
-# This machine's kernel cannot run IA-32 code, so 32-bit Wine's loader runs
-# under qemu-i386 (user-mode emulation) and the 64-bit wineserver serves it.
-# Each program start costs about a minute of processor time there, so every
-# test program runs once, as a whole, rather than one start per test case.
+# Where the kernel cannot run IA-32 code, 32-bit Wine's loader can run only
+# under qemu-i386 (user-mode emulation), with the 64-bit wineserver serving
+# it; that is slow enough to be left to a run that asks for it
+# (WINE32_EMULATION=1, below). Every test program runs once, as a whole,
+# rather than one start per test case.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -31,19 +32,29 @@ for tool in "$loader" "$wineserver" "$(command -v qemu-i386)"; do
   [ -x "$tool" ] || { echo "missing program: $tool"; exit 1; }
 done
 
-# Wine starts every further process (wineboot, a test's child module-host) by
-# running its 32-bit loader directly, not through WINELOADER. Where the kernel
-# cannot run IA-32 programs and no handler is registered for them, register
-# qemu-i386 with binfmt_misc for i386 ELF executables (root only, as the
-# suites run), so those starts go through the emulator too.
+# Where the kernel cannot run IA-32 programs, 32-bit Wine runs only under
+# qemu-i386, with a binfmt_misc handler for i386 ELF programs (Wine starts
+# every further process, wineboot or a test's child module-host, by running its
+# 32-bit loader directly, not through WINELOADER). There, setting up the
+# prefix alone takes longer than 20 minutes on two cores and every program
+# start about a minute of processor time: the runs do not fit in CI's time.
+# They are made only when asked for with WINE32_EMULATION=1 (root: the suite
+# registers the handler); otherwise the suite builds and checks and says it
+# did not run the programs.
 wine32_missing=
-if ! "$loader" --version >/dev/null 2>&1; then
-  binfmt=/proc/sys/fs/binfmt_misc
-  [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt" || true
-  if [ -w "$binfmt/register" ] && [ ! -e "$binfmt/qemu-i386" ]; then
-    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$(command -v qemu-i386)"':' > "$binfmt/register"
+emulated=0
+binfmt=/proc/sys/fs/binfmt_misc
+if [ -e "$binfmt/qemu-i386" ] || ! "$loader" --version >/dev/null 2>&1; then
+  emulated=1
+  if [ "${WINE32_EMULATION:-0}" = 1 ]; then
+    [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt" || true
+    if [ -w "$binfmt/register" ] && [ ! -e "$binfmt/qemu-i386" ]; then
+      printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$(command -v qemu-i386)"':' > "$binfmt/register"
+    fi
+    "$loader" --version >/dev/null 2>&1 || wine32_missing="no IA-32 support and no binfmt_misc handler"
+  else
+    wine32_missing="the kernel runs no IA-32 programs, and the runs under qemu-i386 (WINE32_EMULATION=1) take longer than CI allows"
   fi
-  "$loader" --version >/dev/null 2>&1 || wine32_missing="no IA-32 support and no binfmt_misc handler"
 fi
 
 cmake --preset windows32 -DMPSDK_WARNINGS_AS_ERRORS=ON >/dev/null
@@ -74,21 +85,26 @@ if [ "$(sse2_uses "$build/bin/unit_tests.exe")" -gt 0 ]; then tested_path=SSE2; 
 echo "textfile.dll ships the $dll_path UTF-8 conversion kernels; the unit tests run the $tested_path ones"
 [ "$dll_path" = "$tested_path" ] || exit 1
 
-# 32-bit Wine: a loader that starts under qemu. Wine runs WINELOADER for every
+# 32-bit Wine's loader: itself where the kernel runs IA-32 programs; under
+# emulation, a loader that starts under qemu. Wine runs WINELOADER for every
 # process it starts; WINELOADERNOEXEC keeps the loader from re-executing
 # itself outside qemu.
-mkdir -p "$build/wine32"
-cat > "$build/wine32/wine" <<WRAPPER
+if [ "$emulated" = 1 ]; then
+  mkdir -p "$build/wine32"
+  cat > "$build/wine32/wine" <<WRAPPER
 #!/bin/sh
 exec qemu-i386 $loader "\$@"
 WRAPPER
-chmod +x "$build/wine32/wine"
+  chmod +x "$build/wine32/wine"
+  export WINELOADER="$root/$build/wine32/wine"
+  export WINELOADERNOEXEC=1
+else
+  export WINELOADER="$loader"
+fi
 
 # A private 32-bit prefix under the build folder, quiet, without the
 # Mono/Gecko installers, and with the crash debugger disabled, so a crashing
 # test ends instead of waiting for a person at a dialog.
-export WINELOADER="$root/$build/wine32/wine"
-export WINELOADERNOEXEC=1
 export WINESERVER="$wineserver"
 export WINEARCH=win32
 export WINEPREFIX="$root/$build/wineprefix"
