@@ -333,11 +333,11 @@ public:
         object = nullptr;
 
         for (auto* host : allHosts())
-            for (const auto& picker : host->dialogs.pickers)
+            for (const auto& picker : host->dialogs.pickers())
             {
-                check(picker->referenceCount == 0, "a file picker's count is not back at 0");
-                check(picker->releasesBelowZero == 0, "a file picker was released below 0");
-                check(!picker->usedAfterRelease, "a file picker was used after its release");
+                check(picker->references() == 0, "a file picker's count is not back at 0");
+                check(picker->record().releasesBelowZero == 0, "a file picker was released below 0");
+                check(!picker->record().usedAfterRelease, "a file picker was used after its release");
             }
     }
 
@@ -500,7 +500,7 @@ private:
         case 2: host.dialogs.script(DialogScript::hold(path)); break;
         default: {
             DialogScript silent = DialogScript::confirm(path);
-            silent.writesChosenPath = false;
+            silent.writesPath = false;
             host.dialogs.script(silent);
         }
         }
@@ -511,8 +511,8 @@ private:
     {
         std::vector<testing_host::ScriptedFilePicker*> held;
         for (auto* host : allHosts())
-            for (const auto& picker : host->dialogs.pickers)
-                if (picker->holdsCallback())
+            for (const auto& picker : host->dialogs.pickers())
+                if (picker->heldCompletion())
                     held.push_back(picker.get());
         const uint8_t which = script.byte();
         const uint8_t how = script.byte();

@@ -1,6 +1,5 @@
 #include <mpsdk/host/HostFilePicker.h>
 
-#include <mpsdk/host/DialogAnswers.h>
 #include <mpsdk/host/PinWireForm.h>
 #include <mpsdk/host/Trace.h>
 #include <mpsdk/interfaces/HostCallGuard.h>
@@ -17,11 +16,12 @@ const char* HostFilePicker::kindName() const
     return dialogKind == MP_FILE_DIALOG_SAVE ? "save" : "open";
 }
 
-void HostFilePicker::noteUseAfterRelease(const char* operation)
+void HostFilePicker::noteUse(const char* operation)
 {
-    if (referenceCount <= 0)
-        trace.line(std::string("host: fault: ") + operation + " called on a released " + kindName() +
-                   " dialog");
+    if (referenceCount > 0)
+        return;
+    seen.usedAfterRelease = true;
+    trace.line(std::string("host: fault: ") + operation + " called on a released " + kindName() + " dialog");
 }
 
 int32_t MP_STDCALL HostFilePicker::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
@@ -41,12 +41,15 @@ int32_t MP_STDCALL HostFilePicker::queryInterface(const gmpi::MpGuid& iid, void*
 
 int32_t MP_STDCALL HostFilePicker::addRef() noexcept
 {
-    noteUseAfterRelease("addRef");
+    noteUse("addRef");
     return ++referenceCount;
 }
 
 int32_t MP_STDCALL HostFilePicker::release() noexcept
 {
+    ++seen.releases;
+    if (referenceCount <= 0)
+        ++seen.releasesBelowZero;
     --referenceCount;
     if (referenceCount < 0)
         trace.line(std::string("host: fault: the ") + kindName() + " dialog was released once too often");
@@ -58,51 +61,100 @@ int32_t MP_STDCALL HostFilePicker::release() noexcept
 
 int32_t MP_STDCALL HostFilePicker::addFileType(const char* extension, const char* description) noexcept
 {
-    noteUseAfterRelease("addFileType");
-    trace.line("host: addFileType(" + quotedOrNull(extension) + ", " + quotedOrNull(description) + ")");
-    return gmpi::MpResultOk;
+    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+        noteUse("addFileType");
+        seen.fileTypes.emplace_back(extension ? extension : "", description ? description : "");
+        trace.line("host: addFileType(" + quotedOrNull(extension) + ", " + quotedOrNull(description) + ")");
+        return gmpi::MpResultOk;
+    });
 }
 
 int32_t MP_STDCALL HostFilePicker::presetFileName(const char* fileName) noexcept
 {
-    noteUseAfterRelease("presetFileName");
-    trace.line("host: presetFileName(" + quotedOrNull(fileName) + ")");
-    return gmpi::MpResultOk;
+    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+        noteUse("presetFileName");
+        seen.presetFileNames.emplace_back(fileName ? fileName : "");
+        trace.line("host: presetFileName(" + quotedOrNull(fileName) + ")");
+        return gmpi::MpResultOk;
+    });
 }
 
 int32_t MP_STDCALL HostFilePicker::presetFolder(const char* folder) noexcept
 {
-    noteUseAfterRelease("presetFolder");
-    trace.line("host: presetFolder(" + quotedOrNull(folder) + ")");
-    return gmpi::MpResultOk;
+    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+        noteUse("presetFolder");
+        seen.presetFolders.emplace_back(folder ? folder : "");
+        trace.line("host: presetFolder(" + quotedOrNull(folder) + ")");
+        return gmpi::MpResultOk;
+    });
+}
+
+void HostFilePicker::notify(gmpi_gui::ICompletionCallback& completion, int32_t result)
+{
+    seen.completionsSent.push_back(result);
+    completion.notifyCompletion(result);
 }
 
 int32_t MP_STDCALL HostFilePicker::showDialog(gmpi_gui::ICompletionCallback* completion) noexcept
 {
     return gmpi_sdk::guardHostCall([&]() -> int32_t {
-        noteUseAfterRelease("showDialog");
+        noteUse("showDialog");
+        ++seen.shows;
         if (!completion)
             return gmpi::MpResultFail;
-        const std::optional<std::string> chosen = chooser.choose(dialogKind);
-        chosenPath = chosen.value_or(std::string());
-        trace.line(std::string("host: showDialog: ") +
-                   (chosen ? quotedText(*chosen) + " chosen" : std::string("cancelled")));
-
+        answer = chooser.answer(dialogKind);
+        switch (answer.action)
+        {
+        case DialogAnswer::Action::Hold:
+            trace.line("host: showDialog: held");
+            // A host keeps its own reference on a callback it holds.
+            if (held)
+                held->release();
+            held = completion;
+            held->addRef();
+            return gmpi::MpResultOk;
+        case DialogAnswer::Action::Confirm:
+            trace.line("host: showDialog: " + quotedText(answer.path) + " chosen");
+            break;
+        case DialogAnswer::Action::Cancel:
+            trace.line("host: showDialog: cancelled");
+            break;
+        }
         // The dialog is modal: it completes before showDialog returns. The
         // host holds its own reference on the callback while calling it.
         completion->addRef();
-        completion->notifyCompletion(chosen ? gmpi::MpResultOk : gmpi::MpResultFail);
+        notify(*completion, answer.action == DialogAnswer::Action::Confirm ? gmpi::MpResultOk : answer.cancelCode);
         completion->release();
         return gmpi::MpResultOk;
     });
 }
 
+void HostFilePicker::complete(int32_t result)
+{
+    gmpi_gui::ICompletionCallback* const callback = held;
+    held = nullptr;
+    if (!callback)
+        return;
+    trace.line(std::string("host: ") + kindName() + " dialog completes with " + std::to_string(result));
+    notify(*callback, result);
+    callback->release();
+}
+
+void HostFilePicker::confirm(std::string path)
+{
+    answer.path = std::move(path);
+    answer.writesPath = true;
+    complete(gmpi::MpResultOk);
+}
+
 int32_t MP_STDCALL HostFilePicker::getChosenPath(gmpi::IString* returnPath) noexcept
 {
-    noteUseAfterRelease("getChosenPath");
+    noteUse("getChosenPath");
+    ++seen.chosenPathReads;
     if (!returnPath)
         return gmpi::MpResultFail;
-    returnPath->setBytes(chosenPath.data(), static_cast<int32_t>(chosenPath.size()));
+    if (answer.writesPath)
+        returnPath->setBytes(answer.path.data(), static_cast<int32_t>(answer.path.size()));
     return gmpi::MpResultOk;
 }
 } // namespace mpsdk::host

@@ -10,7 +10,7 @@ namespace mpsdk::host
 {
 HostObject::HostObject(PinRecorder& recorder, DialogAnswers& answers, const ResourceFolder& resolver,
                        Trace& callTrace)
-    : pins(recorder), chooser(answers), resources(resolver), trace(callTrace)
+    : pins(recorder), resources(resolver), trace(callTrace), fileDialogs(answers, callTrace)
 {
 }
 
@@ -67,29 +67,6 @@ int32_t MP_STDCALL HostObject::resolveResourcePath(const char* fileName, const c
 
 int32_t MP_STDCALL HostObject::newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept
 {
-    return gmpi_sdk::guardHostCall([&]() -> int32_t {
-        if (!returnFileDialog)
-            return gmpi::MpResultFail;
-        *returnFileDialog = nullptr;
-        if (dialogType != MP_FILE_DIALOG_OPEN && dialogType != MP_FILE_DIALOG_SAVE)
-        {
-            trace.line("host: newFileDialog(" + std::to_string(dialogType) + "): no such dialog kind");
-            return gmpi::MpResultUnsupported;
-        }
-        dialogs.push_back(std::make_unique<HostFilePicker>(dialogType, chooser, trace));
-        *returnFileDialog = dialogs.back().get();
-        trace.line(std::string("host: newFileDialog(") + dialogs.back()->kindName() + ")");
-        return gmpi::MpResultOk;
-    });
-}
-
-std::vector<std::string> HostObject::unreleasedDialogs() const
-{
-    std::vector<std::string> lines;
-    for (const auto& dialog : dialogs)
-        if (dialog->references() != 0)
-            lines.push_back(std::string("the ") + dialog->kindName() + " dialog ended with " +
-                            std::to_string(dialog->references()) + " references instead of 0");
-    return lines;
+    return gmpi_sdk::guardHostCall([&] { return fileDialogs.create(dialogType, returnFileDialog); });
 }
 } // namespace mpsdk::host

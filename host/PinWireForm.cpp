@@ -58,6 +58,19 @@ bool boolFromWireForm(std::string_view bytes)
     return !bytes.empty() && bytes[0] != 0;
 }
 
+int32_t intFromWireForm(std::string_view bytes)
+{
+    uint32_t bits = 0;
+    for (size_t i = 0; i < bytes.size() && i < 4; ++i)
+        bits |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    return static_cast<int32_t>(bits);
+}
+
+std::u16string textFromWireForm(std::string_view bytes)
+{
+    return unitsFromLittleEndian(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
 std::string readableValue(PinKind kind, std::string_view bytes)
 {
     const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -65,7 +78,7 @@ std::string readableValue(PinKind kind, std::string_view bytes)
     {
     case PinKind::Text:
     {
-        std::string text = quotedText(utf8FromUtf16(unitsFromLittleEndian(raw, bytes.size())));
+        std::string text = quotedText(utf8FromUtf16(textFromWireForm(bytes)));
         if (bytes.size() % 2 != 0)
             text += " (odd byte count " + std::to_string(bytes.size()) + ")";
         return text;
@@ -76,9 +89,7 @@ std::string readableValue(PinKind kind, std::string_view bytes)
         return byteListing(bytes);
     case PinKind::Int:
         if (bytes.size() == 4)
-            return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(raw[0]) | (static_cast<uint32_t>(raw[1]) << 8) |
-                                                       (static_cast<uint32_t>(raw[2]) << 16) |
-                                                       (static_cast<uint32_t>(raw[3]) << 24)));
+            return std::to_string(intFromWireForm(bytes));
         return byteListing(bytes);
     }
     return byteListing(bytes);

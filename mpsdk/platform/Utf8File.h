@@ -3,6 +3,8 @@
 // Reading and replacing files named by UTF-8 paths: the one place where the
 // module meets the platform's file system. Each platform has its own
 // implementation file (platform/posix, platform/windows), chosen by the build.
+// A file is named in both forms the platforms open files by (FileName): this
+// layer sits below the text conversions, so the caller converts.
 // Text mode throughout: on Windows reads turn CR LF into LF and stop at 0x1A,
 // and writes turn LF into CR LF; elsewhere the bytes pass unchanged.
 // Nothing here throws.
@@ -14,19 +16,29 @@
 
 namespace platform
 {
+// A file's name as UTF-8 bytes (what POSIX opens) and as UTF-16 units (what
+// Windows opens), both naming the same file; each platform reads its own
+// form. A form that is empty or holds a zero names no file, and so does a
+// UTF-8 path that is no UTF-8 text, by an empty UTF-16 form.
+struct FileName
+{
+    std::string utf8;
+    std::u16string utf16;
+};
+
 // A file open for reading; its layout belongs to the platform's file.
 struct InputFile;
 
-// Opens the file named by the UTF-8 path for reading, denying other programs
+// Opens the named file for reading, denying other programs
 // no access to it meanwhile. Only a regular file is opened (symbolic links
 // are followed): a folder, FIFO, socket or device opens nothing, and the open
 // never waits for another program (a FIFO without writer). Answers null when
-// nothing was opened: also the empty name, a name holding a zero byte, a name
-// the platform cannot represent, or any failure of the open itself. length
+// nothing was opened: also a name that names no file (above), a name the
+// platform cannot represent, or any failure of the open itself. length
 // receives the length the file system reports, in bytes on disk: only a hint,
 // as text-mode translation, files that report 0 (such as those under /proc)
 // and files that change meanwhile make the bytes read differ.
-InputFile* openInputFile(const std::string& utf8Path, int64_t& length) noexcept;
+InputFile* openInputFile(const FileName& name, int64_t& length) noexcept;
 
 // Reads up to size bytes into the buffer: answers how many were read, 0 at
 // the end of the file, and -1 when reading failed.
@@ -34,12 +46,12 @@ int64_t readInputFile(InputFile& file, char* buffer, size_t size) noexcept;
 
 void closeInputFile(InputFile* file) noexcept;
 
-// Makes bytes the whole content of the file named by the UTF-8 path, creating
+// Makes bytes the whole content of the named file, creating
 // it when missing, and answers true only when every byte has been written
 // and synced to the storage device. Where the platform allows, the new
 // content is written to a new file in the same folder and replaces the old
 // file in one step, so that a failure at any point leaves the old file as it
 // was (and leaves no new file behind). The platform files document when and
 // why they write into the existing file instead.
-bool replaceFileContent(const std::string& utf8Path, std::string_view bytes) noexcept;
+bool replaceFileContent(const FileName& name, std::string_view bytes) noexcept;
 } // namespace platform

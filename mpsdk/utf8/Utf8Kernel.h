@@ -21,6 +21,10 @@ using Byte = unsigned char;
 struct Utf8Kernel
 {
     const char* name;
+    // The instruction sets beyond the baseline it runs on: its own target
+    // list, through instructionSetsOf. It is chosen only where processorHas
+    // them all.
+    InstructionSets needs;
     // The units of the UTF-8 in [in, stop), written to out, which has room for
     // (stop - in) units; bad UTF-8 raises std::range_error("bad conversion").
     std::size_t (*decode)(const Byte* in, const Byte* stop, char16_t* out);

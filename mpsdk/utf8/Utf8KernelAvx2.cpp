@@ -1,15 +1,22 @@
 // The AVX2 kernel: the blocks of Utf8Sse2Blocks.h, with the long ASCII runs
-// 32 bytes at a time. Only the functions marked GMPI_UTF8_TARGET_AVX2 use
-// AVX2, and they run only where the processor has it.
+// 32 bytes at a time. Only the functions marked GMPI_AVX2 use AVX2, and they
+// run only where the processor has every set of GMPI_UTF8_AVX2_SETS.
 
 #include <mpsdk/utf8/Utf8Sse2Blocks.h>
 
 #if GMPI_UTF8_X86
+// This kernel's instruction sets: its functions' target and its processor check.
+#define GMPI_UTF8_AVX2_SETS "avx2,bmi,bmi2,popcnt,lzcnt"
+#define GMPI_AVX2 GMPI_UTF8_TARGET(GMPI_UTF8_AVX2_SETS)
+
 namespace gmpi_sdk::utf8_detail
 {
 namespace
 {
-GMPI_UTF8_TARGET_AVX2 std::size_t widenAsciiRunAvx2(const Byte* const in, const Byte* const stop, char16_t* const out)
+// A set the processor check does not know stops the build here.
+constexpr InstructionSets avx2Sets = instructionSetsOf(GMPI_UTF8_AVX2_SETS);
+
+GMPI_AVX2 std::size_t widenAsciiRunAvx2(const Byte* const in, const Byte* const stop, char16_t* const out)
 {
     const Byte* p = in;
     while (stop - p >= 64)
@@ -28,7 +35,7 @@ GMPI_UTF8_TARGET_AVX2 std::size_t widenAsciiRunAvx2(const Byte* const in, const 
     return static_cast<size_t>(p - in) + widenAsciiRun(p, stop, out + (p - in));
 }
 
-GMPI_UTF8_TARGET_AVX2 std::size_t narrowAsciiRunAvx2(const char16_t* const in, const char16_t* const stop, Byte* const out)
+GMPI_AVX2 std::size_t narrowAsciiRunAvx2(const char16_t* const in, const char16_t* const stop, Byte* const out)
 {
     const char16_t* p = in;
     const __m256i aboveAscii = _mm256_set1_epi16(static_cast<short>(0xFF80));
@@ -46,17 +53,17 @@ GMPI_UTF8_TARGET_AVX2 std::size_t narrowAsciiRunAvx2(const char16_t* const in, c
     return static_cast<size_t>(p - in) + narrowAsciiRun(p, stop, out + (p - in));
 }
 
-GMPI_UTF8_TARGET_AVX2 std::size_t decode(const Byte* in, const Byte* stop, char16_t* out)
+GMPI_AVX2 std::size_t decode(const Byte* in, const Byte* stop, char16_t* out)
 {
     return decodeWithSse2Blocks<widenAsciiRunAvx2>(in, stop, out);
 }
 
-GMPI_UTF8_TARGET_AVX2 std::size_t encode(const char16_t* in, const char16_t* stop, Byte* out)
+GMPI_AVX2 std::size_t encode(const char16_t* in, const char16_t* stop, Byte* out)
 {
     return encodeWithSse2Blocks<narrowAsciiRunAvx2>(in, stop, out);
 }
 } // namespace
 
-const Utf8Kernel avx2Kernel = {"avx2", decode, encode, sse2UnitCount, sse2ByteCount};
+const Utf8Kernel avx2Kernel = {"avx2", avx2Sets, decode, encode, sse2UnitCount, sse2ByteCount};
 } // namespace gmpi_sdk::utf8_detail
 #endif

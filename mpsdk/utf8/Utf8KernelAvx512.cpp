@@ -32,7 +32,12 @@ namespace
 {
 using std::size_t;
 
-#define GMPI_AVX512 GMPI_UTF8_TARGET_AVX512
+// This kernel's instruction sets: its functions' target and its processor
+// check. The AVX-512 kernel also needs byte and word compression (VBMI2).
+#define GMPI_UTF8_AVX512_SETS "avx2,bmi,bmi2,popcnt,lzcnt,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2"
+#define GMPI_AVX512 GMPI_UTF8_TARGET(GMPI_UTF8_AVX512_SETS)
+// A set the processor check does not know stops the build here.
+constexpr InstructionSets avx512Sets = instructionSetsOf(GMPI_UTF8_AVX512_SETS);
 
 GMPI_AVX512 inline uint64_t lowBits64(size_t n)
 {
@@ -573,6 +578,6 @@ GMPI_AVX512 size_t byteCount(const char16_t* p, const char16_t* const end)
 }
 } // namespace
 
-const Utf8Kernel avx512Kernel = {"avx512", decode, encode, unitCount, byteCount};
+const Utf8Kernel avx512Kernel = {"avx512", avx512Sets, decode, encode, unitCount, byteCount};
 } // namespace gmpi_sdk::utf8_detail
 #endif

@@ -10,35 +10,29 @@ namespace gmpi_sdk::utf8_detail
 {
 namespace
 {
-struct KernelEntry
-{
-    const Utf8Kernel* kernel;
-    bool (*supported)();
-};
-
-bool always()
-{
-    return true;
-}
-
 // Widest first.
-const KernelEntry kernels[] = {
+const Utf8Kernel* const kernels[] = {
 #if GMPI_UTF8_X86
-    {&avx512Kernel, processorHasAvx512},
-    {&avx2Kernel, processorHasAvx2},
-    {&sse2Kernel, always},
+    &avx512Kernel,
+    &avx2Kernel,
+    &sse2Kernel,
 #endif
 #if GMPI_UTF8_NEON
-    {&neonKernel, always},
+    &neonKernel,
 #endif
-    {&portableKernel, always},
+    &portableKernel,
 };
+
+bool supported(const Utf8Kernel& kernel)
+{
+    return processorHas(kernel.needs);
+}
 
 const Utf8Kernel* widestSupported()
 {
-    for (const KernelEntry& entry : kernels)
-        if (entry.supported())
-            return entry.kernel;
+    for (const Utf8Kernel* kernel : kernels)
+        if (supported(*kernel))
+            return kernel;
     return &portableKernel;
 }
 
@@ -56,17 +50,17 @@ const Utf8Kernel& activeKernel() noexcept
 std::vector<std::string_view> supportedKernels()
 {
     std::vector<std::string_view> names;
-    for (const KernelEntry& entry : kernels)
-        if (entry.supported())
-            names.emplace_back(entry.kernel->name);
+    for (const Utf8Kernel* kernel : kernels)
+        if (supported(*kernel))
+            names.emplace_back(kernel->name);
     return names;
 }
 
 std::vector<std::string_view> builtKernels()
 {
     std::vector<std::string_view> names;
-    for (const KernelEntry& entry : kernels)
-        names.emplace_back(entry.kernel->name);
+    for (const Utf8Kernel* kernel : kernels)
+        names.emplace_back(kernel->name);
     return names;
 }
 
@@ -77,10 +71,10 @@ bool forceKernel(std::string_view name)
         forced.store(nullptr, std::memory_order_relaxed);
         return true;
     }
-    for (const KernelEntry& entry : kernels)
-        if (entry.kernel->name == name && entry.supported())
+    for (const Utf8Kernel* kernel : kernels)
+        if (kernel->name == name && supported(*kernel))
         {
-            forced.store(entry.kernel, std::memory_order_relaxed);
+            forced.store(kernel, std::memory_order_relaxed);
             return true;
         }
     return false;

@@ -1,8 +1,9 @@
 #pragma once
 
-// The one place that knows which instruction sets the UTF-8 kernels are
-// built for, how a single function is compiled for an instruction set beyond
-// the build's baseline, and how the processor is asked what it has.
+// The one place that knows which kernels a build carries, how a single
+// function is compiled for instruction sets beyond the build's baseline, and
+// how the processor is asked what it has. Each kernel names its own sets, once
+// (see instructionSetsOf).
 //
 // x86-64 builds carry the SSE2, AVX2 and AVX-512 kernels; the library still
 // runs on any x86-64 processor, because only the functions marked with the
@@ -37,74 +38,168 @@
 #endif
 
 #if defined(__GNUC__) || defined(__clang__)
-#define GMPI_UTF8_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt")))
-#define GMPI_UTF8_TARGET_AVX512 \
-    __attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")))
+#include <cpuid.h>
 #else
-// MSVC compiles every intrinsic as it stands; no marking is needed.
 #include <intrin.h>
-#define GMPI_UTF8_TARGET_AVX2
-#define GMPI_UTF8_TARGET_AVX512
+#endif
+#endif
+
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+
+// A function compiled for the instruction sets of a kernel, written as the
+// compilers' target attribute writes them ("avx2,bmi,..."). MSVC compiles every
+// intrinsic as it stands; no marking is needed there.
+#if GMPI_UTF8_X86 && (defined(__GNUC__) || defined(__clang__))
+#define GMPI_UTF8_TARGET(sets) __attribute__((target(sets)))
+#else
+#define GMPI_UTF8_TARGET(sets)
 #endif
 
 namespace gmpi_sdk::utf8_detail
 {
-#if defined(__GNUC__) || defined(__clang__)
-inline bool processorHasAvx2()
+// Instruction sets beyond the build's baseline, one bit each.
+using InstructionSets = std::uint32_t;
+
+namespace sets
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("popcnt");
+inline constexpr InstructionSets popcnt = 1u << 0;
+inline constexpr InstructionSets lzcnt = 1u << 1;
+inline constexpr InstructionSets bmi = 1u << 2;
+inline constexpr InstructionSets bmi2 = 1u << 3;
+inline constexpr InstructionSets avx2 = 1u << 4;
+inline constexpr InstructionSets avx512f = 1u << 5;
+inline constexpr InstructionSets avx512bw = 1u << 6;
+inline constexpr InstructionSets avx512vl = 1u << 7;
+inline constexpr InstructionSets avx512vbmi = 1u << 8;
+inline constexpr InstructionSets avx512vbmi2 = 1u << 9;
+} // namespace sets
+
+// The sets of a kernel's target list. Each kernel declares its list once, as
+// a macro, and hands it both to GMPI_UTF8_TARGET and, through this function
+// in a constant, to the processor check. A name not known here is no
+// constant expression, so a kernel cannot be built for a set the check would
+// not ask about.
+constexpr InstructionSets instructionSetsOf(std::string_view list)
+{
+    constexpr struct
+    {
+        std::string_view name;
+        InstructionSets set;
+    } known[] = {
+        {"popcnt", sets::popcnt},         {"lzcnt", sets::lzcnt},           {"bmi", sets::bmi},
+        {"bmi2", sets::bmi2},             {"avx2", sets::avx2},             {"avx512f", sets::avx512f},
+        {"avx512bw", sets::avx512bw},     {"avx512vl", sets::avx512vl},     {"avx512vbmi", sets::avx512vbmi},
+        {"avx512vbmi2", sets::avx512vbmi2},
+    };
+    InstructionSets all = 0;
+    while (!list.empty())
+    {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        InstructionSets found = 0;
+        for (const auto& entry : known)
+            if (entry.name == name)
+                found = entry.set;
+        if (found == 0)
+            throw std::invalid_argument("an instruction set the processor check does not know");
+        all |= found;
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+    return all;
 }
 
-// The AVX-512 kernel also needs byte and word compression (VBMI2).
-inline bool processorHasAvx512()
+#if GMPI_UTF8_X86
+// The one place that asks the processor (CPUID) and the system (XGETBV: which
+// registers it saves) what the kernels may use.
+#if defined(__GNUC__) || defined(__clang__)
+inline void askCpuid(unsigned leaf, unsigned subleaf, unsigned (&registers)[4])
 {
-    __builtin_cpu_init();
-    return processorHasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-           __builtin_cpu_supports("avx512vbmi2");
+    __cpuid_count(leaf, subleaf, registers[0], registers[1], registers[2], registers[3]);
+}
+
+GMPI_UTF8_TARGET("xsave") inline unsigned long long registersTheSystemSaves()
+{
+    return _xgetbv(0);
 }
 #else
-struct ProcessorFeatures
+inline void askCpuid(unsigned leaf, unsigned subleaf, unsigned (&registers)[4])
 {
-    bool avx2 = false;
-    bool avx512 = false;
-};
-
-inline ProcessorFeatures askProcessor()
-{
-    ProcessorFeatures has;
     int info[4];
-    __cpuid(info, 0);
-    if (info[0] < 7)
+    __cpuidex(info, static_cast<int>(leaf), static_cast<int>(subleaf));
+    for (int i = 0; i < 4; ++i)
+        registers[i] = static_cast<unsigned>(info[i]);
+}
+
+inline unsigned long long registersTheSystemSaves()
+{
+    return _xgetbv(0);
+}
+#endif
+
+inline InstructionSets processorInstructionSets()
+{
+    unsigned r[4];
+    askCpuid(0, 0, r);
+    const unsigned highestLeaf = r[0];
+    if (highestLeaf < 1)
+        return 0;
+    askCpuid(1, 0, r);
+    const unsigned features1 = r[2];
+    InstructionSets has = 0;
+    if (features1 & (1u << 23))
+        has |= sets::popcnt;
+    askCpuid(0x80000000u, 0, r);
+    if (r[0] >= 0x80000001u)
+    {
+        askCpuid(0x80000001u, 0, r);
+        if (r[2] & (1u << 5))
+            has |= sets::lzcnt;
+    }
+    if (highestLeaf < 7)
         return has;
-    __cpuid(info, 1);
-    const bool popcnt = (info[2] & (1 << 23)) != 0;
-    const bool osSavesState = (info[2] & (1 << 27)) != 0; // XSAVE enabled by the system
-    const bool avx = (info[2] & (1 << 28)) != 0;
-    if (!osSavesState || !avx || !popcnt)
-        return has;
-    const unsigned long long saved = _xgetbv(0);
-    __cpuidex(info, 7, 0);
-    const unsigned ebx = static_cast<unsigned>(info[1]);
-    const unsigned ecx = static_cast<unsigned>(info[2]);
-    has.avx2 = (saved & 6) == 6 && (ebx & (1u << 5)) && (ebx & (1u << 3)) && (ebx & (1u << 8));
-    // AVX-512 F, BW, VL, VBMI, VBMI2, and the system saving the mask and upper registers.
-    has.avx512 = has.avx2 && (saved & 0xE6) == 0xE6 && (ebx & (1u << 16)) && (ebx & (1u << 30)) &&
-                 (ebx & (1u << 31)) && (ecx & (1u << 1)) && (ecx & (1u << 6));
+    askCpuid(7, 0, r);
+    const unsigned ebx = r[1];
+    const unsigned ecx = r[2];
+    if (ebx & (1u << 3))
+        has |= sets::bmi;
+    if (ebx & (1u << 8))
+        has |= sets::bmi2;
+    // The vector sets count only where the system saves their registers:
+    // XMM and YMM for AVX2, and the mask and upper ZMM registers for AVX-512.
+    const bool systemSaves = (features1 & (1u << 27)) != 0; // OSXSAVE
+    const unsigned long long saved = systemSaves ? registersTheSystemSaves() : 0;
+    const bool avx = (features1 & (1u << 28)) != 0;
+    if (avx && (saved & 0x6) == 0x6 && (ebx & (1u << 5)))
+        has |= sets::avx2;
+    if (avx && (saved & 0xE6) == 0xE6)
+    {
+        if (ebx & (1u << 16))
+            has |= sets::avx512f;
+        if (ebx & (1u << 30))
+            has |= sets::avx512bw;
+        if (ebx & (1u << 31))
+            has |= sets::avx512vl;
+        if (ecx & (1u << 1))
+            has |= sets::avx512vbmi;
+        if (ecx & (1u << 6))
+            has |= sets::avx512vbmi2;
+    }
     return has;
 }
 
-inline bool processorHasAvx2()
+// Whether the processor (and the system) offer every set needed; asked once.
+inline bool processorHas(InstructionSets needed)
 {
-    return askProcessor().avx2;
+    static const InstructionSets has = processorInstructionSets();
+    return (has & needed) == needed;
 }
-
-inline bool processorHasAvx512()
+#else
+// The portable and NEON kernels need nothing beyond the baseline.
+inline bool processorHas(InstructionSets needed)
 {
-    return askProcessor().avx512;
+    return needed == 0;
 }
 #endif
 } // namespace gmpi_sdk::utf8_detail
-#endif

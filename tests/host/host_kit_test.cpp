@@ -15,6 +15,9 @@
 #include <mpsdk/interfaces/Interfaces.h>
 
 #include "support/ModuleLoader.h"
+#include "support/ScriptedHost.h"
+#include "support/TableCall.h"
+#include "support/TablePositions.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -23,15 +26,23 @@ using namespace mpsdk::host;
 
 const std::u16string textFileClass = u"Orvik-Text File";
 
+// The kit's ready host object, tracing nothing, with no dialog answers and no
+// resources.
+struct QuietHost
+{
+    Trace trace{std::cerr, false};
+    PinRecorder pins{trace};
+    ScriptedDialogs dialogs;
+    ResourceFolder resources{std::nullopt};
+    HostObject object{pins, dialogs, resources, trace};
+};
+
 TEST(HostKit, InterfacePtrCountsAndAsksByType)
 {
     ModuleLibrary library(testing_host::builtModulePath());
     ModuleFactory factory(library.factoryEntry());
-    Trace trace(std::cerr, false);
-    PinRecorder pins(trace);
-    ScriptedDialogs dialogs;
-    ResourceFolder resources(std::nullopt);
-    HostObject host(pins, dialogs, resources, trace);
+    QuietHost quiet;
+    HostObject& host = quiet.object;
 
     auto object = adopt(factory.create(textFileClass.c_str(), 2, host.asUnknown()));
     ASSERT_TRUE(object);
@@ -96,15 +107,11 @@ TEST(HostKit, LoadingNamesWhatIsWrong)
 
 TEST(HostKit, TheHostObjectAnswersEveryOperation)
 {
-    Trace trace(std::cerr, false);
-    PinRecorder pins(trace);
-    ScriptedDialogs dialogs;
-    ResourceFolder resources(std::nullopt);
-    HostObject host(pins, dialogs, resources, trace);
+    QuietHost quiet;
+    HostObject& host = quiet.object;
+    PinRecorder& pins = quiet.pins;
     IMpUiHost2* ui = nullptr;
     ASSERT_EQ(gmpi::query(*host.asUnknown(), ui), gmpi::MpResultOk);
-    EXPECT_EQ(ui->hostOperation4(), gmpi::MpResultFail);
-    EXPECT_EQ(ui->hostOperation9(), gmpi::MpResultFail);
     EXPECT_EQ(ui->writePinValue(3, 4, "\x07\x00\x00\x00", 0), gmpi::MpResultOk);
     EXPECT_EQ(ui->writePinValue(3, -1, nullptr, 0), gmpi::MpResultOk) << "an unreadable value is noted, not read";
     EXPECT_EQ(pins.values(3), std::vector<std::string>{intWireForm(7)});
@@ -122,6 +129,26 @@ TEST(HostKit, TheHostObjectAnswersEveryOperation)
     ui->release();
 }
 
+// Positions 4 to 9 of IMpUiHost2 are operations the kit's host and the tests'
+// host do not carry out: they answer MpResultFail, the code of an operation an
+// object does not carry out (MpResultUnsupported says an identifier is not
+// answered).
+TEST(HostKit, HostsAnswerTheOperationsTheyDoNotCarryOutWithFail)
+{
+    QuietHost kitHost;
+    testing_host::ScriptedHost testHost;
+    namespace at = testing_host::positions;
+    for (gmpi::IMpUnknown* host : {kitHost.object.asUnknown(), static_cast<gmpi::IMpUnknown*>(&testHost)})
+    {
+        void* ui = nullptr;
+        ASSERT_EQ(testing_host::callAt<int32_t>(host, at::unknown::queryInterface, &gmpi::MP_IID_UI_HOST2, &ui),
+                  gmpi::MpResultOk);
+        for (int position = at::uiHost2::firstUnused; position <= at::uiHost2::lastUnused; ++position)
+            EXPECT_EQ(testing_host::callAt<int32_t>(ui, position), gmpi::MpResultFail) << "position " << position;
+        testing_host::callAt<int32_t>(ui, at::unknown::release);
+    }
+}
+
 TEST(HostKit, ScriptedDialogsAnswerEachKindInOrder)
 {
     ScriptedDialogs dialogs;
@@ -129,11 +156,11 @@ TEST(HostKit, ScriptedDialogsAnswerEachKindInOrder)
     dialogs.confirmNext(MP_FILE_DIALOG_OPEN, "a.txt");
     dialogs.cancelNext(MP_FILE_DIALOG_OPEN);
     dialogs.confirmNext(MP_FILE_DIALOG_OPEN, "c.txt");
-    EXPECT_EQ(dialogs.choose(MP_FILE_DIALOG_OPEN), "a.txt");
-    EXPECT_EQ(dialogs.choose(MP_FILE_DIALOG_OPEN), std::nullopt);
-    EXPECT_EQ(dialogs.choose(MP_FILE_DIALOG_SAVE), "b.txt");
-    EXPECT_EQ(dialogs.choose(MP_FILE_DIALOG_OPEN), "c.txt");
-    EXPECT_EQ(dialogs.choose(MP_FILE_DIALOG_SAVE), std::nullopt) << "no answer left: cancelled";
+    EXPECT_EQ(dialogs.answer(MP_FILE_DIALOG_OPEN), DialogAnswer::confirm("a.txt"));
+    EXPECT_EQ(dialogs.answer(MP_FILE_DIALOG_OPEN), DialogAnswer::cancel());
+    EXPECT_EQ(dialogs.answer(MP_FILE_DIALOG_SAVE), DialogAnswer::confirm("b.txt"));
+    EXPECT_EQ(dialogs.answer(MP_FILE_DIALOG_OPEN), DialogAnswer::confirm("c.txt"));
+    EXPECT_EQ(dialogs.answer(MP_FILE_DIALOG_SAVE), DialogAnswer::cancel()) << "no answer left: cancelled";
     EXPECT_EQ(dialogs.dialogsShown().size(), 5u);
 }
 

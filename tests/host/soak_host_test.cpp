@@ -171,6 +171,8 @@ protected:
         host.dialogs.script(DialogScript::hold());
         brief.pressAndRelease(saveButtonPin);
         EXPECT_EQ(brief.release(), 0);
+        // The host closes that dialog without completing it: its object is gone.
+        host.dialogs.lastPicker().abandon();
 
         forgetFinishedDialogs();
     }
@@ -180,17 +182,13 @@ protected:
     {
         host.clearWrites();
         host.resourceLookups.clear();
-        host.dialogs.requestedTypes.clear();
         withoutDialogs.clearWrites();
-        auto& pickers = host.dialogs.pickers;
-        for (const auto& picker : pickers)
+        for (const auto& picker : host.dialogs.pickers())
         {
-            ASSERT_GE(picker->referenceCount, 0);
-            ASSERT_FALSE(picker->usedAfterRelease);
+            ASSERT_GE(picker->references(), 0);
+            ASSERT_FALSE(picker->record().usedAfterRelease);
         }
-        pickers.erase(std::remove_if(pickers.begin(), pickers.end(),
-                                     [](const auto& picker) { return picker->referenceCount == 0; }),
-                      pickers.end());
+        host.dialogs.forgetFinished();
     }
 
     ScriptedHost host;
@@ -223,7 +221,7 @@ TEST_F(SoakHost, MemoryDoesNotGrowOverManyHostCalls)
                               << (calls - callsBefore) << " host calls";
 
     EXPECT_EQ(gui.release(), 0);
-    for (const auto& picker : host.dialogs.pickers)
-        EXPECT_EQ(picker->referenceCount, 0);
+    for (const auto& picker : host.dialogs.pickers())
+        EXPECT_EQ(picker->references(), 0);
 }
 } // namespace

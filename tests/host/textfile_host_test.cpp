@@ -54,11 +54,11 @@ protected:
         destroyObject();
         // Every dialog the module was given has been released exactly once,
         // and none was touched after its release.
-        for (const auto& picker : host.dialogs.pickers)
+        for (const auto& picker : host.dialogs.pickers())
         {
-            EXPECT_EQ(picker->referenceCount, 0);
-            EXPECT_EQ(picker->releaseCalls, 1);
-            EXPECT_FALSE(picker->usedAfterRelease);
+            EXPECT_EQ(picker->references(), 0);
+            EXPECT_EQ(picker->record().releases, 1);
+            EXPECT_FALSE(picker->record().usedAfterRelease);
         }
     }
 
@@ -80,9 +80,9 @@ protected:
     ScriptedFilePicker& useDialog(int32_t buttonPin, DialogScript script)
     {
         host.dialogs.script(std::move(script));
-        const size_t before = host.dialogs.pickers.size();
+        const size_t before = host.dialogs.pickers().size();
         pressAndRelease(buttonPin);
-        EXPECT_EQ(host.dialogs.pickers.size(), before + 1);
+        EXPECT_EQ(host.dialogs.pickers().size(), before + 1);
         return host.dialogs.lastPicker();
     }
 
@@ -167,17 +167,17 @@ TEST_F(TextFileHost, OpenDialogStoresPathAndReads)
     setFileName(folder / "previous.txt");
 
     deliver(openButtonPin, rawBool(true));
-    EXPECT_TRUE(host.dialogs.pickers.empty()); // a press shows nothing
+    EXPECT_TRUE(host.dialogs.pickers().empty()); // a press shows nothing
     host.dialogs.script(DialogScript::confirm(utf8Of(file)));
     deliver(openButtonPin, rawBool(false));
     deliver(openButtonPin, rawBool(false)); // no release: nothing more
-    ASSERT_EQ(host.dialogs.pickers.size(), 1u);
+    ASSERT_EQ(host.dialogs.pickers().size(), 1u);
 
     const ScriptedFilePicker& dialog = host.dialogs.lastPicker();
-    EXPECT_EQ(dialog.dialogType, 0);
-    EXPECT_EQ(dialog.fileTypes, (std::vector<std::pair<std::string, std::string>>{{"txt", ""}}));
-    EXPECT_EQ(dialog.presetFileNames, std::vector<std::string>{"previous.txt"});
-    EXPECT_EQ(dialog.presetFolders, std::vector<std::string>{utf8Of(folder.path())});
+    EXPECT_EQ(dialog.kind(), 0);
+    EXPECT_EQ(dialog.record().fileTypes, (std::vector<std::pair<std::string, std::string>>{{"txt", ""}}));
+    EXPECT_EQ(dialog.record().presetFileNames, std::vector<std::string>{"previous.txt"});
+    EXPECT_EQ(dialog.record().presetFolders, std::vector<std::string>{utf8Of(folder.path())});
     EXPECT_EQ(textsSent(fileNamePin), std::vector<std::u16string>{file.u16string()});
     EXPECT_EQ(textsSent(textPin), std::vector<std::u16string>{u"\u00E9t\u00E9 \u20AC"});
 }
@@ -194,7 +194,7 @@ TEST_F(TextFileHost, SaveWritesUtf8BytesThenPulsesSaveDone)
     };
 
     const ScriptedFilePicker& dialog = useDialog(saveButtonPin, DialogScript::confirm(utf8Of(file)));
-    EXPECT_EQ(dialog.dialogType, 1);
+    EXPECT_EQ(dialog.kind(), 1);
     EXPECT_EQ(readBytes(file), "h\xC3\xA9llo \xE2\x82\xAC");
     EXPECT_EQ(onDisk, "h\xC3\xA9llo \xE2\x82\xAC");
     EXPECT_EQ(textsSent(fileNamePin), std::vector<std::u16string>{file.u16string()});
@@ -221,8 +221,8 @@ TEST_F(TextFileHost, CancelChangesNothing)
     useDialog(saveButtonPin, DialogScript::cancel(1));
     EXPECT_TRUE(host.writes.empty());
     EXPECT_EQ(readBytes(file), "content");
-    for (const auto& picker : host.dialogs.pickers)
-        EXPECT_EQ(picker->getChosenPathCount, 0);
+    for (const auto& picker : host.dialogs.pickers())
+        EXPECT_EQ(picker->record().chosenPathReads, 0);
 }
 
 TEST_F(TextFileHost, FailedWriteStoresNameButSendsNoPulse)
@@ -235,7 +235,7 @@ TEST_F(TextFileHost, FailedWriteStoresNameButSendsNoPulse)
 
     // A confirmed dialog that names nothing: the empty name writes nothing.
     DialogScript noName = DialogScript::confirm("");
-    noName.writesChosenPath = false;
+    noName.writesPath = false;
     useDialog(saveButtonPin, noName);
     EXPECT_EQ(textsSent(fileNamePin), (std::vector<std::u16string>{file.u16string(), u""}));
     EXPECT_TRUE(host.writesTo(saveDonePin).empty());
@@ -337,12 +337,12 @@ TEST_F(TextFileHost, SecondStartReleasesPendingDialogAndIgnoresItsLateCompletion
 {
     ScriptedFilePicker& first = useDialog(openButtonPin, DialogScript::hold());
     ScriptedFilePicker& second = useDialog(saveButtonPin, DialogScript::hold());
-    EXPECT_EQ(first.referenceCount, 0);
-    EXPECT_EQ(second.referenceCount, 1);
+    EXPECT_EQ(first.references(), 0);
+    EXPECT_EQ(second.references(), 1);
 
     first.confirm(utf8Of(folder / "first.txt"));
     EXPECT_TRUE(host.writes.empty());
-    EXPECT_EQ(first.getChosenPathCount, 0);
+    EXPECT_EQ(first.record().chosenPathReads, 0);
 
     second.confirm(utf8Of(folder / "second.txt"));
     EXPECT_EQ(textsSent(fileNamePin), std::vector<std::u16string>{(folder / "second.txt").u16string()});
@@ -351,10 +351,10 @@ TEST_F(TextFileHost, SecondStartReleasesPendingDialogAndIgnoresItsLateCompletion
 TEST_F(TextFileHost, DestructionReleasesPendingDialogOnce)
 {
     ScriptedFilePicker& pending = useDialog(saveButtonPin, DialogScript::hold());
-    EXPECT_TRUE(pending.holdsCallback());
+    EXPECT_TRUE(pending.heldCompletion());
     destroyObject();
-    EXPECT_EQ(pending.referenceCount, 0);
-    EXPECT_EQ(pending.releaseCalls, 1);
+    EXPECT_EQ(pending.references(), 0);
+    EXPECT_EQ(pending.record().releases, 1);
 }
 
 TEST_F(TextFileHost, HostWithoutDialogsShowsNothing)

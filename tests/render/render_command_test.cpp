@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +160,28 @@ TEST(RenderCommand, ADragSetsAndSendsTheLevelUnderThePointer)
     EXPECT_EQ(hover.out, "");
 }
 
+// render takes drive's steps too: a script, update, print and expect.
+TEST(RenderCommand, TakesTheDriveStepsAndAScript)
+{
+    TemporaryFolder folder;
+    const auto script = folder / "drag.steps";
+    std::ofstream(script) << "# a press and release at level 47\npointer down 20 84\n\npointer up 20 84\n";
+
+    const ToolResult met = render({"--script", script.string(), "update", "0", "print", "0", "expect", "0", "int",
+                                   "47", "print", "1"},
+                                  folder / "met.png");
+    ASSERT_EQ(met.exitCode, 0) << met.err;
+    EXPECT_EQ(met.out, "pin 0 4 bytes 2F 00 00 00\npin 1 nothing sent\npin 0 int 47\n")
+        << "print as the steps run (the kind unknown to the host), then every value sent";
+    EXPECT_TRUE(std::filesystem::exists(folder / "met.png"));
+
+    const ToolResult unmet = render({"--script", script.string(), "expect", "0", "int", "31"}, folder / "unmet.png");
+    EXPECT_EQ(unmet.exitCode, 1);
+    EXPECT_NE(unmet.err.find("expect: pin 0: expected int 31, the module last sent int 47"), std::string::npos)
+        << unmet.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "unmet.png")) << "no picture after an expectation not met";
+}
+
 TEST(RenderCommand, WrongUseIsReportedNotRendered)
 {
     struct Case
@@ -185,6 +208,10 @@ TEST(RenderCommand, WrongUseIsReportedNotRendered)
          "cannot write '/no/such/folder/x.png'"},
         {{"show", LEVEL_MODULE, "--class", "Orvik-Level", "--screenshot", out}, 1, "needs Windows"},
         {{"show", LEVEL_MODULE, "--screenshot", out}, 2, "show: missing --class"},
+        {{"show", LEVEL_MODULE, "--class", "Orvik-Level", "expect", "0", "int"}, 2, "expect: missing VALUE"},
+        {{"render", LEVEL_MODULE, "--class", "Orvik-Level", "--size", "10x10", "--script",
+          (folder / "absent.steps").string(), "-o", out},
+         1, "cannot read the script"},
     };
     for (const Case& c : cases)
     {

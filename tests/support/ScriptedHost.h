@@ -1,6 +1,7 @@
 #pragma once
 
-// A host for driving GUI modules in tests, scripted per test:
+// A host for driving GUI modules in tests, scripted per test, on the host
+// kit's file dialogs and pin wire forms:
 //
 //   ScriptedHost host;                          // answers IMpUiHost2
 //   host.dialogs.script(DialogScript::confirm("/tmp/a.txt"));
@@ -10,18 +11,19 @@
 //
 // ScriptedHost records every writePinValue, answers resolveResourcePath from a
 // table, and hands out its ScriptedDialogProvider (or not, when told so).
-// The provider creates one ScriptedFilePicker per newFileDialog, each
-// following the next script in its queue: confirm with a path inside
-// showDialog, cancel inside showDialog, or hold the completion until the test
-// calls complete(result). Pickers record what the module configured and their
-// own reference count, and stay alive (owned by the provider) after the
-// module's last release, so tests can inspect them and complete them late.
+// The provider makes one kit file picker per newFileDialog, each following the
+// next script in its queue, whatever the dialog's kind: confirm with a path
+// inside showDialog, cancel inside showDialog, or hold the completion until
+// the test calls complete(result). Pickers record what the module did with
+// them and stay alive (owned by the provider) after the module's last
+// release, so tests can inspect them and complete them late.
 //
 // Host objects are owned by the test and never destroyed through release.
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,12 +31,20 @@
 #include <utility>
 #include <vector>
 
-#include <mpsdk/interfaces/Gui.h>
-#include <mpsdk/interfaces/Dialogs.h>
+#include <mpsdk/host/DialogAnswers.h>
+#include <mpsdk/host/FileDialogs.h>
+#include <mpsdk/host/HostFilePicker.h>
+#include <mpsdk/host/Trace.h>
 #include <mpsdk/host/UiHost2Defaults.h>
+#include <mpsdk/interfaces/Dialogs.h>
+#include <mpsdk/interfaces/Gui.h>
 
 namespace testing_host
 {
+// What a dialog does when shown, and the dialog the module is given.
+using DialogScript = mpsdk::host::DialogAnswer;
+using ScriptedFilePicker = mpsdk::host::HostFilePicker;
+
 // One value the module sent through writePinValue.
 struct PinWrite
 {
@@ -53,69 +63,6 @@ std::vector<uint8_t> rawText(std::u16string_view text);
 std::vector<uint8_t> rawBool(bool value);
 std::vector<uint8_t> rawInt(int32_t value);
 
-// What a dialog does when shown.
-struct DialogScript
-{
-    enum class Behaviour
-    {
-        confirm, // completes with 0 inside showDialog
-        cancel,  // completes with `result` (not 0) inside showDialog
-        hold,    // keeps the callback; the test calls complete()
-    };
-    Behaviour behaviour = Behaviour::cancel;
-    std::string chosenPath;   // what getChosenPath writes
-    int32_t result = gmpi::MpResultFail;
-    bool writesChosenPath = true; // false: getChosenPath leaves the string alone
-
-    static DialogScript confirm(std::string path) { return {Behaviour::confirm, std::move(path), 0, true}; }
-    static DialogScript cancel(int32_t result = gmpi::MpResultFail) { return {Behaviour::cancel, {}, result, true}; }
-    static DialogScript hold(std::string path = {}) { return {Behaviour::hold, std::move(path), 0, true}; }
-};
-
-class ScriptedFilePicker final : public IMpFilePicker
-{
-public:
-    ScriptedFilePicker(int32_t dialogType, DialogScript script);
-
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;
-    int32_t MP_STDCALL addRef() noexcept override;
-    int32_t MP_STDCALL release() noexcept override;
-    int32_t MP_STDCALL addFileType(const char* extension, const char* description) noexcept override;
-    int32_t MP_STDCALL presetFileName(const char* fileName) noexcept override;
-    int32_t MP_STDCALL presetFolder(const char* folder) noexcept override;
-    int32_t MP_STDCALL showDialog(gmpi_gui::ICompletionCallback* completion) noexcept override;
-    int32_t MP_STDCALL getChosenPath(gmpi::IString* returnPath) noexcept override;
-
-    // Completes a held dialog: the callback's notifyCompletion with result,
-    // then the picker's own reference on the callback is released. Also works
-    // after the module released the picker (a late completion).
-    void complete(int32_t result);
-    // complete(0) with a chosen path.
-    void confirm(std::string path);
-
-    bool holdsCallback() const { return heldCallback != nullptr; }
-    // The callback a held dialog will complete through (null when none).
-    gmpi_gui::ICompletionCallback* heldCompletion() const { return heldCallback; }
-
-    const int32_t dialogType;
-    DialogScript script;
-    int32_t referenceCount = 1; // the module's reference from newFileDialog
-    int32_t releaseCalls = 0;
-    int32_t releasesBelowZero = 0; // releases that found the count already 0
-    std::vector<std::pair<std::string, std::string>> fileTypes;
-    std::vector<std::string> presetFileNames;
-    std::vector<std::string> presetFolders;
-    int32_t showCount = 0;
-    int32_t getChosenPathCount = 0;
-    std::vector<int32_t> completionsSent;
-    // Set when the picker is asked something after its count reached 0.
-    bool usedAfterRelease = false;
-
-private:
-    gmpi_gui::ICompletionCallback* heldCallback = nullptr;
-    void noteUse();
-};
-
 class ScriptedDialogProvider final : public IMpDialogProvider
 {
 public:
@@ -126,20 +73,35 @@ public:
 
     // Queues the behaviour of the next dialog. With an empty queue a dialog
     // cancels.
-    void script(DialogScript next) { scripts.push_back(std::move(next)); }
+    void script(DialogScript next) { queue.scripts.push_back(std::move(next)); }
 
     // False: newFileDialog delivers no dialog.
     bool deliversDialogs = true;
     std::vector<int32_t> requestedTypes;
-    // Every picker handed out, in order.
-    std::vector<std::unique_ptr<ScriptedFilePicker>> pickers;
 
-    ScriptedFilePicker& lastPicker() { return *pickers.back(); }
+    // Every picker handed out and not forgotten, in order.
+    const std::vector<std::unique_ptr<ScriptedFilePicker>>& pickers() const { return files.all(); }
+    ScriptedFilePicker& lastPicker() { return files.last(); }
     // Sum of the counts of all pickers: 0 when the module holds none.
-    int32_t referencesHeld() const;
+    int32_t referencesHeld() const { return files.referencesHeld(); }
+    // Drops the pickers the module gave back and no test holds open.
+    void forgetFinished()
+    {
+        requestedTypes.clear();
+        files.forgetFinished();
+    }
 
 private:
-    std::deque<DialogScript> scripts;
+    // The scripts in order, whatever kind of dialog comes next.
+    struct ScriptQueue final : mpsdk::host::DialogAnswers
+    {
+        std::deque<DialogScript> scripts;
+        DialogScript answer(int32_t) override;
+    };
+
+    ScriptQueue queue;
+    mpsdk::host::Trace silent{std::cerr, false};
+    mpsdk::host::FileDialogs files{queue, silent};
 };
 
 class ScriptedHost final : public mpsdk::host::UiHost2Defaults

@@ -77,6 +77,9 @@ inline constexpr int writePinValue = 3; // IMpUiHost and IMpUiHost2
 namespace uiHost2
 {
 inline constexpr int writePinValue = 3;
+// Positions 4 to 9: operations no module calls and no host here carries out.
+inline constexpr int firstUnused = 4;
+inline constexpr int lastUnused = 9;
 inline constexpr int resolveResourcePath = 10;
 } // namespace uiHost2
 

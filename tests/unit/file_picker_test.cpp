@@ -50,7 +50,7 @@ TEST_F(FilePickerTest, OffersEachExtensionOrStar)
     {
         ScriptedFilePicker& dialog = createDialog(DialogScript::cancel());
         picker.offerExtensions(list);
-        EXPECT_EQ(dialog.fileTypes, expected);
+        EXPECT_EQ(dialog.record().fileTypes, expected);
         picker.release();
     }
 }
@@ -66,8 +66,8 @@ TEST_F(FilePickerTest, PresetsFileNameAndFolder)
     {
         ScriptedFilePicker& dialog = createDialog(DialogScript::cancel());
         picker.presetPath(c[0]);
-        EXPECT_EQ(dialog.presetFileNames, std::vector<std::string>{c[1]});
-        EXPECT_EQ(dialog.presetFolders, std::vector<std::string>{c[2]});
+        EXPECT_EQ(dialog.record().presetFileNames, std::vector<std::string>{c[1]});
+        EXPECT_EQ(dialog.record().presetFolders, std::vector<std::string>{c[2]});
         picker.release();
     }
 }
@@ -79,8 +79,8 @@ TEST_F(FilePickerTest, CompletionInsideShowRunsOnceAndReleases)
     EXPECT_EQ(results, std::vector<int32_t>{0});
     EXPECT_EQ(paths, std::vector<std::string>{"/a/b.txt"});
     EXPECT_FALSE(picker.holdsDialog());
-    EXPECT_EQ(dialog.referenceCount, 0);
-    EXPECT_EQ(dialog.releaseCalls, 1);
+    EXPECT_EQ(dialog.references(), 0);
+    EXPECT_EQ(dialog.record().releases, 1);
 }
 
 TEST_F(FilePickerTest, NoDialogDeliveredLeavesPickerEmpty)
@@ -101,20 +101,20 @@ TEST_F(FilePickerTest, NewDialogReleasesHeldOneAndIgnoresItsLateCompletion)
     const gmpi_gui::MpCompletionHandler* firstHandler = &picker.currentCompletion();
 
     ScriptedFilePicker& second = createDialog(DialogScript::hold("/second.txt"));
-    EXPECT_EQ(first.referenceCount, 0);
-    EXPECT_EQ(first.releaseCalls, 1);
+    EXPECT_EQ(first.references(), 0);
+    EXPECT_EQ(first.record().releases, 1);
     launchRecording();
     // The second dialog got a handler of its own.
     EXPECT_NE(&picker.currentCompletion(), firstHandler);
 
     first.complete(0); // late: its dialog is gone
     EXPECT_TRUE(results.empty());
-    EXPECT_EQ(first.getChosenPathCount, 0);
+    EXPECT_EQ(first.record().chosenPathReads, 0);
 
     second.complete(0);
     EXPECT_EQ(paths, std::vector<std::string>{"/second.txt"});
-    EXPECT_EQ(second.referenceCount, 0);
-    EXPECT_EQ(first.releasesBelowZero + second.releasesBelowZero, 0);
+    EXPECT_EQ(second.references(), 0);
+    EXPECT_EQ(first.record().releasesBelowZero + second.record().releasesBelowZero, 0);
 }
 
 TEST_F(FilePickerTest, CompletionWithoutHeldDialogIsIgnored)
@@ -124,8 +124,8 @@ TEST_F(FilePickerTest, CompletionWithoutHeldDialogIsIgnored)
     picker.release();
     dialog.complete(0);
     EXPECT_TRUE(results.empty());
-    EXPECT_EQ(dialog.releaseCalls, 1);
-    EXPECT_FALSE(dialog.usedAfterRelease);
+    EXPECT_EQ(dialog.record().releases, 1);
+    EXPECT_FALSE(dialog.record().usedAfterRelease);
 }
 
 TEST_F(FilePickerTest, HandlerIsReusedWhileDialogsComplete)
@@ -154,8 +154,8 @@ TEST(FilePickerLifetime, DestructionReleasesHeldDialogOnce)
         picker.launch([&](int32_t) { ++completions; });
     }
     ScriptedFilePicker& dialog = provider.lastPicker();
-    EXPECT_EQ(dialog.referenceCount, 0);
-    EXPECT_EQ(dialog.releaseCalls, 1);
+    EXPECT_EQ(dialog.references(), 0);
+    EXPECT_EQ(dialog.record().releases, 1);
     EXPECT_EQ(completions, 0);
 }
 } // namespace

@@ -51,15 +51,8 @@ TEST(ReliabilityRegression, DialogsReplacedWhileOpenDoNotAddUp)
         if (previous != keptOpen)
             previous->complete(gmpi::MpResultFail); // its late completion
     };
-    const auto forgetFinished = [&] {
-        provider.requestedTypes.clear();
-        auto& pickers = provider.pickers;
-        pickers.erase(std::remove_if(pickers.begin(), pickers.end(),
-                                     [&](const auto& p) {
-                                         return p->referenceCount == 0 && p.get() != keptOpen && !p->holdsCallback();
-                                     }),
-                      pickers.end());
-    };
+    // The held-open dialog still holds its completion, so it stays.
+    const auto forgetFinished = [&] { provider.forgetFinished(); };
 
     for (int i = 0; i < 100; ++i)
         replaceOnce();

@@ -61,3 +61,31 @@ TEST(Utf8KernelChoice, ForcingAKernelAndReturningToTheChoice)
     ASSERT_TRUE(utf8::forceKernel({}));
     EXPECT_EQ(std::string_view(utf8::activeKernel().name), widest);
 }
+
+#if GMPI_UTF8_X86 && (defined(__GNUC__) || defined(__clang__))
+// The processor check reads CPUID and the system's saved registers itself (the
+// compilers' own check cannot ask for every set, lzcnt among them); for each
+// set the compiler can ask about, both agree.
+TEST(Utf8KernelChoice, TheProcessorCheckAgreesWithTheCompilersWhereItCanAsk)
+{
+    __builtin_cpu_init();
+    const struct
+    {
+        const char* name;
+        bool compilerSays;
+    } cases[] = {
+        {"popcnt", __builtin_cpu_supports("popcnt") != 0},
+        {"bmi", __builtin_cpu_supports("bmi") != 0},
+        {"bmi2", __builtin_cpu_supports("bmi2") != 0},
+        {"avx2", __builtin_cpu_supports("avx2") != 0},
+        {"avx512f", __builtin_cpu_supports("avx512f") != 0},
+        {"avx512bw", __builtin_cpu_supports("avx512bw") != 0},
+        {"avx512vl", __builtin_cpu_supports("avx512vl") != 0},
+        {"avx512vbmi", __builtin_cpu_supports("avx512vbmi") != 0},
+        {"avx512vbmi2", __builtin_cpu_supports("avx512vbmi2") != 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(utf8::processorHas(utf8::instructionSetsOf(c.name)), c.compilerSays) << c.name;
+    EXPECT_TRUE(utf8::processorHas(0)) << "the baseline is always there";
+}
+#endif

@@ -7,6 +7,12 @@
 
 namespace module_host
 {
+mpsdk::host::DialogAnswer FileChooser::answer(int32_t dialogKind)
+{
+    const std::optional<std::string> chosen = choose(dialogKind);
+    return chosen ? mpsdk::host::DialogAnswer::confirm(*chosen) : mpsdk::host::DialogAnswer::cancel();
+}
+
 std::optional<std::string> FileChooser::choose(int32_t dialogKind)
 {
     ++shown;

@@ -28,9 +28,9 @@ public:
     {
     }
 
-    // The full path the user chose in a dialog of this kind (0 open, 1 save),
-    // or nothing when the dialog is cancelled.
-    std::optional<std::string> choose(int32_t dialogKind) override;
+    // Confirms a dialog of this kind (0 open, 1 save) with the full path the
+    // user chose, or cancels it.
+    mpsdk::host::DialogAnswer answer(int32_t dialogKind) override;
 
     // How many dialogs were answered, and the last answer.
     int dialogsShown() const { return shown; }
@@ -38,6 +38,7 @@ public:
     Mode answering() const { return mode; }
 
 private:
+    std::optional<std::string> choose(int32_t dialogKind);
     std::optional<std::string> ask(int32_t dialogKind);
 
     Mode mode;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <mpsdk/host/HostFilePicker.h>
+#include <mpsdk/host/FileDialogs.h>
 #include <mpsdk/host/UiHost2Defaults.h>
 #include <mpsdk/interfaces/Gui.h>
 #include <mpsdk/interfaces/Dialogs.h>
@@ -46,16 +46,17 @@ public:
     // IMpDialogProvider
     int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept override;
 
+    // The dialogs made for the module, and what became of them.
+    FileDialogs& dialogs() { return fileDialogs; }
     // After the module's objects are gone: every dialog the module did not
     // give back, as one line each; empty when all came back to 0.
-    std::vector<std::string> unreleasedDialogs() const;
+    std::vector<std::string> unreleasedDialogs() const { return fileDialogs.unreleased(); }
 
 private:
     PinRecorder& pins;
-    DialogAnswers& chooser;
     const ResourceFolder& resources;
     Trace& trace;
     int32_t referenceCount = 1;
-    std::vector<std::unique_ptr<HostFilePicker>> dialogs;
+    FileDialogs fileDialogs;
 };
 } // namespace mpsdk::host

@@ -32,6 +32,11 @@ std::string byteListing(std::string_view bytes);
 
 // Whether a bool pin's raw value means true.
 bool boolFromWireForm(std::string_view bytes);
+// An int pin's raw value; bytes beyond the fourth are not read, missing ones
+// count as 0.
+int32_t intFromWireForm(std::string_view bytes);
+// A text pin's raw value as 16-bit units; an odd last byte is not read.
+std::u16string textFromWireForm(std::string_view bytes);
 
 // Text with quotes, and with control characters, quotes and backslashes
 // escaped, so one value stays on one line.

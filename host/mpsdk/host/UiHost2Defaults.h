@@ -2,7 +2,9 @@
 
 // The IMpUiHost2 operations no module calls (positions 4 to 9), answered
 // with MpResultFail, so a host (module-host's, the validator's, a test's)
-// writes only the operations it carries out.
+// writes only the operations it carries out. MpResultFail is the code of an
+// operation an object does not carry out; MpResultUnsupported says that an
+// identifier is not answered, a class not made or a host interface missing.
 
 #include <mpsdk/interfaces/Gui.h>
 #include <mpsdk/interfaces/Dialogs.h>

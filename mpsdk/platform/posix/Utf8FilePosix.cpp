@@ -417,8 +417,9 @@ Replaced replaceAtomically(int folder, const std::string& name, const struct sta
 }
 } // namespace
 
-InputFile* openInputFile(const std::string& utf8Path, int64_t& length) noexcept
+InputFile* openInputFile(const FileName& name, int64_t& length) noexcept
 {
+    const std::string& utf8Path = name.utf8;
     if (!usablePath(utf8Path))
         return nullptr;
 
@@ -464,8 +465,9 @@ void closeInputFile(InputFile* file) noexcept
     delete file;
 }
 
-bool replaceFileContent(const std::string& utf8Path, std::string_view bytes) noexcept
+bool replaceFileContent(const FileName& name, std::string_view bytes) noexcept
 {
+    const std::string& utf8Path = name.utf8;
     if (!usablePath(utf8Path))
         return false;
     try

@@ -1,5 +1,5 @@
-// Windows opens byte-string names in the ANSI code page, not UTF-8, so the
-// UTF-8 path is converted to UTF-16 and opened with the wide calls; a path
+// Windows opens byte-string names in the ANSI code page, not UTF-8, so files
+// are opened by the UTF-16 form of their name with the wide calls; a path
 // that (with a temporary name beside it) would pass MAX_PATH is made full
 // and given the \\?\ prefix. Text mode is kept (reads turn CR LF into LF
 // and stop at 0x1A; writes turn LF into CR LF), and other programs may read,
@@ -55,8 +55,6 @@
 #include <string>
 #include <vector>
 
-#include <mpsdk/utf8/Utf8Conversion.h>
-
 #include "SaveTemporaries.h"
 
 namespace platform
@@ -70,15 +68,15 @@ namespace
 {
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 units");
 
-// The path in wide form; false when it names no file (empty, a zero byte,
-// not UTF-8).
-bool widePathOf(const std::string& utf8Path, std::wstring& wide)
+// The path in wide form; false when it names no file (empty, or a zero
+// unit; a UTF-8 path that is not UTF-8 text comes with an empty form).
+bool widePathOf(const FileName& name, std::wstring& wide)
 {
-    if (utf8Path.empty() || utf8Path.find('\0') != std::string::npos)
+    const std::u16string& units = name.utf16;
+    if (units.empty() || units.find(u'\0') != std::u16string::npos)
         return false;
     try
     {
-        const std::u16string units = gmpi_sdk::utf8ToWide(utf8Path);
         wide = windows_save::longPathForm(std::wstring(reinterpret_cast<const wchar_t*>(units.data()), units.size()));
         return true;
     }
@@ -351,10 +349,10 @@ Replaced replaceAtomically(const std::wstring& target, bool exists, std::string_
 }
 } // namespace
 
-InputFile* openInputFile(const std::string& utf8Path, int64_t& length) noexcept
+InputFile* openInputFile(const FileName& name, int64_t& length) noexcept
 {
     std::wstring widePath;
-    if (!widePathOf(utf8Path, widePath))
+    if (!widePathOf(name, widePath))
         return nullptr;
 
     // Text mode stated, so that a changed process-wide default (_fmode)
@@ -397,12 +395,12 @@ void closeInputFile(InputFile* file) noexcept
     delete file;
 }
 
-bool replaceFileContent(const std::string& utf8Path, std::string_view bytes) noexcept
+bool replaceFileContent(const FileName& name, std::string_view bytes) noexcept
 {
     try
     {
         std::wstring target;
-        if (!widePathOf(utf8Path, target))
+        if (!widePathOf(name, target))
             return false;
         const TargetKind kind = kindOf(target);
         switch (kind)

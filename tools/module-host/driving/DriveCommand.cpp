@@ -1,12 +1,11 @@
 #include "DriveCommand.h"
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "HostKit.h"
 #include "OptionValues.h"
 #include "TextFilePins.h"
+#include "driving/StepRunner.h"
 #include "rendering/DriveSteps.h"
 #include <mpsdk/host/HostError.h>
 #include <mpsdk/host/ModuleSession.h>
@@ -72,17 +71,6 @@ struct DriveLine
     std::vector<DriveStep> steps;
 };
 
-std::optional<PinKind> kindNamed(const std::string& name)
-{
-    if (name == "int")
-        return PinKind::Int;
-    if (name == "bool")
-        return PinKind::Bool;
-    if (name == "text")
-        return PinKind::Text;
-    return std::nullopt;
-}
-
 DeclaredPin declaredPin(const std::string& text)
 {
     const size_t colon = text.find(':');
@@ -96,15 +84,6 @@ DeclaredPin declaredPin(const std::string& text)
     if (firstInvalidUtf8(name))
         throw UsageError("--pin: the name must be UTF-8 text");
     return DeclaredPin{static_cast<int32_t>(*index), *kind, std::move(name)};
-}
-
-std::string readScript(const std::string& path)
-{
-    std::ifstream file(pathFromUtf8(path), std::ios::binary);
-    std::ostringstream content;
-    if (!file || !(content << file.rdbuf()))
-        throw HostError("cannot read the script '" + path + "'");
-    return content.str();
 }
 
 DriveLine parse(const std::vector<std::string>& arguments)
@@ -158,24 +137,22 @@ DriveLine parse(const std::vector<std::string>& arguments)
     return line;
 }
 
-// A raw value as print and expect show it: in the pin's kind when one is
-// known, else as bytes.
-std::string shown(const PinRecorder& pins, int32_t pin, const std::string& raw)
+// The object of a drive session, as the steps act on it.
+class SessionTarget final : public StepTarget
 {
-    const auto kind = pins.kindOf(pin);
-    return kind ? std::string(kindName(*kind)) + " " + readableValue(*kind, raw) : byteListing(raw);
-}
+public:
+    explicit SessionTarget(GuiObject& driven) : object(driven) {}
+    void deliver(int32_t pin, const std::string& rawValue) override { object.deliver(pin, rawValue); }
+    void update(int32_t pin) override { object.update(pin); }
+    void pointer(const PointerStep&) override { throw UsageError("drive: the step 'pointer' goes with render and show"); }
 
-int drive(DriveLine& line)
+private:
+    GuiObject& object;
+};
+
+int drive(const DriveLine& line)
 {
-    if (line.script)
-    {
-        std::vector<DriveStep> fromScript = scriptSteps(readScript(*line.script), *line.script);
-        for (const DriveStep& step : fromScript)
-            if (std::holds_alternative<PointerStep>(step))
-                throw UsageError(*line.script + ": the step 'pointer' goes with render and show");
-        line.steps.insert(line.steps.begin(), fromScript.begin(), fromScript.end());
-    }
+    const std::vector<DriveStep> steps = withScriptSteps(line.script, line.steps, "drive");
 
     Trace trace(std::cerr, line.trace);
     PinRecorder pins(trace);
@@ -188,35 +165,8 @@ int drive(DriveLine& line)
         dialogs.confirmNext(kind, fullPathOf(file));
 
     ModuleSession session(line.settings, pins, dialogs, trace);
-    for (const DriveStep& step : line.steps)
-    {
-        trace.line("step: " + stepText(step));
-        if (const auto* send = std::get_if<SendStep>(&step))
-        {
-            pins.learnFromHost(send->pin, *kindNamed(send->kind));
-            session.object().deliver(send->pin, send->rawValue);
-        }
-        else if (const auto* update = std::get_if<UpdateStep>(&step))
-            session.object().update(update->pin);
-        else if (const auto* print = std::get_if<PrintStep>(&step))
-        {
-            const auto last = pins.lastValue(print->pin);
-            std::cout << "pin " << print->pin << ' '
-                      << (last ? shown(pins, print->pin, *last) : std::string("nothing sent")) << '\n';
-        }
-        else if (const auto* expect = std::get_if<ExpectStep>(&step))
-        {
-            const auto last = pins.lastValue(expect->pin);
-            if (!last || *last != expect->rawValue)
-            {
-                const PinKind kind = *kindNamed(expect->kind);
-                throw HostError("expect: pin " + std::to_string(expect->pin) + ": expected " + expect->kind + " " +
-                                readableValue(kind, expect->rawValue) + ", the module last sent " +
-                                (last ? std::string(kindName(kind)) + " " + readableValue(kind, *last)
-                                      : std::string("nothing on this pin")));
-            }
-        }
-    }
+    SessionTarget target(session.object());
+    runSteps(steps, target, pins, trace, std::cout);
     session.finish();
     return 0;
 }

@@ -1,9 +1,6 @@
 #include "CompositedHost.h"
 
-#include <cstring>
-
 #include "HostKit.h"
-#include <mpsdk/host/PinWireForm.h>
 #include <mpsdk/interfaces/HostCallGuard.h>
 
 namespace module_host
@@ -25,18 +22,7 @@ int32_t MP_STDCALL CompositedHost::queryInterface(const gmpi::MpGuid& iid, void*
 
 int32_t MP_STDCALL CompositedHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t) noexcept
 {
-    return gmpi_sdk::guardHostCall([&]() -> int32_t {
-        if (size < 0 || (size > 0 && data == nullptr))
-        {
-            trace.line("host: writePinValue(" + std::to_string(pinIndex) + ") with an unreadable value of " +
-                       std::to_string(size) + " bytes");
-            return gmpi::MpResultFail;
-        }
-        SentValue value{pinIndex, std::string(static_cast<const char*>(data), static_cast<size_t>(size))};
-        trace.line(sentValueText(value));
-        sent.push_back(std::move(value));
-        return gmpi::MpResultOk;
-    });
+    return gmpi_sdk::guardHostCall([&] { return values.write(pinIndex, size, data); });
 }
 
 int32_t MP_STDCALL CompositedHost::invalidateRect(const MpRect* rect) noexcept
@@ -74,19 +60,4 @@ int32_t MP_STDCALL CompositedHost::releaseCapture() noexcept
     return gmpi::MpResultOk;
 }
 
-std::string sentValueText(const CompositedHost::SentValue& value)
-{
-    const std::string pin = "pin " + std::to_string(value.pin) + " ";
-    if (value.bytes.size() == 4)
-    {
-        int32_t number = 0;
-        const auto* b = reinterpret_cast<const unsigned char*>(value.bytes.data());
-        number = static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
-                                      uint32_t{b[3]} << 24);
-        return pin + "int " + std::to_string(number);
-    }
-    if (value.bytes.size() == 1)
-        return pin + "bool " + (boolFromWireForm(value.bytes) ? "true" : "false");
-    return pin + byteListing(value.bytes);
-}
 } // namespace module_host

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "HostKit.h"
+#include "SentValues.h"
 #include <mpsdk/host/Trace.h>
-#include <mpsdk/interfaces/Interfaces.h>
 #include <mpsdk/interfaces/Interfaces.h>
 
 namespace module_host
@@ -19,19 +19,14 @@ namespace module_host
 class CompositedHost final : public IMpUiHost, public IMpCompositedGfxHost
 {
 public:
-    explicit CompositedHost(Trace& trace) : trace(trace) {}
+    explicit CompositedHost(Trace& callTrace) : trace(callTrace), values(callTrace) {}
     CompositedHost(const CompositedHost&) = delete;
     CompositedHost& operator=(const CompositedHost&) = delete;
 
     gmpi::IMpUnknown* asUnknown() { return static_cast<IMpUiHost*>(this); }
 
-    struct SentValue
-    {
-        int32_t pin;
-        std::string bytes;
-    };
-    // Every value the object sent, in order.
-    const std::vector<SentValue>& sentValues() const { return sent; }
+    // Every value the object sent.
+    SentValues& sentValues() { return values; }
     int32_t invalidations() const { return invalidateCount; }
     bool captured() const { return holdsCapture; }
 
@@ -51,13 +46,9 @@ public:
 private:
     Trace& trace;
     int32_t referenceCount = 1;
-    std::vector<SentValue> sent;
+    SentValues values;
     int32_t invalidateCount = 0;
     bool holdsCapture = false;
 };
 
-// A value as the render command prints it: "pin 0 int 42" for four bytes,
-// "pin 3 bool true" for one, the bytes otherwise (the host does not know the
-// pin's kind).
-std::string sentValueText(const CompositedHost::SentValue& value);
 } // namespace module_host

@@ -11,7 +11,7 @@ namespace
 bool takesValue(const std::string& argument)
 {
     return argument == "--class" || argument == "--subtype" || argument == "--size" || argument == "-o" ||
-           argument == "--output" || argument == "--screenshot";
+           argument == "--output" || argument == "--screenshot" || argument == "--script";
 }
 
 MpSize sizeValue(const std::string& text)
@@ -49,10 +49,6 @@ DrawingCommandLine DrawingCommandLine::parse(const std::vector<std::string>& arg
         if (commandSeen && !line.module.empty() && startsStep(arguments, i))
         {
             line.steps.push_back(takeStep(arguments, i));
-            if (!std::holds_alternative<SendStep>(line.steps.back()) &&
-                !std::holds_alternative<PointerStep>(line.steps.back()))
-                throw UsageError(command + ": the step '" + stepName(line.steps.back()) +
-                                 "' goes with drive; " + command + " takes send and pointer");
             continue;
         }
         if (argument == "-h" || argument == "--help")
@@ -63,6 +59,8 @@ DrawingCommandLine DrawingCommandLine::parse(const std::vector<std::string>& arg
             line.classId = classIdentifier(*id);
         else if (auto subType = optionValue(arguments, i, "--subtype"))
             line.subType = subTypeValue(*subType);
+        else if (auto script = optionValue(arguments, i, "--script"))
+            line.script = std::move(script);
         else if (auto size = optionValue(arguments, i, "--size"))
             line.size = sizeValue(*size);
         else if (auto picture = pictureOption(arguments, i, render))
@@ -74,7 +72,7 @@ DrawingCommandLine DrawingCommandLine::parse(const std::vector<std::string>& arg
         else if (line.module.empty())
             line.module = argument;
         else
-            throw UsageError(command + ": unknown step '" + argument + "' (send or pointer)");
+            throw UsageError(command + ": unknown step '" + argument + "' (send, update, expect, print or pointer)");
         ++i;
     }
     if (line.help)

@@ -2,10 +2,11 @@
 
 // The command lines of the two commands that look at a drawing object:
 //
-//   module-host render MODULE --class ID [--subtype N] --size WxH [STEP...] -o FILE.png [--trace]
-//   module-host show MODULE --class ID [--subtype N] [--size WxH] [STEP...] [--screenshot FILE.png] [--trace]
+//   module-host render MODULE --class ID [--subtype N] --size WxH [--script FILE] [STEP...] -o FILE.png [--trace]
+//   module-host show MODULE --class ID [--subtype N] [--size WxH] [--script FILE] [STEP...] [--screenshot FILE.png] [--trace]
 //
-// Steps (DriveSteps.h) follow MODULE, among the options.
+// Steps (DriveSteps.h, all of them: drive's and pointer) follow MODULE, among
+// the options; those of the --script file run first.
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,7 @@ struct DrawingCommandLine
     std::optional<MpSize> size;         // --size, each side 1 to 16384
     std::optional<std::string> picture; // -o/--output for render, --screenshot for show
     bool trace = false;
+    std::optional<std::string> script; // --script FILE
     std::vector<DriveStep> steps;
 
     // Throws UsageError on wrong arguments. command is "render" or "show".

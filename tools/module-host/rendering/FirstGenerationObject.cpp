@@ -49,6 +49,11 @@ void FirstGenerationObject::deliver(int32_t pinIndex, std::string_view rawValue)
     if (stored != gmpi::MpResultOk)
         throw HostError("the object refused a value for pin " + std::to_string(pinIndex) +
                         ": receivePinValue answered " + resultText(stored));
+    update(pinIndex);
+}
+
+void FirstGenerationObject::update(int32_t pinIndex)
+{
     const int32_t updated = pins->onPinUpdate(pinIndex, 0);
     if (updated != gmpi::MpResultOk)
         throw HostError("the object failed the update of pin " + std::to_string(pinIndex) +

@@ -46,6 +46,8 @@ public:
     void attach(gmpi::IMpUnknown* hostObject);
     // receivePinValue, then onPinUpdate; throws HostError when either fails.
     void deliver(int32_t pinIndex, std::string_view rawValue);
+    // onPinUpdate alone; throws HostError when it fails.
+    void update(int32_t pinIndex);
 
     // Gives back every reference the host holds; answers the count the last
     // release reported, 0 when the object is gone.

@@ -6,6 +6,7 @@
 #include "CompositedHost.h"
 #include "CompositedObject.h"
 #include "DrawingCommandLine.h"
+#include "driving/StepRunner.h"
 #include "HostKit.h"
 #include <mpsdk/host/HostError.h>
 #include <mpsdk/host/ModuleFactory.h>
@@ -23,21 +24,27 @@ namespace module_host::render
 namespace
 {
 constexpr const char* usage =
-    "Usage: module-host render MODULE --class ID [--subtype N] --size WxH [STEP...] -o FILE.png [--trace]";
+    "Usage: module-host render MODULE --class ID [--subtype N] --size WxH [--script FILE] [STEP...] -o FILE.png "
+    "[--trace]";
 
 constexpr const char* help =
     "Create a composited drawing object of the module, place it at WxH pixels, run\n"
     "the steps on it, have it draw, and write the picture as PNG.\n"
     "\n"
-    "Steps, run in order:\n"
-    "  send PIN int|bool|text VALUE   deliver a value to the pin, then announce it\n"
-    "  pointer down|move|up X Y       the pointer at (X, Y) of the object; the left\n"
-    "                                 button is held from down to up\n"
+    "Steps, run in order (those of --script FILE first, one a line):\n"
+    "  send PIN int|bool|text VALUE    deliver a value to the pin, then announce it\n"
+    "  update PIN                      announce an update of the pin, no value\n"
+    "  expect PIN int|bool|text VALUE  fail unless the last value the object sent on\n"
+    "                                  the pin is this one\n"
+    "  print PIN                       print the last value the object sent on the pin\n"
+    "  pointer down|move|up X Y        the pointer at (X, Y) of the object; the left\n"
+    "                                  button is held from down to up\n"
     "\n"
     "Options:\n"
     "      --class ID     the class to create (required)\n"
     "      --subtype N    its sub-type in the factory (default 2)\n"
     "      --size WxH     the object's size in pixels, each side 1 to 16384\n"
+    "      --script FILE  run the steps in FILE first (# comments, empty lines)\n"
     "  -o, --output FILE  the PNG file to write\n"
     "      --trace        show each call and each host request on standard error\n"
     "\n"
@@ -45,26 +52,27 @@ constexpr const char* help =
     "Calls the drawing context refused are listed on standard error.\n"
     "Exit status: 0 on success, 1 when the run failed, 2 on wrong arguments.\n";
 
-// Used only where a renderer is built in.
-[[maybe_unused]] void runSteps(CompositedObject& object, const std::vector<DriveStep>& steps, Trace& trace)
+// The composited object as the steps act on it; the left button is held
+// from a pointer down to its up.
+class CompositedTarget final : public StepTarget
 {
-    int32_t held = 0;
-    for (const DriveStep& step : steps)
+public:
+    explicit CompositedTarget(CompositedObject& drawn) : object(drawn) {}
+    void deliver(int32_t pin, const std::string& rawValue) override { object.deliver(pin, rawValue); }
+    void update(int32_t pin) override { object.update(pin); }
+    void pointer(const PointerStep& step) override
     {
-        trace.line("step: " + stepText(step));
-        if (const auto* send = std::get_if<SendStep>(&step))
-        {
-            object.deliver(send->pin, send->rawValue);
-            continue;
-        }
-        const auto& pointer = std::get<PointerStep>(step);
-        if (pointer.action == PointerStep::down)
+        if (step.action == PointerStep::down)
             held = MP_POINTER_LEFT;
-        else if (pointer.action == PointerStep::up)
+        else if (step.action == PointerStep::up)
             held = 0;
-        object.pointer(pointer.action, held, pointer.x, pointer.y);
+        object.pointer(step.action, held, step.x, step.y);
     }
-}
+
+private:
+    CompositedObject& object;
+    int32_t held = 0;
+};
 
 [[maybe_unused]] void reportRefusals(const mpsdk_render::CheckedDrawingContext& context)
 {
@@ -82,6 +90,7 @@ constexpr const char* help =
 int render(const DrawingCommandLine& options)
 {
 #ifdef MPSDK_RENDER_WITH_CAIRO
+    const std::vector<DriveStep> steps = withScriptSteps(options.script, options.steps, nullptr);
     Trace trace(std::cerr, options.trace);
     CompositedHost host(trace);
     ModuleLibrary library(options.module);
@@ -91,7 +100,8 @@ int render(const DrawingCommandLine& options)
         CompositedObject object(factory.create(options.classId.c_str(), options.subType, host.asUnknown()), trace);
         object.attach(host.asUnknown());
         object.place(*options.size);
-        runSteps(object, options.steps, trace);
+        CompositedTarget target(object);
+        runSteps(steps, target, host.sentValues().perPin(), trace, std::cout);
 
         mpsdk_render::CairoBackend picture(options.size->width, options.size->height);
         mpsdk_render::CheckedDrawingContext context(picture);
@@ -104,7 +114,7 @@ int render(const DrawingCommandLine& options)
         remaining = object.releaseAll();
         picture.writePng(*options.picture);
     }
-    for (const CompositedHost::SentValue& value : host.sentValues())
+    for (const SentValue& value : host.sentValues().inOrder())
         std::cout << sentValueText(value) << '\n';
     if (remaining != 0)
         trace.line("host: leak: the object still counts " + std::to_string(remaining) +

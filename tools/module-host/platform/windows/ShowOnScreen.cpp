@@ -15,8 +15,8 @@
 #include <mpsdk/host/Trace.h>
 #include <mpsdk/interfaces/HostCallGuard.h>
 #include <mpsdk/interfaces/Interfaces.h>
-#include <mpsdk/interfaces/Interfaces.h>
-#include "rendering/CompositedHost.h"
+#include "driving/StepRunner.h"
+#include "rendering/SentValues.h"
 #include "rendering/FirstGenerationObject.h"
 #include "rendering/PngFile.h"
 
@@ -29,10 +29,10 @@ namespace
 class WindowedHost final : public IMpUiHost, public IMpWindowGfxHost, public IMpWindowGfxHost2
 {
 public:
-    explicit WindowedHost(Trace& trace) : trace(trace) {}
+    explicit WindowedHost(Trace& callTrace) : values(callTrace) {}
 
     gmpi::IMpUnknown* asUnknown() { return static_cast<IMpUiHost*>(this); }
-    const std::vector<CompositedHost::SentValue>& sentValues() const { return sent; }
+    SentValues& sentValues() { return values; }
 
     int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override
     {
@@ -55,21 +55,12 @@ public:
 
     int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t) noexcept override
     {
-        return gmpi_sdk::guardHostCall([&]() -> int32_t {
-            if (size < 0 || (size > 0 && data == nullptr))
-                return gmpi::MpResultFail;
-            CompositedHost::SentValue value{pinIndex,
-                                            std::string(static_cast<const char*>(data), static_cast<size_t>(size))};
-            trace.line(sentValueText(value));
-            sent.push_back(std::move(value));
-            return gmpi::MpResultOk;
-        });
+        return gmpi_sdk::guardHostCall([&] { return values.write(pinIndex, size, data); });
     }
 
 private:
-    Trace& trace;
     int32_t referenceCount = 1;
-    std::vector<CompositedHost::SentValue> sent;
+    SentValues values;
 };
 
 class WindowedObject : public FirstGenerationObject
@@ -175,24 +166,36 @@ std::vector<uint32_t> capture(HWND window, MpSize size)
     return pixels;
 }
 
-void runSteps(WindowedObject& object, HWND child, const std::vector<DriveStep>& steps, Trace& trace)
+// The windowed object as the steps act on it: pin values through its
+// interface, the pointer as left-button messages to its child window; the
+// messages each step causes are handled before the next.
+class WindowedTarget final : public StepTarget
 {
-    for (const DriveStep& step : steps)
+public:
+    WindowedTarget(WindowedObject& shown, HWND window) : object(shown), child(window) {}
+    void deliver(int32_t pin, const std::string& rawValue) override
     {
-        trace.line("step: " + stepText(step));
-        if (const auto* send = std::get_if<SendStep>(&step))
-            object.deliver(send->pin, send->rawValue);
-        else
-        {
-            const auto& pointer = std::get<PointerStep>(step);
-            static const UINT messages[] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP};
-            const WPARAM held = pointer.action == PointerStep::up ? 0 : MK_LBUTTON;
-            const LPARAM point = MAKELPARAM(static_cast<int16_t>(pointer.x), static_cast<int16_t>(pointer.y));
-            SendMessageW(child, messages[pointer.action], held, point);
-        }
+        object.deliver(pin, rawValue);
         pumpMessages();
     }
-}
+    void update(int32_t pin) override
+    {
+        object.update(pin);
+        pumpMessages();
+    }
+    void pointer(const PointerStep& step) override
+    {
+        static const UINT messages[] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP};
+        const WPARAM held = step.action == PointerStep::up ? 0 : MK_LBUTTON;
+        const LPARAM point = MAKELPARAM(static_cast<int16_t>(step.x), static_cast<int16_t>(step.y));
+        SendMessageW(child, messages[step.action], held, point);
+        pumpMessages();
+    }
+
+private:
+    WindowedObject& object;
+    HWND child;
+};
 
 std::string colourSummary(const std::vector<uint32_t>& pixels)
 {
@@ -203,6 +206,7 @@ std::string colourSummary(const std::vector<uint32_t>& pixels)
 
 int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
 {
+    const std::vector<DriveStep> steps = withScriptSteps(line.script, line.steps, nullptr);
     Trace trace(std::cerr, line.trace);
     WindowedHost host(trace);
     ModuleLibrary library(line.module);
@@ -235,7 +239,8 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
                             resultText(opened));
         ShowWindow(frame.handle, line.picture ? SW_SHOWNOACTIVATE : SW_SHOW);
         UpdateWindow(frame.handle);
-        runSteps(object, child, line.steps, trace);
+        WindowedTarget target(object, child);
+        runSteps(steps, target, host.sentValues().perPin(), trace, out);
 
         if (line.picture)
         {
@@ -259,7 +264,7 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
         object.graphics->destroyChildWindow();
         remaining = object.releaseAll();
     }
-    for (const CompositedHost::SentValue& value : host.sentValues())
+    for (const SentValue& value : host.sentValues().inOrder())
         out << sentValueText(value) << '\n';
     if (!summary.empty())
         out << summary << '\n';
