@@ -586,7 +586,7 @@ TEST_F(FileFaults, FailedLoadsSayWhy)
 
 TEST_F(FileFaults, LoadThatRunsOutOfMemorySaysSo)
 {
-    if (contains(preloadList(), "libasan"))
+    if (SANITIZED_BUILD)
         GTEST_SKIP() << "the address sanitizer reserves more address space than any limit this test sets";
     // Sparse: 300 MB of zero bytes, valid UTF-8, needing about three times
     // that in memory to reach a pin.

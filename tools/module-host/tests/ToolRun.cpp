@@ -20,7 +20,9 @@ namespace module_host_tests
 {
 namespace
 {
-constexpr auto timeLimit = std::chrono::seconds(30);
+// Long enough for a whole validation at the highest level in a sanitizer
+// build on a busy machine; a run still going then has hung.
+constexpr auto timeLimit = std::chrono::seconds(180);
 
 std::vector<char*> argumentVector(const std::vector<std::string>& arguments, std::string& program)
 {
