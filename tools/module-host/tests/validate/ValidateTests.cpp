@@ -173,10 +173,19 @@ const Fault faults[] = {
     {"keeps_lent_pointer", "pins", "segmentation fault (SIGSEGV); last call into the module: onPinUpdate("},
 };
 
+// Where the validator cannot measure memory growth (a sanitizer's build holds
+// freed memory back), the fixture that only grows memory passes there.
+bool judgedInThisBuild(const Fault& fault)
+{
+    return MPSDK_MEMORY_GROWTH_MEASURABLE || std::string(fault.fixture) != "grows_memory";
+}
+
 TEST(Validate, EachFaultyModuleFailsInTheGroupThatOwnsTheRule)
 {
     for (const Fault& fault : faults)
     {
+        if (!judgedInThisBuild(fault))
+            continue;
         SCOPED_TRACE(fault.fixture);
         const ToolResult result =
             validate({fixture(fault.fixture), "--class", fixtureClass, "--seed", "1"});
