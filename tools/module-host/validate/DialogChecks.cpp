@@ -37,17 +37,19 @@ void deliver(GuiUnderTest& gui, int32_t index, const std::string& bytes)
     gui.onPinUpdate(index, 0);
 }
 
-void fire(GuiUnderTest& gui, const Trigger& trigger, int32_t& counter)
+// Fires the trigger; answers the bytes delivered last.
+std::string fire(GuiUnderTest& gui, const Trigger& trigger, int32_t& counter)
 {
     if (trigger.press)
     {
         deliver(gui, trigger.index, std::string(1, '\1'));
         deliver(gui, trigger.index, std::string(1, '\0'));
-        return;
+        return std::string(1, '\0');
     }
     ++counter;
-    deliver(gui, trigger.index,
-            std::string{static_cast<char>(counter & 0xFF), static_cast<char>((counter >> 8) & 0xFF), 0, 0});
+    const std::string number{static_cast<char>(counter & 0xFF), static_cast<char>((counter >> 8) & 0xFF), 0, 0};
+    deliver(gui, trigger.index, number);
+    return number;
 }
 
 struct Scenario
@@ -103,8 +105,7 @@ void runDialogChecks(GroupContext& context)
         check.expect("the last release", gui->releaseAll(), 0);
         host.objectAlive(false);
         host.checkPickersReleased();
-        for (const std::string& fault : host.takeFaults())
-            check.fail(fault);
+        host.reportTo(check);
         if (triggers.empty())
         {
             check.skip("no button press or number change at pins 0 to " + std::to_string(highest) +
@@ -112,6 +113,40 @@ void runDialogChecks(GroupContext& context)
             return;
         }
         check.note(found);
+    }
+
+    {
+        // A dialog belongs to a press, a release or a change: an update that
+        // brings the same value again, or none, must not open one.
+        Check check(context.checks, "only-on-a-change");
+        for (const Trigger& trigger : triggers)
+        {
+            std::string why;
+            auto gui = session.createAttached(why);
+            if (!gui)
+            {
+                check.fail("the object for " + trigger.name() + ": " + why);
+                continue;
+            }
+            host.answerDialogs(DialogAnswer::CancelInside);
+            int32_t counter = 2000;
+            const std::string last = fire(*gui, trigger, counter);
+            const std::string update = "onPinUpdate(" + std::to_string(trigger.index) + ", 0)";
+            size_t before = host.dialogsMade();
+            deliver(*gui, trigger.index, last);
+            if (host.dialogsMade() > before)
+                check.fail(update + " after the same value again (" + std::to_string(last.size()) +
+                           " bytes) asked for a dialog: the pin brought no press, release or change");
+            before = host.dialogsMade();
+            gui->onPinUpdate(trigger.index, 0);
+            if (host.dialogsMade() > before)
+                check.fail(update + " with no value since the last update asked for a dialog: the pin brought no "
+                           "press, release or change");
+            check.expect(trigger.name() + ": the last release", gui->releaseAll(), 0);
+            host.objectAlive(false);
+            host.checkPickersReleased();
+            host.reportTo(check, trigger.name() + ": ");
+        }
     }
 
     const Scenario scenarios[] = {
@@ -153,8 +188,7 @@ void runDialogChecks(GroupContext& context)
             check.expect(trigger.name() + ": the last release", left, 0);
             host.objectAlive(false);
             host.checkPickersReleased();
-            for (const std::string& fault : host.takeFaults())
-                check.fail(trigger.name() + ": " + fault);
+            host.reportTo(check, trigger.name() + ": ");
         }
     }
 }
