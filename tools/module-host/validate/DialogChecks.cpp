@@ -6,6 +6,7 @@
 // completion handler must answer its queries as every object does.
 
 #include <cstring>
+#include <memory>
 #include <fstream>
 #include <vector>
 
@@ -50,6 +51,25 @@ std::string fire(GuiUnderTest& gui, const Trigger& trigger, int32_t& counter)
     const std::string number{static_cast<char>(counter & 0xFF), static_cast<char>((counter >> 8) & 0xFF), 0, 0};
     deliver(gui, trigger.index, number);
     return number;
+}
+
+// A new object for the trigger, attached; null (and a failure) when none.
+std::unique_ptr<GuiUnderTest> objectFor(Check& check, ClassSession& session, const Trigger& trigger)
+{
+    std::string why;
+    auto gui = session.createAttached(why);
+    if (!gui)
+        check.fail("the object for " + trigger.name() + ": " + why);
+    return gui;
+}
+
+// Its last release, every picker back, and the rules it broke on the way.
+void releaseObject(Check& check, ValidatorHost& host, GuiUnderTest& gui, const Trigger& trigger)
+{
+    check.expect(trigger.name() + ": the last release", gui.releaseAll(), 0);
+    host.objectAlive(false);
+    host.checkPickersReleased();
+    host.reportTo(check, trigger.name() + ": ");
 }
 
 struct Scenario
@@ -121,13 +141,9 @@ void runDialogChecks(GroupContext& context)
         Check check(context.checks, "only-on-a-change");
         for (const Trigger& trigger : triggers)
         {
-            std::string why;
-            auto gui = session.createAttached(why);
+            auto gui = objectFor(check, session, trigger);
             if (!gui)
-            {
-                check.fail("the object for " + trigger.name() + ": " + why);
                 continue;
-            }
             host.answerDialogs(DialogAnswer::CancelInside);
             int32_t counter = 2000;
             const std::string last = fire(*gui, trigger, counter);
@@ -142,10 +158,7 @@ void runDialogChecks(GroupContext& context)
             if (host.dialogsMade() > before)
                 check.fail(update + " with no value since the last update asked for a dialog: the pin brought no "
                            "press, release or change");
-            check.expect(trigger.name() + ": the last release", gui->releaseAll(), 0);
-            host.objectAlive(false);
-            host.checkPickersReleased();
-            host.reportTo(check, trigger.name() + ": ");
+            releaseObject(check, host, *gui, trigger);
         }
     }
 
@@ -163,13 +176,9 @@ void runDialogChecks(GroupContext& context)
         Check check(context.checks, scenario.name);
         for (const Trigger& trigger : triggers)
         {
-            std::string why;
-            auto gui = session.createAttached(why);
+            auto gui = objectFor(check, session, trigger);
             if (!gui)
-            {
-                check.fail("the object for " + trigger.name() + ": " + why);
                 continue;
-            }
             host.answerDialogs(scenario.answer);
             int32_t counter = 1000;
             for (int i = 0; i < scenario.fires; ++i)
@@ -184,11 +193,7 @@ void runDialogChecks(GroupContext& context)
             if (scenario.completeLater && host.pendingCompletions() > 0)
                 check.fail(trigger.name() + ": a completion asked for another dialog that stays open");
             host.answerDialogs(DialogAnswer::CancelInside);
-            const int32_t left = gui->releaseAll();
-            check.expect(trigger.name() + ": the last release", left, 0);
-            host.objectAlive(false);
-            host.checkPickersReleased();
-            host.reportTo(check, trigger.name() + ": ");
+            releaseObject(check, host, *gui, trigger);
         }
     }
 }
