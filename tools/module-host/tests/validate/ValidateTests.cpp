@@ -208,30 +208,30 @@ bool judgedInThisBuild(const Fault& fault)
     return MPSDK_MEMORY_GROWTH_MEASURABLE || std::string(fault.fixture) != "grows_memory";
 }
 
+// The run fails, with a FAIL line of the fault's group naming it.
+void expectFails(const Fault& fault, const std::vector<std::string>& arguments)
+{
+    SCOPED_TRACE(fault.fixture);
+    const ToolResult result = validate(arguments);
+    expectToolEndedCleanly(result);
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    bool named = false;
+    for (const std::string& line : linesStartingWith(result.out, std::string("FAIL [") + fault.group + "]"))
+        named = named || contains(line, fault.naming);
+    EXPECT_TRUE(named) << "expected a FAIL [" << fault.group << "] line naming: " << fault.naming << "\n"
+                       << result.out;
+    const auto all = lines(result.out);
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(std::regex_match(all.back(), std::regex("[0-9]+ passed, [1-9][0-9]* failed(, [0-9]+ skipped)?")))
+        << all.back();
+}
+
 TEST(Validate, EachFaultyModuleFailsInTheGroupThatOwnsTheRule)
 {
     for (const Fault& fault : faults)
-    {
-        if (!judgedInThisBuild(fault))
-            continue;
-        SCOPED_TRACE(fault.fixture);
-        const ToolResult result =
-            validate({fixture(fault.fixture), "--class", fixtureClass, "--seed", "1"});
-        expectToolEndedCleanly(result);
-        EXPECT_EQ(result.exitCode, 1) << result.out;
-        bool named = false;
-        for (const std::string& line : linesStartingWith(result.out, std::string("FAIL [") + fault.group + "]"))
-            named = named || contains(line, fault.naming);
-        EXPECT_TRUE(named) << "expected a FAIL [" << fault.group << "] line naming: " << fault.naming << "\n"
-                           << result.out;
-        const auto all = lines(result.out);
-        ASSERT_FALSE(all.empty());
-        EXPECT_TRUE(std::regex_match(all.back(), std::regex("[0-9]+ passed, [1-9][0-9]* failed(, [0-9]+ skipped)?")))
-            << all.back();
-    }
+        if (judgedInThisBuild(fault))
+            expectFails(fault, {fixture(fault.fixture), "--class", fixtureClass, "--seed", "1"});
 }
-
-const std::string mistakesClass = "Validate-Mistakes";
 
 // Drawing faults of a module on the composited base, each failing in the
 // drawing group.
@@ -244,18 +244,10 @@ TEST(Validate, EachFaultyDrawingFailsInTheDrawingGroup)
         {"leaves_push", "drawing", "draw at 100x100: 1 clips or translations pushed and never popped"},
     };
     for (const Fault& fault : drawingFaults)
-    {
-        SCOPED_TRACE(fault.fixture);
-        const ToolResult result =
-            validate({fixture(fault.fixture), "--class", "Validate-Drawing", "--only", "drawing"});
-        expectToolEndedCleanly(result);
-        EXPECT_EQ(result.exitCode, 1) << result.out;
-        bool named = false;
-        for (const std::string& line : linesStartingWith(result.out, std::string("FAIL [") + fault.group + "]"))
-            named = named || contains(line, fault.naming);
-        EXPECT_TRUE(named) << "expected a FAIL line naming: " << fault.naming << "\n" << result.out;
-    }
+        expectFails(fault, {fixture(fault.fixture), "--class", "Validate-Drawing", "--only", "drawing"});
 }
+
+const std::string mistakesClass = "Validate-Mistakes";
 
 TEST(Validate, AModuleOnTheFrameworkWithoutMistakesPassesAtTheHighestLevel)
 {
