@@ -57,6 +57,8 @@ std::span<const NamedCheck> namedChecks()
         {"pins", "leaves-process-alone", 2, "leaves the process as it found it", false},
 
         {"dialogs", "asks", 1, "asks for a dialog when a pin is pressed or changed", false},
+        {"dialogs", "only-on-a-change", 2, "asks for no dialog at an update that brings no press, release or change",
+         false},
         {"dialogs", "confirmed-inside", 1, "confirmed inside showDialog", false},
         {"dialogs", "cancelled-inside", 1, "cancelled inside showDialog", false},
         {"dialogs", "confirmed-later", 1, "confirmed after showDialog returned", false},
@@ -65,6 +67,15 @@ std::span<const NamedCheck> namedChecks()
         {"dialogs", "destroyed-open", 1, "destroyed with a dialog open", false},
         {"dialogs", "destroyed-two", 2, "destroyed with two dialogs asked for and none completed", false},
         {"dialogs", "leaves-process-alone", 2, "leaves the process as it found it", false},
+
+        {"drawing", "composited", 1, "answers ISeGraphicsComposited with IMpCompositedDrawing, or draws nothing",
+         true},
+        {"drawing", "size", 1, "desiredSize answers a size for suggestions of every shape", false},
+        {"drawing", "bounds", 1, "setBounds takes its rectangle, empty and turned ones too", false},
+        {"drawing", "draws", 1, "draws at every size into a recording context, within its rules", false},
+        {"drawing", "capture", 1, "a press takes the pointer's capture and the release gives it back", false},
+        {"drawing", "released", 1, "released, holding no capture: ends at 0", true},
+        {"drawing", "leaves-process-alone", 2, "leaves the process as it found it", false},
 
         {"unload", "released-objects", 1, "objects released before the unload end at 0", true},
         {"unload", "unloads", 2, "the library unloads once everything is released", false},

@@ -16,6 +16,8 @@ std::span<const CheckGroup> checkGroups()
          &runPinChecks},
         {"dialogs", "file pickers and completions: confirm, cancel, late, a second dialog, destruction", true,
          &runDialogChecks},
+        {"drawing", "a composited object: its size, rectangle, drawing into a recording context, pointer capture",
+         true, &runDrawingChecks},
         {"unload", "every object gone, the library unloads and loads again", false, &runUnloadChecks},
     };
     return groups;

@@ -39,5 +39,6 @@ void runObjectChecks(GroupContext& context);
 void runHostChecks(GroupContext& context);
 void runPinChecks(GroupContext& context);
 void runDialogChecks(GroupContext& context);
+void runDrawingChecks(GroupContext& context);
 void runUnloadChecks(GroupContext& context);
 } // namespace module_host::validate

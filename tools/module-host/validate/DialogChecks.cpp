@@ -6,6 +6,7 @@
 // completion handler must answer its queries as every object does.
 
 #include <cstring>
+#include <memory>
 #include <fstream>
 #include <vector>
 
@@ -37,17 +38,38 @@ void deliver(GuiUnderTest& gui, int32_t index, const std::string& bytes)
     gui.onPinUpdate(index, 0);
 }
 
-void fire(GuiUnderTest& gui, const Trigger& trigger, int32_t& counter)
+// Fires the trigger; answers the bytes delivered last.
+std::string fire(GuiUnderTest& gui, const Trigger& trigger, int32_t& counter)
 {
     if (trigger.press)
     {
         deliver(gui, trigger.index, std::string(1, '\1'));
         deliver(gui, trigger.index, std::string(1, '\0'));
-        return;
+        return std::string(1, '\0');
     }
     ++counter;
-    deliver(gui, trigger.index,
-            std::string{static_cast<char>(counter & 0xFF), static_cast<char>((counter >> 8) & 0xFF), 0, 0});
+    const std::string number{static_cast<char>(counter & 0xFF), static_cast<char>((counter >> 8) & 0xFF), 0, 0};
+    deliver(gui, trigger.index, number);
+    return number;
+}
+
+// A new object for the trigger, attached; null (and a failure) when none.
+std::unique_ptr<GuiUnderTest> objectFor(Check& check, ClassSession& session, const Trigger& trigger)
+{
+    std::string why;
+    auto gui = session.createAttached(why);
+    if (!gui)
+        check.fail("the object for " + trigger.name() + ": " + why);
+    return gui;
+}
+
+// Its last release, every picker back, and the rules it broke on the way.
+void releaseObject(Check& check, ValidatorHost& host, GuiUnderTest& gui, const Trigger& trigger)
+{
+    check.expect(trigger.name() + ": the last release", gui.releaseAll(), 0);
+    host.objectAlive(false);
+    host.checkPickersReleased();
+    host.reportTo(check, trigger.name() + ": ");
 }
 
 struct Scenario
@@ -103,8 +125,7 @@ void runDialogChecks(GroupContext& context)
         check.expect("the last release", gui->releaseAll(), 0);
         host.objectAlive(false);
         host.checkPickersReleased();
-        for (const std::string& fault : host.takeFaults())
-            check.fail(fault);
+        host.reportTo(check);
         if (triggers.empty())
         {
             check.skip("no button press or number change at pins 0 to " + std::to_string(highest) +
@@ -112,6 +133,33 @@ void runDialogChecks(GroupContext& context)
             return;
         }
         check.note(found);
+    }
+
+    {
+        // A dialog belongs to a press, a release or a change: an update that
+        // brings the same value again, or none, must not open one.
+        Check check(context.checks, "only-on-a-change");
+        for (const Trigger& trigger : triggers)
+        {
+            auto gui = objectFor(check, session, trigger);
+            if (!gui)
+                continue;
+            host.answerDialogs(DialogAnswer::CancelInside);
+            int32_t counter = 2000;
+            const std::string last = fire(*gui, trigger, counter);
+            const std::string update = "onPinUpdate(" + std::to_string(trigger.index) + ", 0)";
+            size_t before = host.dialogsMade();
+            deliver(*gui, trigger.index, last);
+            if (host.dialogsMade() > before)
+                check.fail(update + " after the same value again (" + std::to_string(last.size()) +
+                           " bytes) asked for a dialog: the pin brought no press, release or change");
+            before = host.dialogsMade();
+            gui->onPinUpdate(trigger.index, 0);
+            if (host.dialogsMade() > before)
+                check.fail(update + " with no value since the last update asked for a dialog: the pin brought no "
+                           "press, release or change");
+            releaseObject(check, host, *gui, trigger);
+        }
     }
 
     const Scenario scenarios[] = {
@@ -128,13 +176,9 @@ void runDialogChecks(GroupContext& context)
         Check check(context.checks, scenario.name);
         for (const Trigger& trigger : triggers)
         {
-            std::string why;
-            auto gui = session.createAttached(why);
+            auto gui = objectFor(check, session, trigger);
             if (!gui)
-            {
-                check.fail("the object for " + trigger.name() + ": " + why);
                 continue;
-            }
             host.answerDialogs(scenario.answer);
             int32_t counter = 1000;
             for (int i = 0; i < scenario.fires; ++i)
@@ -149,12 +193,7 @@ void runDialogChecks(GroupContext& context)
             if (scenario.completeLater && host.pendingCompletions() > 0)
                 check.fail(trigger.name() + ": a completion asked for another dialog that stays open");
             host.answerDialogs(DialogAnswer::CancelInside);
-            const int32_t left = gui->releaseAll();
-            check.expect(trigger.name() + ": the last release", left, 0);
-            host.objectAlive(false);
-            host.checkPickersReleased();
-            for (const std::string& fault : host.takeFaults())
-                check.fail(trigger.name() + ": " + fault);
+            releaseObject(check, host, *gui, trigger);
         }
     }
 }

@@ -303,8 +303,7 @@ void runFactoryChecks(GroupContext& context)
                 }
             }
         }
-        for (const std::string& fault : host.takeFaults())
-            check.fail(fault);
+        host.reportTo(check);
     }
     // After objects were made: their constructors register the pins.
     reportRegistrationProblems(context, factory);

@@ -43,8 +43,7 @@ void finish(Check& check, GuiUnderTest& gui, std::vector<ValidatorHost*> hosts)
     {
         host->objectAlive(false);
         host->checkPickersReleased();
-        for (const std::string& fault : host->takeFaults())
-            check.fail(fault);
+        host->reportTo(check);
     }
 }
 

@@ -8,6 +8,8 @@ namespace module_host::validate
 {
 void ModuleCalls::enter(const std::string& what)
 {
+    if (open.empty())
+        ++outermostCalls;
     open.push_back(what);
     ChildMessage message;
     message.kind = ChildMessage::Kind::Call;

@@ -86,6 +86,13 @@ public:
     const std::vector<ContainedFailure>& containedFailures() const { return contained; }
 
     Trace& tracer() { return trace; }
+    // The calls into the module running now, outermost first ("onPinUpdate(1, 0) >
+    // ICompletionCallback.notifyCompletion(0)"); empty between calls.
+    std::string current() const { return chain(); }
+    // The innermost call running now; empty between calls.
+    std::string innermost() const { return open.empty() ? std::string() : open.back(); }
+    // Counts the outermost calls: the number of the one running now, or of the last one.
+    uint64_t outermostNumber() const { return outermostCalls; }
     void observe(CallObserver* watcher) { observer = watcher; }
     // An exception escaped: the group is ending and calls nothing more.
     bool stoppedByException() const { return stopped; }
@@ -128,6 +135,7 @@ private:
     ParentChannel& parent;
     Trace& trace;
     std::vector<std::string> open;
+    uint64_t outermostCalls = 0;
     bool stopped = false;
     const ModuleDiagnosticsReader* diagnostics = nullptr;
     CallObserver* observer = nullptr;

@@ -238,8 +238,7 @@ void runObjectChecks(GroupContext& context)
     }
     {
         Check check(context.checks, "host-calls");
-        for (const std::string& fault : session.host().takeFaults())
-            check.fail(fault);
+        session.host().reportTo(check);
     }
 }
 } // namespace module_host::validate

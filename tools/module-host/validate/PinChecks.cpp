@@ -63,13 +63,17 @@ std::vector<std::pair<std::string, std::string>> valuesOfEveryKind()
 class PinDriver
 {
 public:
-    PinDriver(GuiUnderTest& gui, Check& check) : gui(gui), check(check), guarded(2 << 20) {}
+    PinDriver(GuiUnderTest& gui, Check& check, ValidatorHost& host)
+        : gui(gui), check(check), host(host), guarded(2 << 20)
+    {
+    }
 
     // receivePinValue with the bytes ending at the guard page, then
     // optionally onPinUpdate; every answer must be a result code.
     int32_t deliver(int32_t index, const std::string& bytes, bool update, int32_t tag = 0)
     {
         guarded.unseal();
+        host.handing(bytes);
         unsigned char* data = guarded.endingAtGuard(bytes.size());
         if (!bytes.empty())
             std::memcpy(data, bytes.data(), bytes.size());
@@ -88,6 +92,8 @@ public:
 
     int32_t deliverRaw(int32_t index, int32_t count, const void* data)
     {
+        if (count > 0)
+            host.handing(std::string_view(static_cast<const char*>(data), static_cast<size_t>(count)));
         const int32_t stored = gui.receivePinValue(index, 0, count, data);
         expectCode("receivePinValue(" + std::to_string(index) + ", " + std::to_string(count) + " bytes)", stored);
         return stored;
@@ -114,14 +120,9 @@ private:
 
     GuiUnderTest& gui;
     Check& check;
+    ValidatorHost& host;
     GuardedBytes guarded;
 };
-
-void reportHostFaults(Check& check, ValidatorHost& host)
-{
-    for (const std::string& fault : host.takeFaults())
-        check.fail(fault);
-}
 
 std::u16string randomText(std::mt19937& random)
 {
@@ -158,7 +159,7 @@ void runPinChecks(GroupContext& context)
     std::vector<int32_t> accepted;
     {
         Check check(context.checks, "indices");
-        PinDriver driver(*gui, check);
+        PinDriver driver(*gui, check, host);
         std::vector<int32_t> firstUpdates;
         for (const int32_t index : indices)
             firstUpdates.push_back(driver.updateAt(index));
@@ -176,7 +177,7 @@ void runPinChecks(GroupContext& context)
             check.expectResult(at + ": onPinUpdate before any value", firstUpdates[i], gmpi::MpResultFail);
             check.expectResult(at + ": onPinUpdate", driver.updateAt(index), gmpi::MpResultFail);
         }
-        reportHostFaults(check, host);
+        host.reportTo(check);
         if (accepted.size() == indices.size())
             check.fail("receivePinValue answered MpResultOk at every index offered, " + std::to_string(INT32_MIN) +
                        " and the other negative ones included: a host cannot tell its pins from the rest");
@@ -194,7 +195,7 @@ void runPinChecks(GroupContext& context)
 
     {
         Check check(context.checks, "every-kind");
-        PinDriver driver(*gui, check);
+        PinDriver driver(*gui, check, host);
         for (const int32_t index : accepted)
             for (const auto& [name, bytes] : valuesOfEveryKind())
                 driver.deliver(index, bytes, true, index);
@@ -205,11 +206,11 @@ void runPinChecks(GroupContext& context)
             driver.deliver(index, intBytes(7), true);
             driver.updateAt(index);
         }
-        reportHostFaults(check, host);
+        host.reportTo(check);
     }
     {
         Check check(context.checks, "reads-past");
-        PinDriver driver(*gui, check);
+        PinDriver driver(*gui, check, host);
         std::vector<size_t> sizes{0, 1, 2, 3, 5, 7, 8, 9, 33};
         if (level >= 2)
             sizes.push_back(65537);
@@ -224,11 +225,11 @@ void runPinChecks(GroupContext& context)
                     byte = static_cast<char>('a' + random() % 26); // letters: any text is a plain name
                 driver.deliver(index, bytes, true);
             }
-        reportHostFaults(check, host);
+        host.reportTo(check);
     }
     {
         Check check(context.checks, "unaligned");
-        PinDriver driver(*gui, check);
+        PinDriver driver(*gui, check, host);
         std::vector<unsigned char> buffer(64, 0);
         for (const int32_t index : accepted)
             for (const int32_t size : {1, 2, 4, 8, 9})
@@ -238,18 +239,18 @@ void runPinChecks(GroupContext& context)
                 driver.deliverRaw(index, size, buffer.data() + 3);
                 driver.updateAt(index);
             }
-        reportHostFaults(check, host);
+        host.reportTo(check);
     }
     {
         Check check(context.checks, "negative-counts");
-        PinDriver driver(*gui, check);
+        PinDriver driver(*gui, check, host);
         for (const int32_t index : accepted)
             for (const int32_t count : {-1, -2, -4, -5, INT32_MIN})
             {
                 driver.deliverRaw(index, count, driver.endOfAccessible());
                 driver.updateAt(index);
             }
-        reportHostFaults(check, host);
+        host.reportTo(check);
     }
     {
         const int rounds = level >= 3 ? 4 : 1;
@@ -274,7 +275,7 @@ void runPinChecks(GroupContext& context)
                     break;
                 }
             }
-            PinDriver driver(*gui, check);
+            PinDriver driver(*gui, check, host);
             for (int call = 0; call < perRound; ++call)
             {
                 const unsigned choice = random() % 100;
@@ -316,7 +317,7 @@ void runPinChecks(GroupContext& context)
                 else
                     driver.deliverRaw(index, -static_cast<int32_t>(random() % 8) - 1, driver.endOfAccessible());
             }
-            reportHostFaults(check, host);
+            host.reportTo(check);
         }
         const long long residentAfter = processCounts().residentBytes;
         const long long perCall = level >= 3 ? 128 : 512;
@@ -330,19 +331,17 @@ void runPinChecks(GroupContext& context)
     }
     {
         // What the object sent, against the pins it has: a value to an index
-        // that refused every value, or a byte count that fits no kind (bool 1,
-        // int 4, text an even count).
+        // that refused every value, or a byte count that fits no kind, or
+        // not the kind its pin showed by what it sent before.
         Check check(context.checks, "sends-what-it-takes");
-        for (const auto& [index, bytes] : host.lastValues())
-        {
-            const std::string what = "writePinValue(" + std::to_string(index) + ", " + std::to_string(bytes.size()) +
-                                     " bytes)";
+        const SentValues& sent = host.sentValues();
+        for (const auto& [index, bytes] : sent.lastValues())
             if (std::find(accepted.begin(), accepted.end(), index) == accepted.end())
-                check.fail(what + ": a value sent to an index that refused every value the host offered");
-            else if (bytes.size() % 2 == 1 && bytes.size() != 1)
-                check.fail(what + ": a byte count no kind of value has (bool 1, int 4, text an even count)");
-        }
-        if (host.lastValues().empty())
+                check.fail("writePinValue(" + std::to_string(index) + ", " + std::to_string(bytes.size()) +
+                           " bytes): a value sent to an index that refused every value the host offered");
+        for (const std::string& finding : sent.findings())
+            check.fail(finding);
+        if (sent.lastValues().empty())
             check.note("it sent no value");
     }
     {
@@ -353,7 +352,7 @@ void runPinChecks(GroupContext& context)
             host.objectAlive(false);
             host.checkPickersReleased();
         }
-        reportHostFaults(check, host);
+        host.reportTo(check);
     }
 }
 } // namespace module_host::validate

@@ -45,8 +45,7 @@ void useOnce(GroupContext& context, Check& check, int objects)
         session.host().objectAlive(false);
         session.host().checkPickersReleased();
     }
-    for (const std::string& fault : session.host().takeFaults())
-        check.fail(fault);
+    session.host().reportTo(check);
 }
 } // namespace
 

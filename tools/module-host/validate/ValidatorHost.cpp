@@ -1,11 +1,13 @@
 #include "ValidatorHost.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "Checks.h"
 #include "KnownInterfaces.h"
 #include "HostKit.h"
 #include <mpsdk/host/PinWireForm.h>
+#include <mpsdk/host/TextEncoding.h>
 
 namespace module_host::validate
 {
@@ -27,10 +29,55 @@ ValidatorHost::ValidatorHost(ModuleCalls& calls, Trace& trace, HostShape shape)
 
 ValidatorHost::~ValidatorHost() = default;
 
+namespace
+{
+bool endsWith(const std::string& text, std::string_view end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A release of the GUI object itself, by any of its interfaces.
+bool isObjectRelease(const std::string& call)
+{
+    return endsWith(call, ".release") && call.rfind("ICompletionCallback", 0) != 0 &&
+           call.find("actory") == std::string::npos;
+}
+} // namespace
+
 void ValidatorHost::noteCall(const char* operation)
 {
     if (!anyObjectAlive)
         fault(std::string("the module called the host's ") + operation + " after its object was released");
+    // Giving back what the host lent (a picker's release) is what a last
+    // release is for; anything else the host is asked then is not.
+    const std::string inside = calls.innermost();
+    if (isObjectRelease(inside) && !endsWith(operation, "release") && callsInRelease.size() < 16)
+        callsInRelease.push_back({calls.outermostNumber(), std::string(operation) + " from inside " + inside});
+}
+
+void ValidatorHost::objectAlive(bool alive)
+{
+    anyObjectAlive = alive;
+    if (!alive)
+    {
+        // The release just made was the last one: its host calls are faults.
+        for (const CallInRelease& call : callsInRelease)
+            if (call.outermost == calls.outermostNumber())
+                strictFaults.push_back("the module called the host's " + call.text +
+                                       ", its object's last release (a host may be taking the object apart then)");
+    }
+    callsInRelease.clear();
+}
+
+void ValidatorHost::reportTo(Check& check, const std::string& prefix)
+{
+    for (const std::string& text : takeFaults())
+        check.fail(prefix + text);
+    std::vector<std::string> strict;
+    strict.swap(strictFaults);
+    for (const std::string& text : strict)
+        if (strictFaultsReported.insert(text).second)
+            check.strict(prefix + text);
 }
 
 int32_t MP_STDCALL ValidatorHost::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
@@ -108,7 +155,7 @@ int32_t MP_STDCALL ValidatorHost::writePinValue(int32_t pinIndex, int32_t size, 
     std::string bytes(static_cast<const char*>(data), static_cast<size_t>(size));
     if (trace.on())
         trace.line("host: writePinValue(" + std::to_string(pinIndex) + ", " + tracedBytes(bytes, trace.full()) + ")");
-    values[pinIndex] = std::move(bytes);
+    values.sent(pinIndex, bytes, calls.current());
     return gmpi::MpResultOk;
 }
 
@@ -140,6 +187,12 @@ int32_t MP_STDCALL ValidatorHost::newFileDialog(int32_t dialogType, IMpFilePicke
     *returnFileDialog = pickers.back().get();
     trace.line("host: newFileDialog(" + std::to_string(dialogType) + ") -> " + pickers.back()->name());
     return gmpi::MpResultOk;
+}
+
+void ValidatorHost::handingPath(const std::string& path)
+{
+    if (!path.empty() && !firstInvalidUtf8(path))
+        values.handed(littleEndianBytes(utf16FromUtf8(path)), true);
 }
 
 void ValidatorHost::completePending(int32_t result)
@@ -285,6 +338,9 @@ int32_t MP_STDCALL ValidatorFilePicker::showDialog(gmpi_gui::ICompletionCallback
         host.fault("showDialog on the " + label + " with no completion handler");
         return gmpi::MpResultFail;
     }
+    if (shown)
+        host.fault("showDialog a second time on the " + label +
+                   " (a picker shows one dialog; another dialog takes a new picker)");
     shown = true;
     ModuleCalls& calls = host.moduleCalls();
     host.checkCompletionHandler(completion);
@@ -321,6 +377,7 @@ int32_t MP_STDCALL ValidatorFilePicker::getChosenPath(gmpi::IString* returnPath)
         return gmpi::MpResultFail;
     }
     const std::string path = offeringPath ? host.chosen() : std::string();
+    host.handingPath(path);
     host.moduleCalls().result("IString.setBytes(" + quotedText(path) + ")", [&] {
         return returnPath->setBytes(path.data(), static_cast<int32_t>(path.size()));
     });

@@ -15,15 +15,18 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ModuleCalls.h"
 #include "HostKit.h"
+#include "SentValues.h"
 #include <mpsdk/host/UiHost2Defaults.h>
 #include <mpsdk/interfaces/Interfaces.h>
 
 namespace module_host::validate
 {
+class Check;
 class ValidatorFilePicker;
 
 enum class DialogAnswer
@@ -84,8 +87,10 @@ public:
     // Completes every dialog shown with a later answer that is still held, in order.
     void completePending(int32_t result);
     size_t pendingCompletions() const;
-    // Calls from the module while no object of it is alive are faults.
-    void objectAlive(bool alive) { anyObjectAlive = alive; }
+    // Calls from the module while no object of it is alive are faults; the
+    // host calls made from inside the last release, just made, are
+    // reported as strict faults.
+    void objectAlive(bool alive);
 
     size_t dialogsMade() const { return pickers.size(); }
     // Each picker with a count other than 0, as a fault; call once every object is gone.
@@ -93,15 +98,26 @@ public:
     // The rules the module broke since the last call, one line each.
     std::vector<std::string> takeFaults();
     void fault(const std::string& text) { faults.push_back(text); }
+    // Reports the rules broken since the last report into check, each
+    // prefixed: a failure, or for what a careful host lives with (a host call
+    // from inside the last release), a warning below level 3.
+    void reportTo(Check& check, const std::string& prefix = {});
 
     int pinWrites() const { return writes; }
-    const std::map<int32_t, std::string>& lastValues() const { return values; }
+    // Whether the object holds the pointer's capture (IMpCompositedGfxHost).
+    bool holdsCapture() const { return captured; }
+    // Every value the module sent, judged by the kind its pin has shown.
+    const SentValues& sentValues() const { return values; }
+    // A text value the host hands the module on a pin (its bytes).
+    void handing(std::string_view bytes) { values.handed(bytes); }
 
     // --- used by the pickers ---
     ModuleCalls& moduleCalls() { return calls; }
     Trace& tracer() { return trace; }
     DialogAnswer currentAnswer() const { return dialogAnswer; }
     const std::string& chosen() const { return chosenPath; }
+    // The chosen path handed over by getChosenPath, as a text the module may send.
+    void handingPath(const std::string& path);
     void checkCompletionHandler(gmpi_gui::ICompletionCallback* handler);
     void noteCall(const char* operation);
 
@@ -116,10 +132,20 @@ private:
     int32_t referencesBack = 0;
     int writes = 0;
     bool captured = false;
-    std::map<int32_t, std::string> values;
+    SentValues values;
     std::vector<std::unique_ptr<ValidatorFilePicker>> pickers;
     std::set<const void*> handlersChecked;
     std::vector<std::string> faults;
+    std::vector<std::string> strictFaults;
+    std::set<std::string> strictFaultsReported; // each told once, in the first check that sees it
+    // Host calls from inside a release of the object: the number of the
+    // outermost call into the module, and what was called.
+    struct CallInRelease
+    {
+        uint64_t outermost;
+        std::string text;
+    };
+    std::vector<CallInRelease> callsInRelease;
 };
 
 class ValidatorFilePicker final : public IMpFilePicker

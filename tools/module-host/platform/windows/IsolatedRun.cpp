@@ -220,7 +220,13 @@ IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const s
 
 std::unique_ptr<ParentChannel> channelOnStandardOutput()
 {
-    return std::make_unique<HandleChannel>(GetStdHandle(STD_OUTPUT_HANDLE));
+    // A handle of its own: standard output itself is taken over by the
+    // capture of what the module writes.
+    const HANDLE process = GetCurrentProcess();
+    HANDLE channel = nullptr;
+    if (!DuplicateHandle(process, GetStdHandle(STD_OUTPUT_HANDLE), process, &channel, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        channel = GetStdHandle(STD_OUTPUT_HANDLE);
+    return std::make_unique<HandleChannel>(channel);
 }
 
 GuardedBytes::GuardedBytes(size_t capacity)

@@ -10,6 +10,7 @@
 // developer's mistake would; the tests check that the validator fails it in
 // the right group.
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -143,6 +144,10 @@ public:
     int32_t MP_STDCALL release() noexcept override
     {
         const int32_t left = --count;
+#if defined(FAULT_HOST_CALL_IN_LAST_RELEASE)
+        if (left == 0 && host)
+            host->writePinValue(0, 0, nullptr, 0); // "clears" its text on the way out
+#endif
         if (left == 0)
             delete this;
         return left;
@@ -165,7 +170,15 @@ public:
         if (!started)
         {
             started = true;
-            std::thread([] { pause(); }).detach(); // never stopped, not even at the unload
+            // Never stopped, not even at the unload. Waited for until it
+            // runs, so it sleeps in pause() before anything can unload its code.
+            static std::atomic<bool> running{false};
+            std::thread([] {
+                running = true;
+                pause();
+            }).detach();
+            while (!running)
+                std::this_thread::yield();
         }
 #endif
         void* out = nullptr;
@@ -241,11 +254,22 @@ public:
         case 0:
             return gmpi::MpResultOk;
         case 1:
+#if defined(FAULT_DIALOG_ON_EVERY_UPDATE)
+            showDialog(); // whatever the update brought
+#else
             if (wasPressed && !button)
                 showDialog();
+#endif
             wasPressed = button;
             return gmpi::MpResultOk;
         case 2:
+#if defined(FAULT_INT_OF_8_BYTES)
+            if (host)
+            {
+                const int64_t wide = number; // sent as 64 bits
+                host->writePinValue(2, sizeof wide, &wide, 0);
+            }
+#endif
 #if defined(FAULT_ESCAPED_EXCEPTION)
             throwFromInside();
 #endif
@@ -284,6 +308,16 @@ public:
                 units += std::string{c, '\0'};
 #if defined(FAULT_ODD_TEXT_COUNT)
             host->writePinValue(0, static_cast<int32_t>(units.size()) - 1, units.data(), 0); // one byte short
+#elif defined(FAULT_TEXT_TWICE_ITS_LENGTH)
+            // The byte count taken as twice the length: the second half comes
+            // from past the text (here still inside the buffer, so only the
+            // value is wrong).
+            char sent[2048] = {};
+            if (units.size() * 2 <= sizeof sent)
+            {
+                std::memcpy(sent, units.data(), units.size());
+                host->writePinValue(0, static_cast<int32_t>(units.size() * 2), sent, 0);
+            }
 #else
             host->writePinValue(0, static_cast<int32_t>(units.size()), units.data(), 0);
 #endif
@@ -319,6 +353,13 @@ private:
         auto* provider = static_cast<IMpDialogProvider*>(out);
         if (!provider)
             return;
+#if defined(FAULT_SECOND_SHOW_DIALOG)
+        if (dialog)
+        {
+            dialog->showDialog(&completion); // the open picker shown again
+            return;
+        }
+#endif
         dropDialog(); // one dialog at a time: a new one replaces the last
         IMpFilePicker* made = nullptr;
         provider->newFileDialog(MP_FILE_DIALOG_OPEN, &made);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -52,8 +53,13 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
     return found;
 }
 
+// Runs the validator. Unless the test names a budget for one call, one call
+// may take 10 s: the tests share a busy machine, where a correct call can
+// take longer than the validator's default second.
 ToolResult validate(std::vector<std::string> arguments)
 {
+    if (std::find(arguments.begin(), arguments.end(), "--call-budget") == arguments.end())
+        arguments.insert(arguments.end(), {"--call-budget", "10000"});
     arguments.insert(arguments.begin(), "validate");
     ToolRun run;
     run.arguments = std::move(arguments);
@@ -86,7 +92,7 @@ TEST(Validate, TextfilePassesEveryGroupAtTheHighestLevel)
                                         "--level", "3", "--junit", report.string()});
     expectPassed(result);
     EXPECT_TRUE(linesStartingWith(result.out, "SKIP").empty()) << result.out;
-    for (const char* group : {"library", "factory", "objects", "host", "pins", "dialogs", "unload"})
+    for (const char* group : {"library", "factory", "objects", "host", "pins", "dialogs", "drawing", "unload"})
         EXPECT_FALSE(linesStartingWith(result.out, std::string("PASS [") + group + "]").empty()) << group;
     // The dialogs the module asks for were found and driven.
     EXPECT_TRUE(contains(result.out, "a press of pin 2; a press of pin 3")) << result.out;
@@ -104,6 +110,26 @@ TEST(Validate, TextfilePassesEveryGroupAtTheHighestLevel)
 TEST(Validate, ExampleModulePassesAtTheHighestLevel)
 {
     expectPassed(validate({EXAMPLE_MODULE, "--class", "Orvik-Line Numbers", "--level", "3"}));
+}
+
+// A module on the composited drawing base: drawn into a recording context,
+// pressed and dragged, at the highest level.
+TEST(Validate, CompositedModulesPassAtTheHighestLevel)
+{
+    const std::pair<std::string, std::string> modules[] = {{COMPOSITED_EXAMPLE_MODULE, "Orvik-Level"},
+                                                           {fixture("dot"), "Validate-Drawing"}};
+    for (const auto& module : modules)
+    {
+        SCOPED_TRACE(module.second);
+        const ToolResult result = validate({module.first, "--class", module.second, "--level", "3", "--only",
+                                            "objects", "drawing", "unload"});
+        expectPassed(result);
+        EXPECT_TRUE(contains(result.out, "PASS [drawing] answers ISeGraphicsComposited with IMpCompositedDrawing, "
+                                         "or draws nothing: it draws, and takes the pointer"))
+            << result.out;
+        EXPECT_FALSE(linesStartingWith(result.out, "PASS [drawing] a press takes the pointer's capture").empty())
+            << result.out;
+    }
 }
 
 TEST(Validate, HandMadeModuleWithoutFaultPassesAtTheHighestLevel)
@@ -168,7 +194,15 @@ const Fault faults[] = {
     {"accepts_every_index", "pins", "receivePinValue answered MpResultOk at every index offered, -2147483648 and "
                                     "the other negative ones included"},
     {"writes_refused_index", "pins", "writePinValue(9, 4 bytes): a value sent to an index that refused every value"},
-    {"odd_text_count", "pins", "bytes): a byte count no kind of value has (bool 1, int 4, text an even count)"},
+    {"odd_text_count", "pins", "bytes): a byte count no kind of value has (bool 1, int 4, text an even count), sent "
+                               "during "},
+    {"int_of_8_bytes", "pins", "writePinValue(2, 8 bytes): an int of 8 bytes (its upper four bytes only repeat the "
+                               "sign; an int is 4 bytes), sent during onPinUpdate(2, "},
+    {"text_twice_its_length", "pins", "bytes): a text whose count is twice its length (its units end at byte "},
+    // Dialogs: one per picker, and only for a press, a release or a change.
+    {"dialog_on_every_update", "dialogs", "onPinUpdate(1, 0) after the same value again (1 bytes) asked for a dialog: "
+                                          "the pin brought no press, release or change"},
+    {"second_show_dialog", "dialogs", "showDialog a second time on the open dialog #"},
     // Lent bytes are unreadable once receivePinValue returned.
     {"keeps_lent_pointer", "pins", "segmentation fault (SIGSEGV); last call into the module: onPinUpdate("},
 };
@@ -180,27 +214,50 @@ bool judgedInThisBuild(const Fault& fault)
     return MPSDK_MEMORY_GROWTH_MEASURABLE || std::string(fault.fixture) != "grows_memory";
 }
 
+// The run fails, with a FAIL line of the fault's group naming it.
+void expectFails(const Fault& fault, const std::vector<std::string>& arguments)
+{
+    SCOPED_TRACE(fault.fixture);
+    const ToolResult result = validate(arguments);
+    expectToolEndedCleanly(result);
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    bool named = false;
+    for (const std::string& line : linesStartingWith(result.out, std::string("FAIL [") + fault.group + "]"))
+        named = named || contains(line, fault.naming);
+    EXPECT_TRUE(named) << "expected a FAIL [" << fault.group << "] line naming: " << fault.naming << "\n"
+                       << result.out;
+    const auto all = lines(result.out);
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(std::regex_match(all.back(), std::regex("[0-9]+ passed, [1-9][0-9]* failed(, [0-9]+ skipped)?")))
+        << all.back();
+}
+
 TEST(Validate, EachFaultyModuleFailsInTheGroupThatOwnsTheRule)
 {
     for (const Fault& fault : faults)
     {
         if (!judgedInThisBuild(fault))
             continue;
-        SCOPED_TRACE(fault.fixture);
-        const ToolResult result =
-            validate({fixture(fault.fixture), "--class", fixtureClass, "--seed", "1"});
-        expectToolEndedCleanly(result);
-        EXPECT_EQ(result.exitCode, 1) << result.out;
-        bool named = false;
-        for (const std::string& line : linesStartingWith(result.out, std::string("FAIL [") + fault.group + "]"))
-            named = named || contains(line, fault.naming);
-        EXPECT_TRUE(named) << "expected a FAIL [" << fault.group << "] line naming: " << fault.naming << "\n"
-                           << result.out;
-        const auto all = lines(result.out);
-        ASSERT_FALSE(all.empty());
-        EXPECT_TRUE(std::regex_match(all.back(), std::regex("[0-9]+ passed, [1-9][0-9]* failed(, [0-9]+ skipped)?")))
-            << all.back();
+        std::vector<std::string> arguments = {fixture(fault.fixture), "--class", fixtureClass, "--seed", "1"};
+        // The modules that block are judged against the validator's default budget.
+        if (contains(fault.naming, "took longer than 1 s"))
+            arguments.insert(arguments.end(), {"--call-budget", "1000"});
+        expectFails(fault, arguments);
     }
+}
+
+// Drawing faults of a module on the composited base, each failing in the
+// drawing group.
+TEST(Validate, EachFaultyDrawingFailsInTheDrawingGroup)
+{
+    const Fault drawingFaults[] = {
+        {"keeps_capture", "drawing", "onPointerUp(0, -300, -300) with no button left held: the object "
+                                     "still holds the pointer's capture"},
+        {"refused_drawing", "drawing", "draw at 100x100: the context refused 1 of its calls, the first: fillRect: "},
+        {"leaves_push", "drawing", "draw at 100x100: 1 clips or translations pushed and never popped"},
+    };
+    for (const Fault& fault : drawingFaults)
+        expectFails(fault, {fixture(fault.fixture), "--class", "Validate-Drawing", "--only", "drawing"});
 }
 
 const std::string mistakesClass = "Validate-Mistakes";
@@ -291,7 +348,7 @@ TEST(Validate, WithoutAClassOnlyTheLibraryAndFactoryAreChecked)
 {
     const ToolResult result = validate({builtModulePath()});
     expectPassed(result);
-    for (const char* group : {"objects", "host", "pins", "dialogs"})
+    for (const char* group : {"objects", "host", "pins", "dialogs", "drawing"})
     {
         const auto skipped = linesStartingWith(result.out, std::string("SKIP [") + group + "]");
         ASSERT_EQ(skipped.size(), 1u) << result.out;
@@ -387,8 +444,8 @@ TEST(Validate, ListShowsTheGroups)
             EXPECT_TRUE(std::regex_match(line, std::regex("  [a-z]+/[a-z-]+ +level [123]  .+"))) << line;
         else
             groupLines.push_back(line);
-    ASSERT_EQ(groupLines.size(), 7u) << result.out;
-    const char* groups[] = {"library", "factory", "objects", "host", "pins", "dialogs", "unload"};
+    ASSERT_EQ(groupLines.size(), 8u) << result.out;
+    const char* groups[] = {"library", "factory", "objects", "host", "pins", "dialogs", "drawing", "unload"};
     for (size_t i = 0; i < groupLines.size(); ++i)
         EXPECT_EQ(groupLines[i].rfind(groups[i], 0), 0u) << groupLines[i];
     EXPECT_TRUE(contains(result.out, "  objects/new-count             level 1  a new object counts 1")) << result.out;
@@ -424,18 +481,47 @@ TEST(Validate, ChecksThatDependOnABrokenCountSkip)
     EXPECT_EQ(roots[0].rfind("root cause: [objects] " + root + " (", 0), 0u) << roots[0];
 }
 
-// A cut build text without terminator is allowed below 28 units: a warning
-// at the default level, a failure only at the strict one.
-TEST(Validate, ACutBuildTextWarnsBelowTheStrictLevel)
+struct Allowed
 {
-    const std::string line = "WARN [factory] getSdkInfo stays within the capacity and terminates its text: capacity 1: "
-                             "MpResultOk with a text that has no terminator";
-    const ToolResult careful = validate({fixture("cut_build_text"), "--only", "factory"});
-    EXPECT_EQ(careful.exitCode, 0) << careful.out;
-    EXPECT_EQ(linesStartingWith(careful.out, line).size(), 1u) << careful.out;
-    const ToolResult strict = validate({fixture("cut_build_text"), "--only", "factory", "--level", "3"});
-    EXPECT_EQ(strict.exitCode, 1) << strict.out;
-    EXPECT_EQ(linesStartingWith(strict.out, "FAIL" + line.substr(4)).size(), 1u) << strict.out;
+    const char* fixture;
+    const char* group;
+    const char* naming; // part of the one line that warns, or fails
+};
+
+// What the interface allows but a strict host cannot live with: a warning
+// below the strict level, a failure at it, told once. A cut build text
+// without terminator is allowed below 28 units; a host call from inside the
+// last release reaches a host that may be taking the object apart.
+const Allowed allowedBelowStrict[] = {
+    {"cut_build_text", "factory",
+     "getSdkInfo stays within the capacity and terminates its text: capacity 1: MpResultOk with a text that has no "
+     "terminator"},
+    {"host_call_in_last_release", "pins",
+     "the module called the host's writePinValue from inside object.release, its object's last release"},
+};
+
+TEST(Validate, WhatTheInterfaceAllowsWarnsBelowTheStrictLevel)
+{
+    const auto linesNaming = [](const std::string& out, const std::string& start, const std::string& naming) {
+        size_t found = 0;
+        for (const std::string& line : linesStartingWith(out, start))
+            found += contains(line, naming);
+        return found;
+    };
+    for (const Allowed& allowed : allowedBelowStrict)
+    {
+        SCOPED_TRACE(allowed.fixture);
+        const std::string group = std::string("[") + allowed.group + "]";
+        std::vector<std::string> arguments{fixture(allowed.fixture), "--class", fixtureClass, "--only",
+                                           allowed.group, "--seed", "1"};
+        const ToolResult careful = validate(arguments);
+        EXPECT_EQ(careful.exitCode, 0) << careful.out;
+        EXPECT_EQ(linesNaming(careful.out, "WARN " + group, allowed.naming), 1u) << careful.out;
+        arguments.insert(arguments.end(), {"--level", "3"});
+        const ToolResult strict = validate(arguments);
+        EXPECT_EQ(strict.exitCode, 1) << strict.out;
+        EXPECT_EQ(linesNaming(strict.out, "FAIL " + group, allowed.naming), 1u) << strict.out;
+    }
 }
 
 // The seed is printed on every run; a failing one is kept and run first

@@ -1,0 +1,77 @@
+// A small drawing module on the framework's composited base, for the
+// validator's drawing checks: class "Validate-Drawing" (sub-type 2) fills its
+// rectangle, draws a dot where the pointer was pressed, takes the pointer's
+// capture on a press of the left button and gives it back on the release.
+//
+// Built as it is, it keeps every rule; built with one DRAWING_... definition
+// it breaks exactly one:
+//   DRAWING_KEEPS_CAPTURE   the release never gives the capture back
+//   DRAWING_REFUSED_CALLS   it fills a rectangle of negative width
+//   DRAWING_LEAVES_PUSH     it pushes a clip and never pops it
+
+#include <mpsdk/factory/MpFactory.h>
+#include <mpsdk/gfx/SeGuiCompositedDrawingBase.h>
+
+namespace
+{
+class DotGui final : public SeGuiCompositedDrawingBase
+{
+protected:
+    int32_t drawContent(IMpDrawingContext& context) override
+    {
+        const float width = static_cast<float>(bounds.width());
+        const float height = static_cast<float>(bounds.height());
+        context.setColour(0.2f, 0.2f, 0.25f, 1);
+#if defined(DRAWING_REFUSED_CALLS)
+        context.fillRect(width, 0, -width, height); // "from the right"
+#else
+        context.fillRect(0, 0, width, height);
+#endif
+#if defined(DRAWING_LEAVES_PUSH)
+        context.pushClip(0, 0, width, height); // never popped
+#endif
+        context.setColour(1, 1, 1, 1);
+        context.fillEllipse(dot.x - 2, dot.y - 2, 4, 4);
+        return gmpi::MpResultOk;
+    }
+
+    int32_t pointerPressed(int32_t flags, MpPointF point) override
+    {
+        if ((flags & MP_POINTER_LEFT) == 0)
+            return gmpi::MpResultUnsupported;
+        captureMouse();
+        dot = point;
+        invalidate();
+        return gmpi::MpResultOk;
+    }
+
+    int32_t pointerMoved(int32_t, MpPointF point) override
+    {
+        if (!hasMouseCapture())
+            return gmpi::MpResultUnsupported;
+        dot = point;
+        invalidate();
+        return gmpi::MpResultOk;
+    }
+
+    int32_t pointerReleased(int32_t, MpPointF) override
+    {
+        if (!hasMouseCapture())
+            return gmpi::MpResultUnsupported;
+#if !defined(DRAWING_KEEPS_CAPTURE)
+        releaseMouseCapture();
+#endif
+        return gmpi::MpResultOk;
+    }
+
+private:
+    MpPointF dot{};
+};
+
+gmpi::IMpUnknown* createDotGui()
+{
+    return static_cast<gmpi::IMpUserInterface*>(new DotGui());
+}
+
+const gmpi_sdk::ClassRegistration registration{2, u"Validate-Drawing", &createDotGui};
+} // namespace

@@ -1,0 +1,246 @@
+// Drawing, for an object the host composites: its size asked for suggestions
+// of every shape, its rectangle given, its surface drawn into a recording
+// context at several sizes, and the pointer pressed, dragged and released.
+// The context refuses what no host draws (a negative width, a pop without a
+// push) and keeps nothing past the draw call; the capture an object takes
+// with a press must be given back by the release.
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ClassSession.h"
+#include "HostKit.h"
+#include <mpsdk/interfaces/CompositedDrawing.h>
+#include "render/RecordingBackend.h"
+
+namespace module_host::validate
+{
+namespace
+{
+MpRect rectOf(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    MpRect rect;
+    rect.left = left;
+    rect.top = top;
+    rect.right = right;
+    rect.bottom = bottom;
+    return rect;
+}
+
+// A coordinate as a person writes it: "50", "-2.5".
+std::string number(float value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+std::string sizeText(MpSize size)
+{
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+// An interface of the object, with the reference the query gave.
+template <class Interface>
+Interface* queried(ModuleCalls& calls, gmpi::IMpUnknown* object, const gmpi::MpGuid& iid, const std::string& name)
+{
+    void* out = nullptr;
+    const int32_t answer =
+        calls.result("object.queryInterface(" + name + ")", [&] { return object->queryInterface(iid, &out); });
+    return answer == gmpi::MpResultOk ? static_cast<Interface*>(out) : nullptr;
+}
+
+void giveBack(ModuleCalls& calls, gmpi::IMpUnknown* reference, const std::string& name)
+{
+    if (reference)
+        calls.count(name + ".release", [&] { return reference->release(); });
+}
+
+class Drawn
+{
+public:
+    Drawn(ModuleCalls& calls, ISeGraphicsComposited* graphics, IMpCompositedDrawing* drawing)
+        : calls(calls), graphics(graphics), drawing(drawing)
+    {
+    }
+
+    int32_t place(int32_t width, int32_t height)
+    {
+        const MpRect bounds = rectOf(0, 0, width, height);
+        return calls.result("setBounds(0, 0, " + std::to_string(width) + ", " + std::to_string(height) + ")",
+                            [&] { return graphics->setBounds(bounds); });
+    }
+
+    int32_t draw(mpsdk_render::RecordingContext& recording)
+    {
+        recording.context.beginDraw();
+        const int32_t answer =
+            calls.result("draw(a recording context)", [&] { return drawing->draw(recording.context.forModule()); });
+        recording.context.endDraw();
+        return answer;
+    }
+
+    int32_t pointer(const char* name, int32_t flags, float x, float y)
+    {
+        const std::string what = std::string(name) + "(" + std::to_string(flags) + ", " + number(x) + ", " +
+                                 number(y) + ")";
+        return calls.result(what, [&] {
+            const std::string operation = name;
+            return operation == "onPointerDown" ? drawing->onPointerDown(flags, x, y)
+                   : operation == "onPointerMove" ? drawing->onPointerMove(flags, x, y)
+                                                  : drawing->onPointerUp(flags, x, y);
+        });
+    }
+
+    ModuleCalls& calls;
+    ISeGraphicsComposited* graphics;
+    IMpCompositedDrawing* drawing;
+};
+} // namespace
+
+void runDrawingChecks(GroupContext& context)
+{
+    ModuleCalls& calls = context.calls;
+    ClassSession session(context);
+    ValidatorHost& host = session.host();
+    std::string why;
+    std::unique_ptr<GuiUnderTest> gui = session.reachable() ? session.createAttached(why) : nullptr;
+    ISeGraphicsComposited* graphics = nullptr;
+    IMpCompositedDrawing* drawing = nullptr;
+    bool heldAfterUp = false; // told once, where it was seen first
+    {
+        Check check(context.checks, "composited");
+        if (!gui)
+        {
+            if (!skipWithout(check, session))
+                check.skip(why);
+            return;
+        }
+        graphics = queried<ISeGraphicsComposited>(calls, gui->primary(), gmpi::SE_IID_GRAPHICS_COMPOSITED,
+                                                  "ISeGraphicsComposited");
+        drawing = queried<IMpCompositedDrawing>(calls, gui->primary(), MP_IID_COMPOSITED_DRAWING,
+                                                "IMpCompositedDrawing");
+        if (drawing && !graphics)
+            check.fail("it answers IMpCompositedDrawing but not ISeGraphicsComposited: a host cannot give it a "
+                       "rectangle to draw in");
+        else if (!graphics)
+            check.note("it is no composited object: nothing to draw");
+        else
+            check.note(drawing ? "it draws, and takes the pointer" : "composited, drawing nothing");
+        host.reportTo(check);
+    }
+    if (graphics)
+    {
+        Drawn drawn(calls, graphics, drawing);
+        {
+            Check check(context.checks, "size");
+            const MpSize suggestions[] = {{100, 100}, {10, 500}, {500, 10},        {1, 1},
+                                          {0, 0},     {-5, -5},  {1 << 20, 1 << 20}};
+            for (const MpSize suggested : suggestions)
+            {
+                MpSize wanted{-1, -1};
+                const int32_t answer = calls.result("desiredSize(" + sizeText(suggested) + ")",
+                                                    [&] { return graphics->desiredSize(suggested, &wanted); });
+                const std::string what = "desiredSize(" + sizeText(suggested) + ")";
+                if (suggested.width > 0 && suggested.height > 0)
+                    check.expectResult(what, answer, gmpi::MpResultOk);
+                else
+                    check.expectTrue(what, isResultCode(answer), "a result code", std::to_string(answer));
+                if (answer == gmpi::MpResultOk && (wanted.width < 0 || wanted.height < 0))
+                    check.fail(what + " answered the size " + sizeText(wanted) + ": no side can be negative");
+            }
+            if (context.options.level >= 2)
+                check.expectResult("desiredSize with no room for the answer",
+                                   calls.result("desiredSize(100x100, null)",
+                                                [&] { return graphics->desiredSize(MpSize{100, 100}, nullptr); }),
+                                   gmpi::MpResultFail);
+            host.reportTo(check);
+        }
+        {
+            Check check(context.checks, "bounds");
+            check.expectResult("setBounds(0, 0, 100, 100)", drawn.place(100, 100), gmpi::MpResultOk);
+            for (const MpRect& odd : {rectOf(0, 0, 0, 0), rectOf(50, 50, 10, 10), rectOf(-20, -20, 30, 30)})
+            {
+                const int32_t answer = calls.result(
+                    "setBounds(" + std::to_string(odd.left) + ", " + std::to_string(odd.top) + ", " +
+                        std::to_string(odd.right) + ", " + std::to_string(odd.bottom) + ")",
+                    [&] { return graphics->setBounds(odd); });
+                check.expectTrue("setBounds of an empty or turned rectangle", isResultCode(answer), "a result code",
+                                 std::to_string(answer));
+            }
+            host.reportTo(check);
+        }
+        if (drawing)
+        {
+            {
+                Check check(context.checks, "draws");
+                for (const MpSize size : {MpSize{100, 100}, MpSize{1, 1}, MpSize{0, 0}, MpSize{400, 30}})
+                {
+                    mpsdk_render::RecordingContext recording;
+                    drawn.place(size.width, size.height);
+                    check.expectResult("draw at " + sizeText(size), drawn.draw(recording), gmpi::MpResultOk);
+                    // What the context refused: arguments no host draws.
+                    if (recording.context.refusalCount() > 0)
+                        check.fail("draw at " + sizeText(size) + ": the context refused " +
+                                   std::to_string(recording.context.refusalCount()) + " of its calls, the first: " +
+                                   recording.context.refusals().front());
+                    if (recording.context.pushesLeftAtEnd() > 0)
+                        check.fail("draw at " + sizeText(size) + ": " +
+                                   std::to_string(recording.context.pushesLeftAtEnd()) +
+                                   " clips or translations pushed and never popped");
+                }
+                if (context.options.level >= 2)
+                    check.expectResult("draw(null)", calls.result("draw(null)", [&] { return drawing->draw(nullptr); }),
+                                       gmpi::MpResultFail);
+                host.reportTo(check);
+            }
+            {
+                // A press takes the pointer, a drag follows it, the release
+                // gives it back: the host's capture is free again.
+                Check check(context.checks, "capture");
+                drawn.place(100, 100);
+                struct Gesture
+                {
+                    const char* name;
+                    int32_t flags;
+                    float x;
+                    float y;
+                };
+                const Gesture gestures[] = {
+                    {"onPointerDown", MP_POINTER_LEFT, 50, 50}, {"onPointerMove", MP_POINTER_LEFT, 50, 20},
+                    {"onPointerMove", MP_POINTER_LEFT, 50, 400}, {"onPointerMove", MP_POINTER_LEFT, -300, -300},
+                    {"onPointerUp", 0, -300, -300},           {"onPointerDown", MP_POINTER_RIGHT, 10, 10},
+                    {"onPointerUp", 0, 10, 10},                {"onPointerMove", 0, 70, 70},
+                    {"onPointerUp", 0, 70, 70}, // an up without a down
+                };
+                for (const Gesture& gesture : gestures)
+                {
+                    const int32_t answer = drawn.pointer(gesture.name, gesture.flags, gesture.x, gesture.y);
+                    check.expectTrue(gesture.name, isResultCode(answer), "a result code", std::to_string(answer));
+                    if (std::string(gesture.name) == "onPointerUp" && host.holdsCapture() && !heldAfterUp)
+                    {
+                        heldAfterUp = true;
+                        check.fail(std::string(gesture.name) + "(" + std::to_string(gesture.flags) + ", " +
+                                   number(gesture.x) + ", " + number(gesture.y) +
+                                   ") with no button left held: the object still holds the pointer's capture (a host "
+                                   "would send it every move from then on)");
+                    }
+                }
+                host.reportTo(check);
+            }
+        }
+    }
+    giveBack(calls, drawing, "IMpCompositedDrawing");
+    giveBack(calls, graphics, "ISeGraphicsComposited");
+    {
+        Check check(context.checks, "released");
+        check.expect("the last release", gui->releaseAll(), 0);
+        host.objectAlive(false);
+        if (host.holdsCapture() && !heldAfterUp)
+            check.fail("the object was released holding the pointer's capture");
+        host.reportTo(check);
+    }
+}
+} // namespace module_host::validate
