@@ -25,6 +25,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # installed for this target (cmake --install ... --prefix DIR) is found with
 # -DCMAKE_PREFIX_PATH=DIR. A user's own CMAKE_FIND_ROOT_PATH is kept too.
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+# pkg-config answers for the target's libraries only (Debian's multiarch
+# folder and the sysroot), never with the build machine's.
+set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/${AARCH64_TRIPLET}/pkgconfig:${AARCH64_SYSROOT}/lib/pkgconfig")
 
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(AARCH64_QEMU NAMES qemu-aarch64 qemu-aarch64-static NO_CMAKE_FIND_ROOT_PATH)
