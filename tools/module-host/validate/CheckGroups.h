@@ -30,6 +30,12 @@ struct GroupRun
     virtual ~GroupRun() = default;
     // Called before each check of the table that applies, by its short name.
     virtual void beforeCheck(std::string_view) {}
+    // The group's own run, as its check bodies see it.
+    template <class Run>
+    Run& as()
+    {
+        return static_cast<Run&>(*this);
+    }
     GroupRun(const GroupRun&) = delete;
     GroupRun& operator=(const GroupRun&) = delete;
 

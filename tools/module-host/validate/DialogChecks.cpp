@@ -94,18 +94,13 @@ struct DialogRun final : GroupRun
     std::vector<Trigger> triggers; // the pins that made the object ask for a dialog
 };
 
-DialogRun& dialogRun(GroupRun& run)
-{
-    return static_cast<DialogRun&>(run);
-}
-
 // Fires every trigger on an object of its own, with the host answering as
 // the scenario says, and releases the object.
 AfterCheck runScenario(GroupRun& run, Check& check, const Scenario& scenario)
 {
-    ClassSession& session = dialogRun(run).session;
+    ClassSession& session = run.as<DialogRun>().session;
     ValidatorHost& host = session.host();
-    for (const Trigger& trigger : dialogRun(run).triggers)
+    for (const Trigger& trigger : run.as<DialogRun>().triggers)
     {
         auto gui = objectFor(check, session, trigger);
         if (!gui)
@@ -135,9 +130,9 @@ namespace dialog_checks
 AfterCheck asks(GroupRun& run, Check& check)
 {
     GroupContext& context = run.context;
-    ClassSession& session = dialogRun(run).session;
+    ClassSession& session = run.as<DialogRun>().session;
     ValidatorHost& host = session.host();
-    std::vector<Trigger>& triggers = dialogRun(run).triggers;
+    std::vector<Trigger>& triggers = run.as<DialogRun>().triggers;
     std::string why;
     auto gui = session.reachable() ? session.createAttached(why) : nullptr;
     if (!gui)
@@ -185,9 +180,9 @@ AfterCheck asks(GroupRun& run, Check& check)
 // brings the same value again, or none, must not open one.
 AfterCheck onlyOnAChange(GroupRun& run, Check& check)
 {
-    ClassSession& session = dialogRun(run).session;
+    ClassSession& session = run.as<DialogRun>().session;
     ValidatorHost& host = session.host();
-    for (const Trigger& trigger : dialogRun(run).triggers)
+    for (const Trigger& trigger : run.as<DialogRun>().triggers)
     {
         auto gui = objectFor(check, session, trigger);
         if (!gui)

@@ -123,28 +123,23 @@ struct DrawingRun final : GroupRun
     IMpCompositedDrawing* drawing = nullptr;
     bool heldAfterUp = false; // told once, where it was seen first
 };
-
-DrawingRun& drawingRun(GroupRun& run)
-{
-    return static_cast<DrawingRun&>(run);
-}
 } // namespace
 
 namespace drawing_checks
 {
 bool isComposited(GroupRun& run)
 {
-    return drawingRun(run).graphics != nullptr;
+    return run.as<DrawingRun>().graphics != nullptr;
 }
 
 bool drawsItself(GroupRun& run)
 {
-    return drawingRun(run).graphics && drawingRun(run).drawing;
+    return run.as<DrawingRun>().graphics && run.as<DrawingRun>().drawing;
 }
 
 AfterCheck composited(GroupRun& run, Check& check)
 {
-    DrawingRun& state = drawingRun(run);
+    DrawingRun& state = run.as<DrawingRun>();
     ModuleCalls& calls = run.context.calls;
     ValidatorHost& host = state.session.host();
     if (!state.gui)
@@ -170,7 +165,7 @@ AfterCheck composited(GroupRun& run, Check& check)
 
 AfterCheck size(GroupRun& run, Check& check)
 {
-    DrawingRun& state = drawingRun(run);
+    DrawingRun& state = run.as<DrawingRun>();
     ModuleCalls& calls = run.context.calls;
     ValidatorHost& host = state.session.host();
     const MpSize suggestions[] = {{100, 100}, {10, 500}, {500, 10},        {1, 1},
@@ -199,7 +194,7 @@ AfterCheck size(GroupRun& run, Check& check)
 
 AfterCheck bounds(GroupRun& run, Check& check)
 {
-    DrawingRun& state = drawingRun(run);
+    DrawingRun& state = run.as<DrawingRun>();
     ModuleCalls& calls = run.context.calls;
     ValidatorHost& host = state.session.host();
     Drawn drawn(calls, state.graphics, state.drawing);
@@ -219,7 +214,7 @@ AfterCheck bounds(GroupRun& run, Check& check)
 
 AfterCheck draws(GroupRun& run, Check& check)
 {
-    DrawingRun& state = drawingRun(run);
+    DrawingRun& state = run.as<DrawingRun>();
     ModuleCalls& calls = run.context.calls;
     ValidatorHost& host = state.session.host();
     Drawn drawn(calls, state.graphics, state.drawing);
@@ -249,7 +244,7 @@ AfterCheck draws(GroupRun& run, Check& check)
 // gives it back: the host's capture is free again.
 AfterCheck capture(GroupRun& run, Check& check)
 {
-    DrawingRun& state = drawingRun(run);
+    DrawingRun& state = run.as<DrawingRun>();
     ModuleCalls& calls = run.context.calls;
     ValidatorHost& host = state.session.host();
     Drawn drawn(calls, state.graphics, state.drawing);
@@ -287,7 +282,7 @@ AfterCheck capture(GroupRun& run, Check& check)
 
 AfterCheck released(GroupRun& run, Check& check)
 {
-    DrawingRun& state = drawingRun(run);
+    DrawingRun& state = run.as<DrawingRun>();
     ValidatorHost& host = state.session.host();
     check.expect("the last release", state.gui->releaseAll(), 0);
     host.objectAlive(false);

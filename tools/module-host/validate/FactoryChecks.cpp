@@ -100,11 +100,6 @@ struct FactoryRun final : GroupRun
     ValidatorHost host;                               // handed to createInstance
 };
 
-FactoryRun& factoryRun(GroupRun& run)
-{
-    return static_cast<FactoryRun&>(run);
-}
-
 // Fails the check unless the factory refuses the identifier with out null.
 void expectRefusal(FactoryRun& run, Check& check, const gmpi::MpGuid& id, const std::string& name)
 {
@@ -152,7 +147,7 @@ namespace factory_checks
 {
 bool unreachable(GroupRun& run)
 {
-    return !factoryRun(run).factoryUnderTest;
+    return !run.as<FactoryRun>().factoryUnderTest;
 }
 
 bool classNamed(GroupRun& run)
@@ -169,7 +164,7 @@ AfterCheck reachable(GroupRun&, Check& check)
 AfterCheck interfaces(GroupRun& run, Check& check)
 {
     ModuleCalls& calls = run.context.calls;
-    FactoryUnderTest& factory = factoryRun(run).factory();
+    FactoryUnderTest& factory = run.as<FactoryRun>().factory();
     gmpi::IMpUnknown* entry = factory.entryObject();
     if (!factory.factory())
         check.fail("queryInterface(IMpFactory): expected MpResultOk and the factory, actual a refusal");
@@ -198,7 +193,7 @@ AfterCheck nearMisses(GroupRun& run, Check& check)
 {
     for (const gmpi::MpGuid* id : {&gmpi::MP_IID_UNKNOWN, &gmpi::MP_IID_FACTORY, &gmpi::MP_IID_FACTORY2})
         for (const gmpi::MpGuid& miss : validate::nearMisses(*id, run.context.options.level))
-            expectRefusal(factoryRun(run), check, miss, registryForm(miss));
+            expectRefusal(run.as<FactoryRun>(), check, miss, registryForm(miss));
     return AfterCheck::Next;
 }
 
@@ -206,13 +201,13 @@ AfterCheck otherInterfaces(GroupRun& run, Check& check)
 {
     for (const KnownInterface& known : knownInterfaces())
         if (!isFactoryIdentifier(*known.id) && !isOptionalFactoryIdentifier(*known.id))
-            expectRefusal(factoryRun(run), check, *known.id, known.name);
+            expectRefusal(run.as<FactoryRun>(), check, *known.id, known.name);
     std::mt19937 random(run.context.options.seed);
     for (int i = 0; i < (run.context.options.level >= 3 ? 200 : 20); ++i)
     {
         const gmpi::MpGuid id = randomIdentifier(random);
         if (!isFactoryIdentifier(id) && !isOptionalFactoryIdentifier(id))
-            expectRefusal(factoryRun(run), check, id, registryForm(id));
+            expectRefusal(run.as<FactoryRun>(), check, id, registryForm(id));
     }
     return AfterCheck::Next;
 }
@@ -220,7 +215,7 @@ AfterCheck otherInterfaces(GroupRun& run, Check& check)
 AfterCheck counts(GroupRun& run, Check& check)
 {
     ModuleCalls& calls = run.context.calls;
-    gmpi::IMpUnknown* entry = factoryRun(run).factory().entryObject();
+    gmpi::IMpUnknown* entry = run.as<FactoryRun>().factory().entryObject();
     const int rounds = run.context.options.level >= 2 ? 100 : 3;
     for (int i = 0; i < rounds; ++i)
         calls.count("factory.addRef", [&] { return entry->addRef(); });
@@ -237,7 +232,7 @@ AfterCheck counts(GroupRun& run, Check& check)
 
 AfterCheck version(GroupRun& run, Check& check)
 {
-    FactoryUnderTest& factory = factoryRun(run).factory();
+    FactoryUnderTest& factory = run.as<FactoryRun>().factory();
     int32_t answered = -12345;
     std::vector<char16_t> text(256, fillUnit);
     run.context.calls.result("getSdkInfo(version, 256, text)",
@@ -248,7 +243,7 @@ AfterCheck version(GroupRun& run, Check& check)
 
 AfterCheck sdkText(GroupRun& run, Check& check)
 {
-    FactoryUnderTest& factory = factoryRun(run).factory();
+    FactoryUnderTest& factory = run.as<FactoryRun>().factory();
     for (const int32_t capacity : capacities(run.context.options.level))
     {
         std::vector<char16_t> buffer(static_cast<size_t>(capacity) + 2 * guardCount + spareAfter, fillUnit);
@@ -300,19 +295,19 @@ AfterCheck unknownClasses(GroupRun& run, Check& check)
     if (options.classId)
         ids = classNearMisses(*options.classId);
     for (const std::u16string& id : ids)
-        expectNoClass(factoryRun(run), check, id, subType);
+        expectNoClass(run.as<FactoryRun>(), check, id, subType);
     if (options.classId)
         for (const int32_t other : {INT32_MIN, -2, 1000, INT32_MAX})
             if (other != subType)
-                expectNoClass(factoryRun(run), check, *options.classId, other);
+                expectNoClass(run.as<FactoryRun>(), check, *options.classId, other);
     return AfterCheck::Next;
 }
 
 AfterCheck creates(GroupRun& run, Check& check)
 {
     ModuleCalls& calls = run.context.calls;
-    FactoryUnderTest& factory = factoryRun(run).factory();
-    ValidatorHost& host = factoryRun(run).host;
+    FactoryUnderTest& factory = run.as<FactoryRun>().factory();
+    ValidatorHost& host = run.as<FactoryRun>().host;
     const std::u16string& id = *run.context.options.classId;
     const int32_t subType = run.context.options.subType;
     const int rounds = run.context.options.level >= 2 ? 20 : 1;
@@ -343,7 +338,7 @@ AfterCheck creates(GroupRun& run, Check& check)
 // any objects were made: their constructors register the pins).
 AfterCheck registrations(GroupRun& run, Check& check)
 {
-    const FactoryUnderTest& factory = factoryRun(run).factory();
+    const FactoryUnderTest& factory = run.as<FactoryRun>().factory();
     if (!factory.diagnostics().available())
     {
         check.note("it answers no diagnostics");

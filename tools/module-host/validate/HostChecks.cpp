@@ -78,11 +78,6 @@ struct HostRun final : GroupRun
 
     ClassSession session;
 };
-
-HostRun& hostRun(GroupRun& run)
-{
-    return static_cast<HostRun&>(run);
-}
 } // namespace
 
 namespace host_checks
@@ -94,7 +89,7 @@ bool strictHostChecked(GroupRun& run)
 
 AfterCheck noHostInterface(GroupRun& run, Check& check)
 {
-    HostRun& hosts = hostRun(run);
+    HostRun& hosts = run.as<HostRun>();
     HostShape shape;
     shape.uiHost2 = shape.uiHost = shape.dialogProvider = shape.compositedHost = shape.windowHosts = false;
     ValidatorHost lacking = hosts.newHost(shape);
@@ -113,7 +108,7 @@ AfterCheck noHostInterface(GroupRun& run, Check& check)
 
 AfterCheck okButNothing(GroupRun& run, Check& check)
 {
-    HostRun& hosts = hostRun(run);
+    HostRun& hosts = run.as<HostRun>();
     HostShape shape;
     shape.uiHost2 = shape.uiHost = shape.dialogProvider = shape.compositedHost = shape.windowHosts = false;
     shape.query = HostShape::Query::OkWithoutPointer;
@@ -131,7 +126,7 @@ AfterCheck okButNothing(GroupRun& run, Check& check)
 
 AfterCheck unsupportedButGiven(GroupRun& run, Check& check)
 {
-    HostRun& hosts = hostRun(run);
+    HostRun& hosts = run.as<HostRun>();
     HostShape shape;
     shape.query = HostShape::Query::UnsupportedWithPointer;
     ValidatorHost odd = hosts.newHost(shape);
@@ -148,7 +143,7 @@ AfterCheck unsupportedButGiven(GroupRun& run, Check& check)
 
 AfterCheck nullHost(GroupRun& run, Check& check)
 {
-    HostRun& hosts = hostRun(run);
+    HostRun& hosts = run.as<HostRun>();
     if (auto gui = hosts.newObject(check))
     {
         const int32_t answer = gui->attachHost(nullptr);
@@ -161,7 +156,7 @@ AfterCheck nullHost(GroupRun& run, Check& check)
 
 AfterCheck secondHost(GroupRun& run, Check& check)
 {
-    HostRun& hosts = hostRun(run);
+    HostRun& hosts = run.as<HostRun>();
     ValidatorHost first = hosts.newHost(), second = hosts.newHost();
     if (auto gui = hosts.newObject(check))
     {
@@ -191,7 +186,7 @@ AfterCheck secondHost(GroupRun& run, Check& check)
 
 AfterCheck sameHostTwice(GroupRun& run, Check& check)
 {
-    HostRun& hosts = hostRun(run);
+    HostRun& hosts = run.as<HostRun>();
     ValidatorHost host = hosts.newHost();
     if (auto gui = hosts.newObject(check))
     {

@@ -22,18 +22,13 @@ struct LibraryRun final : GroupRun
     LoadedModule module;
     void* first = nullptr; // the factory of the first MP_GetFactory call
 };
-
-LibraryRun& libraryRun(GroupRun& run)
-{
-    return static_cast<LibraryRun&>(run);
-}
 } // namespace
 
 namespace library_checks
 {
 AfterCheck loads(GroupRun& run, Check& check)
 {
-    LoadedModule& module = libraryRun(run).module;
+    LoadedModule& module = run.as<LibraryRun>().module;
     if (!module.loaded())
         check.fail("the loader refused it: " + module.loadError());
     return module.loaded() ? AfterCheck::Next : AfterCheck::EndGroup;
@@ -41,7 +36,7 @@ AfterCheck loads(GroupRun& run, Check& check)
 
 AfterCheck exportsEntry(GroupRun& run, Check& check)
 {
-    if (!libraryRun(run).module.entry())
+    if (!run.as<LibraryRun>().module.entry())
         check.fail("no export of that name");
     return AfterCheck::Next;
 }
@@ -66,12 +61,12 @@ AfterCheck exportsOnlyEntry(GroupRun& run, Check& check)
                 check.warn(detail);
         }
     }
-    return libraryRun(run).module.entry() ? AfterCheck::Next : AfterCheck::EndGroup;
+    return run.as<LibraryRun>().module.entry() ? AfterCheck::Next : AfterCheck::EndGroup;
 }
 
 AfterCheck entryAnswers(GroupRun& run, Check& check)
 {
-    LibraryRun& library = libraryRun(run);
+    LibraryRun& library = run.as<LibraryRun>();
     void* out = reinterpret_cast<void*>(static_cast<uintptr_t>(0x5A5A5A5A));
     const int32_t answer = run.context.calls.result("MP_GetFactory", [&] { return library.module.entry()(&out); });
     check.expectResult("the answer", answer, gmpi::MpResultOk);
@@ -86,7 +81,7 @@ AfterCheck entryAnswers(GroupRun& run, Check& check)
 
 AfterCheck sameFactory(GroupRun& run, Check& check)
 {
-    LibraryRun& library = libraryRun(run);
+    LibraryRun& library = run.as<LibraryRun>();
     ModuleCalls& calls = run.context.calls;
     const int rounds = run.context.options.level >= 2 ? 5 : 2;
     for (int i = 0; i < rounds; ++i)
@@ -104,7 +99,7 @@ AfterCheck sameFactory(GroupRun& run, Check& check)
 
 AfterCheck factoryIdentity(GroupRun& run, Check& check)
 {
-    LibraryRun& library = libraryRun(run);
+    LibraryRun& library = run.as<LibraryRun>();
     ModuleCalls& calls = run.context.calls;
     auto* factory = static_cast<gmpi::IMpUnknown*>(library.first);
     void* self = nullptr;

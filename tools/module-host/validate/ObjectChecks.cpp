@@ -52,23 +52,18 @@ struct ObjectRun final : GroupRun
     gmpi::IMpUnknown* object = nullptr; // the first object, until its last release
     std::vector<Answered> answered;     // what it answers, found by the identity check
 };
-
-ObjectRun& objectRun(GroupRun& run)
-{
-    return static_cast<ObjectRun&>(run);
-}
 } // namespace
 
 namespace object_checks
 {
 bool notCreated(GroupRun& run)
 {
-    return !objectRun(run).object;
+    return !run.as<ObjectRun>().object;
 }
 
 AfterCheck created(GroupRun& run, Check& check)
 {
-    ObjectRun& objects = objectRun(run);
+    ObjectRun& objects = run.as<ObjectRun>();
     if (!skipWithout(check, objects.session))
         check.fail("creating the class answered " + resultText(objects.creation) +
                    " and no object (see the factory group)");
@@ -78,7 +73,7 @@ AfterCheck created(GroupRun& run, Check& check)
 AfterCheck newCount(GroupRun& run, Check& check)
 {
     ModuleCalls& calls = run.context.calls;
-    gmpi::IMpUnknown* object = objectRun(run).object;
+    gmpi::IMpUnknown* object = run.as<ObjectRun>().object;
     check.expect("addRef", calls.count("object.addRef", [&] { return object->addRef(); }), 2);
     check.expect("release", calls.count("object.release", [&] { return object->release(); }), 1);
     return AfterCheck::Next;
@@ -87,8 +82,8 @@ AfterCheck newCount(GroupRun& run, Check& check)
 AfterCheck identity(GroupRun& run, Check& check)
 {
     ModuleCalls& calls = run.context.calls;
-    gmpi::IMpUnknown* object = objectRun(run).object;
-    std::vector<Answered>& answered = objectRun(run).answered;
+    gmpi::IMpUnknown* object = run.as<ObjectRun>().object;
+    std::vector<Answered>& answered = run.as<ObjectRun>().answered;
     for (const KnownInterface& known : knownInterfaces())
     {
         const int32_t before = countOf(calls, object);
@@ -139,8 +134,8 @@ AfterCheck refusals(GroupRun& run, Check& check)
 {
     ModuleCalls& calls = run.context.calls;
     const int level = run.context.options.level;
-    gmpi::IMpUnknown* object = objectRun(run).object;
-    const std::vector<Answered>& answered = objectRun(run).answered;
+    gmpi::IMpUnknown* object = run.as<ObjectRun>().object;
+    const std::vector<Answered>& answered = run.as<ObjectRun>().answered;
     std::vector<std::pair<std::string, gmpi::MpGuid>> refused;
     for (const KnownInterface& known : knownInterfaces())
         if (std::none_of(answered.begin(), answered.end(), [&](const Answered& a) { return a.known.id == known.id; }))
@@ -173,7 +168,7 @@ AfterCheck refusals(GroupRun& run, Check& check)
 
 AfterCheck oneGeneration(GroupRun& run, Check& check)
 {
-    const ObjectRun& objects = objectRun(run);
+    const ObjectRun& objects = run.as<ObjectRun>();
     const bool firstGeneration = objects.firstGeneration();
     const bool secondGeneration = objects.secondGeneration();
     if (firstGeneration && secondGeneration)
@@ -190,7 +185,7 @@ AfterCheck oneGeneration(GroupRun& run, Check& check)
 AfterCheck reserved(GroupRun& run, Check& check)
 {
     ModuleCalls& calls = run.context.calls;
-    const ObjectRun& objects = objectRun(run);
+    const ObjectRun& objects = run.as<ObjectRun>();
     const bool firstGeneration = objects.firstGeneration();
     const bool secondGeneration = objects.secondGeneration();
     if (firstGeneration && secondGeneration)
@@ -230,7 +225,7 @@ AfterCheck reserved(GroupRun& run, Check& check)
 
 AfterCheck lastRelease(GroupRun& run, Check& check)
 {
-    gmpi::IMpUnknown*& object = objectRun(run).object;
+    gmpi::IMpUnknown*& object = run.as<ObjectRun>().object;
     const int32_t left = run.context.calls.count("object.release", [&] { return object->release(); });
     check.expect("the creator's release", left, 0);
     object = nullptr;
@@ -241,7 +236,7 @@ AfterCheck manyObjects(GroupRun& run, Check& check)
 {
     ModuleCalls& calls = run.context.calls;
     const int level = run.context.options.level;
-    ObjectRun& objectsRun = objectRun(run);
+    ObjectRun& objectsRun = run.as<ObjectRun>();
     std::mt19937 random(run.context.options.seed + 1);
     const int objects = level >= 3 ? 100 : level == 2 ? 20 : 3;
     struct Reference
@@ -291,7 +286,7 @@ AfterCheck manyObjects(GroupRun& run, Check& check)
 
 AfterCheck hostCalls(GroupRun& run, Check& check)
 {
-    objectRun(run).session.host().reportTo(check);
+    run.as<ObjectRun>().session.host().reportTo(check);
     return AfterCheck::Next;
 }
 } // namespace object_checks

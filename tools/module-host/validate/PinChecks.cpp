@@ -147,6 +147,9 @@ struct PinRun final : GroupRun
             indices.push_back(index);
     }
 
+    // The object's driver for a check.
+    PinDriver driver(Check& check) { return PinDriver(*gui, check, session.host()); }
+
     ClassSession session;
     std::string why; // why no object could be made
     std::unique_ptr<GuiUnderTest> gui;
@@ -155,23 +158,18 @@ struct PinRun final : GroupRun
     std::vector<int32_t> indices;
     std::vector<int32_t> accepted; // the indices that took a value
 };
-
-PinRun& pinRun(GroupRun& run)
-{
-    return static_cast<PinRun&>(run);
-}
 } // namespace
 
 namespace pin_checks
 {
 bool notDriven(GroupRun& run)
 {
-    return !pinRun(run).gui;
+    return !run.as<PinRun>().gui;
 }
 
 AfterCheck driven(GroupRun& run, Check& check)
 {
-    PinRun& pins = pinRun(run);
+    PinRun& pins = run.as<PinRun>();
     if (!skipWithout(check, pins.session))
         check.skip(pins.why);
     return AfterCheck::EndGroup;
@@ -179,12 +177,11 @@ AfterCheck driven(GroupRun& run, Check& check)
 
 AfterCheck indices(GroupRun& run, Check& check)
 {
-    PinRun& pins = pinRun(run);
+    PinRun& pins = run.as<PinRun>();
     ValidatorHost& host = pins.session.host();
-    GuiUnderTest* gui = pins.gui.get();
     const std::vector<int32_t>& indices = pins.indices;
     std::vector<int32_t>& accepted = pins.accepted;
-    PinDriver driver(*gui, check, host);
+    PinDriver driver = pins.driver(check);
     std::vector<int32_t> firstUpdates;
     for (const int32_t index : indices)
         firstUpdates.push_back(driver.updateAt(index));
@@ -215,9 +212,8 @@ AfterCheck indices(GroupRun& run, Check& check)
 
 AfterCheck everyKind(GroupRun& run, Check& check)
 {
-    PinRun& pins = pinRun(run);
+    PinRun& pins = run.as<PinRun>();
     ValidatorHost& host = pins.session.host();
-    GuiUnderTest* gui = pins.gui.get();
     const std::vector<int32_t>& accepted = pins.accepted;
     if (accepted.empty())
     {
@@ -225,7 +221,7 @@ AfterCheck everyKind(GroupRun& run, Check& check)
                    " takes a value");
         return AfterCheck::EndGroup;
     }
-    PinDriver driver(*gui, check, host);
+    PinDriver driver = pins.driver(check);
     for (const int32_t index : accepted)
         for (const auto& [name, bytes] : valuesOfEveryKind())
             driver.deliver(index, bytes, true, index);
@@ -242,19 +238,17 @@ AfterCheck everyKind(GroupRun& run, Check& check)
 
 AfterCheck readsPast(GroupRun& run, Check& check)
 {
-    PinRun& pins = pinRun(run);
-    GroupContext& context = run.context;
-    const int level = context.options.level;
+    PinRun& pins = run.as<PinRun>();
+    const int level = run.context.options.level;
     ValidatorHost& host = pins.session.host();
-    GuiUnderTest* gui = pins.gui.get();
     const std::vector<int32_t>& accepted = pins.accepted;
-    PinDriver driver(*gui, check, host);
+    PinDriver driver = pins.driver(check);
     std::vector<size_t> sizes{0, 1, 2, 3, 5, 7, 8, 9, 33};
     if (level >= 2)
         sizes.push_back(65537);
     if (level >= 3)
         sizes.push_back((1 << 20) + 1);
-    std::mt19937 random(context.options.seed);
+    std::mt19937 random(run.context.options.seed);
     for (const int32_t index : accepted)
         for (const size_t size : sizes)
         {
@@ -269,11 +263,10 @@ AfterCheck readsPast(GroupRun& run, Check& check)
 
 AfterCheck unaligned(GroupRun& run, Check& check)
 {
-    PinRun& pins = pinRun(run);
+    PinRun& pins = run.as<PinRun>();
     ValidatorHost& host = pins.session.host();
-    GuiUnderTest* gui = pins.gui.get();
     const std::vector<int32_t>& accepted = pins.accepted;
-    PinDriver driver(*gui, check, host);
+    PinDriver driver = pins.driver(check);
     std::vector<unsigned char> buffer(64, 0);
     for (const int32_t index : accepted)
         for (const int32_t size : {1, 2, 4, 8, 9})
@@ -289,11 +282,10 @@ AfterCheck unaligned(GroupRun& run, Check& check)
 
 AfterCheck negativeCounts(GroupRun& run, Check& check)
 {
-    PinRun& pins = pinRun(run);
+    PinRun& pins = run.as<PinRun>();
     ValidatorHost& host = pins.session.host();
-    GuiUnderTest* gui = pins.gui.get();
     const std::vector<int32_t>& accepted = pins.accepted;
-    PinDriver driver(*gui, check, host);
+    PinDriver driver = pins.driver(check);
     for (const int32_t index : accepted)
         for (const int32_t count : {-1, -2, -4, -5, INT32_MIN})
         {
@@ -306,17 +298,16 @@ AfterCheck negativeCounts(GroupRun& run, Check& check)
 
 AfterCheck randomTraffic(GroupRun& run, Check& check)
 {
-    PinRun& pins = pinRun(run);
-    GroupContext& context = run.context;
-    const int level = context.options.level;
+    PinRun& pins = run.as<PinRun>();
+    const int level = run.context.options.level;
     ValidatorHost& host = pins.session.host();
     std::unique_ptr<GuiUnderTest>& gui = pins.gui;
     std::string& why = pins.why;
     const std::vector<int32_t>& accepted = pins.accepted;
     const int rounds = level >= 3 ? 4 : 1;
     const int perRound = level >= 3 ? 5000 : level == 2 ? 3000 : 300;
-    check.note(std::to_string(rounds * perRound) + " calls from seed " + std::to_string(context.options.seed));
-    std::mt19937 random(context.options.seed);
+    check.note(std::to_string(rounds * perRound) + " calls from seed " + std::to_string(run.context.options.seed));
+    std::mt19937 random(run.context.options.seed);
     // Memory: what the process holds after the traffic against before it,
     // within a budget per call (and a little for the allocator's own ways).
     const long long residentBefore = processCounts().residentBytes;
@@ -392,7 +383,7 @@ AfterCheck randomTraffic(GroupRun& run, Check& check)
 
 AfterCheck sendsWhatItTakes(GroupRun& run, Check& check)
 {
-    PinRun& pins = pinRun(run);
+    PinRun& pins = run.as<PinRun>();
     ValidatorHost& host = pins.session.host();
     const std::vector<int32_t>& accepted = pins.accepted;
     // What the object sent, against the pins it has: a value to an index
@@ -412,7 +403,7 @@ AfterCheck sendsWhatItTakes(GroupRun& run, Check& check)
 
 AfterCheck released(GroupRun& run, Check& check)
 {
-    PinRun& pins = pinRun(run);
+    PinRun& pins = run.as<PinRun>();
     ValidatorHost& host = pins.session.host();
     std::unique_ptr<GuiUnderTest>& gui = pins.gui;
     if (gui)
