@@ -28,6 +28,9 @@ struct GroupRun
 {
     GroupRun(GroupContext& context, const char* group) : context(context), group(group) {}
     virtual ~GroupRun() = default;
+    GroupRun(const GroupRun&) = delete;
+    GroupRun& operator=(const GroupRun&) = delete;
+
     // Called before each check of the table that applies, by its short name.
     virtual void beforeCheck(std::string_view) {}
     // The group's own run, as its check bodies see it.
@@ -36,8 +39,6 @@ struct GroupRun
     {
         return static_cast<Run&>(*this);
     }
-    GroupRun(const GroupRun&) = delete;
-    GroupRun& operator=(const GroupRun&) = delete;
 
     GroupContext& context;
     const char* group;
