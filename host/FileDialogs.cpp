@@ -15,7 +15,7 @@ int32_t FileDialogs::create(int32_t dialogKind, IMpFilePicker** returnFileDialog
     if (!returnFileDialog)
         return gmpi::MpResultFail;
     *returnFileDialog = nullptr;
-    if (dialogKind != MP_FILE_DIALOG_OPEN && dialogKind != MP_FILE_DIALOG_SAVE)
+    if (!isFileDialogKind(dialogKind))
     {
         trace.line("host: newFileDialog(" + std::to_string(dialogKind) + "): no such dialog kind");
         return gmpi::MpResultUnsupported;

@@ -6,6 +6,29 @@
 
 namespace mpsdk::host
 {
+bool isFileDialogKind(int32_t dialogKind)
+{
+    return dialogKind == MP_FILE_DIALOG_OPEN || dialogKind == MP_FILE_DIALOG_SAVE;
+}
+
+const char* fileDialogKindName(int32_t dialogKind)
+{
+    return dialogKind == MP_FILE_DIALOG_SAVE ? "save" : "open";
+}
+
+int32_t queryFileDialog(IMpFilePicker& dialog, const gmpi::MpGuid& iid, void** returnInterface)
+{
+    if (!returnInterface)
+        return gmpi::MpResultFail;
+    if (iid == gmpi::MP_IID_UNKNOWN)
+    {
+        *returnInterface = static_cast<gmpi::IMpUnknown*>(&dialog);
+        return gmpi::MpResultOk;
+    }
+    *returnInterface = nullptr;
+    return gmpi::MpResultUnsupported;
+}
+
 HostFilePicker::HostFilePicker(int32_t kind, DialogAnswers& answers, Trace& callTrace)
     : dialogKind(kind), chooser(answers), trace(callTrace)
 {
@@ -13,7 +36,7 @@ HostFilePicker::HostFilePicker(int32_t kind, DialogAnswers& answers, Trace& call
 
 const char* HostFilePicker::kindName() const
 {
-    return dialogKind == MP_FILE_DIALOG_SAVE ? "save" : "open";
+    return fileDialogKindName(dialogKind);
 }
 
 void HostFilePicker::noteUse(const char* operation)
@@ -26,17 +49,10 @@ void HostFilePicker::noteUse(const char* operation)
 
 int32_t MP_STDCALL HostFilePicker::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
 {
-    if (!returnInterface)
-        return gmpi::MpResultFail;
-    // The dialog object has no identifier of its own.
-    if (iid == gmpi::MP_IID_UNKNOWN)
-    {
-        *returnInterface = static_cast<gmpi::IMpUnknown*>(this);
+    const int32_t answer = queryFileDialog(*this, iid, returnInterface);
+    if (answer == gmpi::MpResultOk)
         addRef();
-        return gmpi::MpResultOk;
-    }
-    *returnInterface = nullptr;
-    return gmpi::MpResultUnsupported;
+    return answer;
 }
 
 int32_t MP_STDCALL HostFilePicker::addRef() noexcept

@@ -27,6 +27,16 @@ namespace mpsdk::host
 {
 class Trace;
 
+// Whether a host makes dialogs of this kind: MP_FILE_DIALOG_OPEN or MP_FILE_DIALOG_SAVE.
+bool isFileDialogKind(int32_t dialogKind);
+// "save" for a save dialog, "open" for any other.
+const char* fileDialogKindName(int32_t dialogKind);
+// queryInterface of any host's file dialog: it has no identifier of its own,
+// so IMpUnknown hands out the dialog itself (MpResultOk; the caller counts
+// the reference) and anything else MpResultUnsupported with out null; a null
+// out-pointer is MpResultFail.
+int32_t queryFileDialog(IMpFilePicker& dialog, const gmpi::MpGuid& iid, void** returnInterface);
+
 class HostFilePicker final : public IMpFilePicker
 {
 public:

@@ -1,5 +1,9 @@
 #include "CheckGroups.h"
 
+#include <string_view>
+
+#include "CheckCatalogue.h"
+
 namespace module_host::validate
 {
 std::span<const CheckGroup> checkGroups()
@@ -21,6 +25,24 @@ std::span<const CheckGroup> checkGroups()
         {"unload", "every object gone, the library unloads and loads again", false, &runUnloadChecks},
     };
     return groups;
+}
+
+bool runCheckTable(GroupRun& run)
+{
+    for (const NamedCheck& entry : namedChecks())
+    {
+        if (std::string_view(entry.group) != run.group || !entry.body || (entry.applies && !entry.applies(run)))
+            continue;
+        run.beforeCheck(entry.name);
+        AfterCheck after = AfterCheck::Next;
+        {
+            Check check(run.context.checks, entry.name);
+            after = entry.body(run, check);
+        }
+        if (after == AfterCheck::EndGroup)
+            return false;
+    }
+    return true;
 }
 
 const CheckGroup* findGroup(const std::string& name)

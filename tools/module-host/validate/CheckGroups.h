@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "Checks.h"
 #include "ModuleCalls.h"
@@ -20,6 +21,33 @@ struct GroupContext
     ModuleCalls& calls;
     Trace& trace;
 };
+
+// The state a group's checks share while it runs: each group derives its
+// own (the library loaded, the objects made so far, ...).
+struct GroupRun
+{
+    GroupRun(GroupContext& context, const char* group) : context(context), group(group) {}
+    virtual ~GroupRun() = default;
+    GroupRun(const GroupRun&) = delete;
+    GroupRun& operator=(const GroupRun&) = delete;
+
+    // Called before each check of the table that applies, by its short name.
+    virtual void beforeCheck(std::string_view) {}
+    // The group's own run, as its check bodies see it.
+    template <class Run>
+    Run& as()
+    {
+        return static_cast<Run&>(*this);
+    }
+
+    GroupContext& context;
+    const char* group;
+};
+
+// Runs the group's checks that have a body, in the order of the check
+// table, each as one Check; answers whether every one ran (none ended the
+// group).
+bool runCheckTable(GroupRun& run);
 
 struct CheckGroup
 {

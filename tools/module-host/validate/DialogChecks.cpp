@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "CheckBodies.h"
 #include "ClassSession.h"
 #include "IsolatedRun.h"
 #include "HostKit.h"
@@ -74,127 +75,176 @@ void releaseObject(Check& check, ValidatorHost& host, GuiUnderTest& gui, const T
 
 struct Scenario
 {
-    const char* name;
     DialogAnswer answer;
     int fires;            // how often the trigger is fired before anything completes
     bool completeLater;   // complete what is pending after the firing
     int32_t laterResult;  // with this result
 };
+
+struct DialogRun final : GroupRun
+{
+    explicit DialogRun(GroupContext& context) : GroupRun(context, "dialogs"), session(context)
+    {
+        const std::string chosen = fullPathOf("validate-chosen.txt");
+        session.host().chooseFile(chosen);
+        std::ofstream(pathFromUtf8(chosen), std::ios::binary) << "chosen by module-host validate\n";
+    }
+
+    ClassSession session;
+    std::vector<Trigger> triggers; // the pins that made the object ask for a dialog
+};
+
+// Fires every trigger on an object of its own, with the host answering as
+// the scenario says, and releases the object.
+AfterCheck runScenario(GroupRun& run, Check& check, const Scenario& scenario)
+{
+    ClassSession& session = run.as<DialogRun>().session;
+    ValidatorHost& host = session.host();
+    for (const Trigger& trigger : run.as<DialogRun>().triggers)
+    {
+        auto gui = objectFor(check, session, trigger);
+        if (!gui)
+            continue;
+        host.answerDialogs(scenario.answer);
+        int32_t counter = 1000;
+        for (int i = 0; i < scenario.fires; ++i)
+        {
+            const size_t before = host.dialogsMade();
+            fire(*gui, trigger, counter);
+            if (i == 0 && host.dialogsMade() == before)
+                check.fail(trigger.name() + " asked for no dialog this time");
+        }
+        if (scenario.completeLater)
+            host.completePending(scenario.laterResult);
+        if (scenario.completeLater && host.pendingCompletions() > 0)
+            check.fail(trigger.name() + ": a completion asked for another dialog that stays open");
+        host.answerDialogs(DialogAnswer::CancelInside);
+        releaseObject(check, host, *gui, trigger);
+    }
+    return AfterCheck::Next;
+}
 } // namespace
+
+namespace dialog_checks
+{
+AfterCheck asks(GroupRun& run, Check& check)
+{
+    GroupContext& context = run.context;
+    ClassSession& session = run.as<DialogRun>().session;
+    ValidatorHost& host = session.host();
+    std::vector<Trigger>& triggers = run.as<DialogRun>().triggers;
+    std::string why;
+    auto gui = session.reachable() ? session.createAttached(why) : nullptr;
+    if (!gui)
+    {
+        if (!skipWithout(check, session))
+            check.skip(why);
+        return AfterCheck::EndGroup;
+    }
+    host.answerDialogs(DialogAnswer::CancelInside);
+    const int32_t highest = context.options.level >= 3 ? 255 : 63;
+    int32_t counter = 0;
+    std::string found;
+    for (int32_t index = 0; index <= highest; ++index)
+    {
+        GuardedBytes nothing(16);
+        if (gui->receivePinValue(index, 0, 0, nothing.endingAtGuard(0)) != gmpi::MpResultOk)
+            continue;
+        for (const bool press : {true, false})
+        {
+            const size_t before = host.dialogsMade();
+            fire(*gui, Trigger{index, press}, counter);
+            if (host.dialogsMade() > before)
+            {
+                triggers.push_back(Trigger{index, press});
+                found += (found.empty() ? "" : "; ") + triggers.back().name();
+                break;
+            }
+        }
+    }
+    check.expect("the last release", gui->releaseAll(), 0);
+    host.objectAlive(false);
+    host.checkPickersReleased();
+    host.reportTo(check);
+    if (triggers.empty())
+    {
+        check.skip("no button press or number change at pins 0 to " + std::to_string(highest) +
+                   " asked for a dialog");
+        return AfterCheck::EndGroup;
+    }
+    check.note(found);
+    return AfterCheck::Next;
+}
+
+// A dialog belongs to a press, a release or a change: an update that
+// brings the same value again, or none, must not open one.
+AfterCheck onlyOnAChange(GroupRun& run, Check& check)
+{
+    ClassSession& session = run.as<DialogRun>().session;
+    ValidatorHost& host = session.host();
+    for (const Trigger& trigger : run.as<DialogRun>().triggers)
+    {
+        auto gui = objectFor(check, session, trigger);
+        if (!gui)
+            continue;
+        host.answerDialogs(DialogAnswer::CancelInside);
+        int32_t counter = 2000;
+        const std::string last = fire(*gui, trigger, counter);
+        const std::string update = "onPinUpdate(" + std::to_string(trigger.index) + ", 0)";
+        size_t before = host.dialogsMade();
+        deliver(*gui, trigger.index, last);
+        if (host.dialogsMade() > before)
+            check.fail(update + " after the same value again (" + std::to_string(last.size()) +
+                       " bytes) asked for a dialog: the pin brought no press, release or change");
+        before = host.dialogsMade();
+        gui->onPinUpdate(trigger.index, 0);
+        if (host.dialogsMade() > before)
+            check.fail(update + " with no value since the last update asked for a dialog: the pin brought no "
+                       "press, release or change");
+        releaseObject(check, host, *gui, trigger);
+    }
+    return AfterCheck::Next;
+}
+
+AfterCheck confirmedInside(GroupRun& run, Check& check)
+{
+    return runScenario(run, check, {DialogAnswer::ConfirmInside, 2, false, 0});
+}
+
+AfterCheck cancelledInside(GroupRun& run, Check& check)
+{
+    return runScenario(run, check, {DialogAnswer::CancelInside, 2, false, 0});
+}
+
+AfterCheck confirmedLater(GroupRun& run, Check& check)
+{
+    return runScenario(run, check, {DialogAnswer::Later, 1, true, gmpi::MpResultOk});
+}
+
+AfterCheck cancelledLater(GroupRun& run, Check& check)
+{
+    return runScenario(run, check, {DialogAnswer::Later, 1, true, gmpi::MpResultFail});
+}
+
+AfterCheck secondDialog(GroupRun& run, Check& check)
+{
+    return runScenario(run, check, {DialogAnswer::Later, 2, true, gmpi::MpResultOk});
+}
+
+AfterCheck destroyedOpen(GroupRun& run, Check& check)
+{
+    return runScenario(run, check, {DialogAnswer::Later, 1, false, 0});
+}
+
+AfterCheck destroyedTwo(GroupRun& run, Check& check)
+{
+    return runScenario(run, check, {DialogAnswer::Later, 2, false, 0});
+}
+} // namespace dialog_checks
 
 void runDialogChecks(GroupContext& context)
 {
-    ClassSession session(context);
-    ValidatorHost& host = session.host();
-    const std::string chosen = fullPathOf("validate-chosen.txt");
-    host.chooseFile(chosen);
-    std::ofstream(pathFromUtf8(chosen), std::ios::binary) << "chosen by module-host validate\n";
-
-    std::vector<Trigger> triggers;
-    {
-        Check check(context.checks, "asks");
-        std::string why;
-        auto gui = session.reachable() ? session.createAttached(why) : nullptr;
-        if (!gui)
-        {
-            if (!skipWithout(check, session))
-                check.skip(why);
-            return;
-        }
-        host.answerDialogs(DialogAnswer::CancelInside);
-        const int32_t highest = context.options.level >= 3 ? 255 : 63;
-        int32_t counter = 0;
-        std::string found;
-        for (int32_t index = 0; index <= highest; ++index)
-        {
-            GuardedBytes nothing(16);
-            if (gui->receivePinValue(index, 0, 0, nothing.endingAtGuard(0)) != gmpi::MpResultOk)
-                continue;
-            for (const bool press : {true, false})
-            {
-                const size_t before = host.dialogsMade();
-                fire(*gui, Trigger{index, press}, counter);
-                if (host.dialogsMade() > before)
-                {
-                    triggers.push_back(Trigger{index, press});
-                    found += (found.empty() ? "" : "; ") + triggers.back().name();
-                    break;
-                }
-            }
-        }
-        check.expect("the last release", gui->releaseAll(), 0);
-        host.objectAlive(false);
-        host.checkPickersReleased();
-        host.reportTo(check);
-        if (triggers.empty())
-        {
-            check.skip("no button press or number change at pins 0 to " + std::to_string(highest) +
-                       " asked for a dialog");
-            return;
-        }
-        check.note(found);
-    }
-
-    {
-        // A dialog belongs to a press, a release or a change: an update that
-        // brings the same value again, or none, must not open one.
-        Check check(context.checks, "only-on-a-change");
-        for (const Trigger& trigger : triggers)
-        {
-            auto gui = objectFor(check, session, trigger);
-            if (!gui)
-                continue;
-            host.answerDialogs(DialogAnswer::CancelInside);
-            int32_t counter = 2000;
-            const std::string last = fire(*gui, trigger, counter);
-            const std::string update = "onPinUpdate(" + std::to_string(trigger.index) + ", 0)";
-            size_t before = host.dialogsMade();
-            deliver(*gui, trigger.index, last);
-            if (host.dialogsMade() > before)
-                check.fail(update + " after the same value again (" + std::to_string(last.size()) +
-                           " bytes) asked for a dialog: the pin brought no press, release or change");
-            before = host.dialogsMade();
-            gui->onPinUpdate(trigger.index, 0);
-            if (host.dialogsMade() > before)
-                check.fail(update + " with no value since the last update asked for a dialog: the pin brought no "
-                           "press, release or change");
-            releaseObject(check, host, *gui, trigger);
-        }
-    }
-
-    const Scenario scenarios[] = {
-        {"confirmed-inside", DialogAnswer::ConfirmInside, 2, false, 0},
-        {"cancelled-inside", DialogAnswer::CancelInside, 2, false, 0},
-        {"confirmed-later", DialogAnswer::Later, 1, true, gmpi::MpResultOk},
-        {"cancelled-later", DialogAnswer::Later, 1, true, gmpi::MpResultFail},
-        {"second-dialog", DialogAnswer::Later, 2, true, gmpi::MpResultOk},
-        {"destroyed-open", DialogAnswer::Later, 1, false, 0},
-        {"destroyed-two", DialogAnswer::Later, 2, false, 0},
-    };
-    for (const Scenario& scenario : scenarios)
-    {
-        Check check(context.checks, scenario.name);
-        for (const Trigger& trigger : triggers)
-        {
-            auto gui = objectFor(check, session, trigger);
-            if (!gui)
-                continue;
-            host.answerDialogs(scenario.answer);
-            int32_t counter = 1000;
-            for (int i = 0; i < scenario.fires; ++i)
-            {
-                const size_t before = host.dialogsMade();
-                fire(*gui, trigger, counter);
-                if (i == 0 && host.dialogsMade() == before)
-                    check.fail(trigger.name() + " asked for no dialog this time");
-            }
-            if (scenario.completeLater)
-                host.completePending(scenario.laterResult);
-            if (scenario.completeLater && host.pendingCompletions() > 0)
-                check.fail(trigger.name() + ": a completion asked for another dialog that stays open");
-            host.answerDialogs(DialogAnswer::CancelInside);
-            releaseObject(check, host, *gui, trigger);
-        }
-    }
+    DialogRun run(context);
+    runCheckTable(run);
 }
 } // namespace module_host::validate

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CheckBodies.h"
 #include "ClassSession.h"
 #include "HostKit.h"
 #include <mpsdk/interfaces/CompositedDrawing.h>
@@ -98,149 +99,203 @@ public:
     ISeGraphicsComposited* graphics;
     IMpCompositedDrawing* drawing;
 };
+struct DrawingRun final : GroupRun
+{
+    explicit DrawingRun(GroupContext& context)
+        : GroupRun(context, "drawing"), session(context),
+          gui(session.reachable() ? session.createAttached(why) : nullptr)
+    {
+    }
+
+    // The object's drawing interfaces are given back before its release is judged.
+    void beforeCheck(std::string_view name) override
+    {
+        if (name != "released")
+            return;
+        giveBack(context.calls, drawing, "IMpCompositedDrawing");
+        giveBack(context.calls, graphics, "ISeGraphicsComposited");
+    }
+
+    ClassSession session;
+    std::string why; // why no object could be made
+    std::unique_ptr<GuiUnderTest> gui;
+    ISeGraphicsComposited* graphics = nullptr; // found by the first check
+    IMpCompositedDrawing* drawing = nullptr;
+    bool heldAfterUp = false; // told once, where it was seen first
+};
 } // namespace
+
+namespace drawing_checks
+{
+bool isComposited(GroupRun& run)
+{
+    return run.as<DrawingRun>().graphics != nullptr;
+}
+
+bool drawsItself(GroupRun& run)
+{
+    return run.as<DrawingRun>().graphics && run.as<DrawingRun>().drawing;
+}
+
+AfterCheck composited(GroupRun& run, Check& check)
+{
+    DrawingRun& state = run.as<DrawingRun>();
+    ModuleCalls& calls = run.context.calls;
+    ValidatorHost& host = state.session.host();
+    if (!state.gui)
+    {
+        if (!skipWithout(check, state.session))
+            check.skip(state.why);
+        return AfterCheck::EndGroup;
+    }
+    state.graphics = queried<ISeGraphicsComposited>(calls, state.gui->primary(), gmpi::SE_IID_GRAPHICS_COMPOSITED,
+                                              "ISeGraphicsComposited");
+    state.drawing = queried<IMpCompositedDrawing>(calls, state.gui->primary(), MP_IID_COMPOSITED_DRAWING,
+                                            "IMpCompositedDrawing");
+    if (state.drawing && !state.graphics)
+        check.fail("it answers IMpCompositedDrawing but not ISeGraphicsComposited: a host cannot give it a "
+                   "rectangle to draw in");
+    else if (!state.graphics)
+        check.note("it is no composited object: nothing to draw");
+    else
+        check.note(state.drawing ? "it draws, and takes the pointer" : "composited, drawing nothing");
+    host.reportTo(check);
+    return AfterCheck::Next;
+}
+
+AfterCheck size(GroupRun& run, Check& check)
+{
+    DrawingRun& state = run.as<DrawingRun>();
+    ModuleCalls& calls = run.context.calls;
+    ValidatorHost& host = state.session.host();
+    const MpSize suggestions[] = {{100, 100}, {10, 500}, {500, 10},        {1, 1},
+                                  {0, 0},     {-5, -5},  {1 << 20, 1 << 20}};
+    for (const MpSize suggested : suggestions)
+    {
+        MpSize wanted{-1, -1};
+        const int32_t answer = calls.result("desiredSize(" + sizeText(suggested) + ")",
+                                            [&] { return state.graphics->desiredSize(suggested, &wanted); });
+        const std::string what = "desiredSize(" + sizeText(suggested) + ")";
+        if (suggested.width > 0 && suggested.height > 0)
+            check.expectResult(what, answer, gmpi::MpResultOk);
+        else
+            check.expectTrue(what, isResultCode(answer), "a result code", std::to_string(answer));
+        if (answer == gmpi::MpResultOk && (wanted.width < 0 || wanted.height < 0))
+            check.fail(what + " answered the size " + sizeText(wanted) + ": no side can be negative");
+    }
+    if (run.context.options.level >= 2)
+        check.expectResult("desiredSize with no room for the answer",
+                           calls.result("desiredSize(100x100, null)",
+                                        [&] { return state.graphics->desiredSize(MpSize{100, 100}, nullptr); }),
+                           gmpi::MpResultFail);
+    host.reportTo(check);
+    return AfterCheck::Next;
+}
+
+AfterCheck bounds(GroupRun& run, Check& check)
+{
+    DrawingRun& state = run.as<DrawingRun>();
+    ModuleCalls& calls = run.context.calls;
+    ValidatorHost& host = state.session.host();
+    Drawn drawn(calls, state.graphics, state.drawing);
+    check.expectResult("setBounds(0, 0, 100, 100)", drawn.place(100, 100), gmpi::MpResultOk);
+    for (const MpRect& odd : {rectOf(0, 0, 0, 0), rectOf(50, 50, 10, 10), rectOf(-20, -20, 30, 30)})
+    {
+        const int32_t answer = calls.result(
+            "setBounds(" + std::to_string(odd.left) + ", " + std::to_string(odd.top) + ", " +
+                std::to_string(odd.right) + ", " + std::to_string(odd.bottom) + ")",
+            [&] { return state.graphics->setBounds(odd); });
+        check.expectTrue("setBounds of an empty or turned rectangle", isResultCode(answer), "a result code",
+                         std::to_string(answer));
+    }
+    host.reportTo(check);
+    return AfterCheck::Next;
+}
+
+AfterCheck draws(GroupRun& run, Check& check)
+{
+    DrawingRun& state = run.as<DrawingRun>();
+    ModuleCalls& calls = run.context.calls;
+    ValidatorHost& host = state.session.host();
+    Drawn drawn(calls, state.graphics, state.drawing);
+    for (const MpSize size : {MpSize{100, 100}, MpSize{1, 1}, MpSize{0, 0}, MpSize{400, 30}})
+    {
+        mpsdk_render::RecordingContext recording;
+        drawn.place(size.width, size.height);
+        check.expectResult("draw at " + sizeText(size), drawn.draw(recording), gmpi::MpResultOk);
+        // What the context refused: arguments no host draws.
+        if (recording.context.refusalCount() > 0)
+            check.fail("draw at " + sizeText(size) + ": the context refused " +
+                       std::to_string(recording.context.refusalCount()) + " of its calls, the first: " +
+                       recording.context.refusals().front());
+        if (recording.context.pushesLeftAtEnd() > 0)
+            check.fail("draw at " + sizeText(size) + ": " +
+                       std::to_string(recording.context.pushesLeftAtEnd()) +
+                       " clips or translations pushed and never popped");
+    }
+    if (run.context.options.level >= 2)
+        check.expectResult("draw(null)", calls.result("draw(null)", [&] { return state.drawing->draw(nullptr); }),
+                           gmpi::MpResultFail);
+    host.reportTo(check);
+    return AfterCheck::Next;
+}
+
+// A press takes the pointer, a drag follows it, the release
+// gives it back: the host's capture is free again.
+AfterCheck capture(GroupRun& run, Check& check)
+{
+    DrawingRun& state = run.as<DrawingRun>();
+    ModuleCalls& calls = run.context.calls;
+    ValidatorHost& host = state.session.host();
+    Drawn drawn(calls, state.graphics, state.drawing);
+    drawn.place(100, 100);
+    struct Gesture
+    {
+        const char* name;
+        int32_t flags;
+        float x;
+        float y;
+    };
+    const Gesture gestures[] = {
+        {"onPointerDown", MP_POINTER_LEFT, 50, 50}, {"onPointerMove", MP_POINTER_LEFT, 50, 20},
+        {"onPointerMove", MP_POINTER_LEFT, 50, 400}, {"onPointerMove", MP_POINTER_LEFT, -300, -300},
+        {"onPointerUp", 0, -300, -300},           {"onPointerDown", MP_POINTER_RIGHT, 10, 10},
+        {"onPointerUp", 0, 10, 10},                {"onPointerMove", 0, 70, 70},
+        {"onPointerUp", 0, 70, 70}, // an up without a down
+    };
+    for (const Gesture& gesture : gestures)
+    {
+        const int32_t answer = drawn.pointer(gesture.name, gesture.flags, gesture.x, gesture.y);
+        check.expectTrue(gesture.name, isResultCode(answer), "a result code", std::to_string(answer));
+        if (std::string(gesture.name) == "onPointerUp" && host.holdsCapture() && !state.heldAfterUp)
+        {
+            state.heldAfterUp = true;
+            check.fail(std::string(gesture.name) + "(" + std::to_string(gesture.flags) + ", " +
+                       number(gesture.x) + ", " + number(gesture.y) +
+                       ") with no button left held: the object still holds the pointer's capture (a host "
+                       "would send it every move from then on)");
+        }
+    }
+    host.reportTo(check);
+    return AfterCheck::Next;
+}
+
+AfterCheck released(GroupRun& run, Check& check)
+{
+    DrawingRun& state = run.as<DrawingRun>();
+    ValidatorHost& host = state.session.host();
+    check.expect("the last release", state.gui->releaseAll(), 0);
+    host.objectAlive(false);
+    if (host.holdsCapture() && !state.heldAfterUp)
+        check.fail("the object was released holding the pointer's capture");
+    host.reportTo(check);
+    return AfterCheck::Next;
+}
+} // namespace drawing_checks
 
 void runDrawingChecks(GroupContext& context)
 {
-    ModuleCalls& calls = context.calls;
-    ClassSession session(context);
-    ValidatorHost& host = session.host();
-    std::string why;
-    std::unique_ptr<GuiUnderTest> gui = session.reachable() ? session.createAttached(why) : nullptr;
-    ISeGraphicsComposited* graphics = nullptr;
-    IMpCompositedDrawing* drawing = nullptr;
-    bool heldAfterUp = false; // told once, where it was seen first
-    {
-        Check check(context.checks, "composited");
-        if (!gui)
-        {
-            if (!skipWithout(check, session))
-                check.skip(why);
-            return;
-        }
-        graphics = queried<ISeGraphicsComposited>(calls, gui->primary(), gmpi::SE_IID_GRAPHICS_COMPOSITED,
-                                                  "ISeGraphicsComposited");
-        drawing = queried<IMpCompositedDrawing>(calls, gui->primary(), MP_IID_COMPOSITED_DRAWING,
-                                                "IMpCompositedDrawing");
-        if (drawing && !graphics)
-            check.fail("it answers IMpCompositedDrawing but not ISeGraphicsComposited: a host cannot give it a "
-                       "rectangle to draw in");
-        else if (!graphics)
-            check.note("it is no composited object: nothing to draw");
-        else
-            check.note(drawing ? "it draws, and takes the pointer" : "composited, drawing nothing");
-        host.reportTo(check);
-    }
-    if (graphics)
-    {
-        Drawn drawn(calls, graphics, drawing);
-        {
-            Check check(context.checks, "size");
-            const MpSize suggestions[] = {{100, 100}, {10, 500}, {500, 10},        {1, 1},
-                                          {0, 0},     {-5, -5},  {1 << 20, 1 << 20}};
-            for (const MpSize suggested : suggestions)
-            {
-                MpSize wanted{-1, -1};
-                const int32_t answer = calls.result("desiredSize(" + sizeText(suggested) + ")",
-                                                    [&] { return graphics->desiredSize(suggested, &wanted); });
-                const std::string what = "desiredSize(" + sizeText(suggested) + ")";
-                if (suggested.width > 0 && suggested.height > 0)
-                    check.expectResult(what, answer, gmpi::MpResultOk);
-                else
-                    check.expectTrue(what, isResultCode(answer), "a result code", std::to_string(answer));
-                if (answer == gmpi::MpResultOk && (wanted.width < 0 || wanted.height < 0))
-                    check.fail(what + " answered the size " + sizeText(wanted) + ": no side can be negative");
-            }
-            if (context.options.level >= 2)
-                check.expectResult("desiredSize with no room for the answer",
-                                   calls.result("desiredSize(100x100, null)",
-                                                [&] { return graphics->desiredSize(MpSize{100, 100}, nullptr); }),
-                                   gmpi::MpResultFail);
-            host.reportTo(check);
-        }
-        {
-            Check check(context.checks, "bounds");
-            check.expectResult("setBounds(0, 0, 100, 100)", drawn.place(100, 100), gmpi::MpResultOk);
-            for (const MpRect& odd : {rectOf(0, 0, 0, 0), rectOf(50, 50, 10, 10), rectOf(-20, -20, 30, 30)})
-            {
-                const int32_t answer = calls.result(
-                    "setBounds(" + std::to_string(odd.left) + ", " + std::to_string(odd.top) + ", " +
-                        std::to_string(odd.right) + ", " + std::to_string(odd.bottom) + ")",
-                    [&] { return graphics->setBounds(odd); });
-                check.expectTrue("setBounds of an empty or turned rectangle", isResultCode(answer), "a result code",
-                                 std::to_string(answer));
-            }
-            host.reportTo(check);
-        }
-        if (drawing)
-        {
-            {
-                Check check(context.checks, "draws");
-                for (const MpSize size : {MpSize{100, 100}, MpSize{1, 1}, MpSize{0, 0}, MpSize{400, 30}})
-                {
-                    mpsdk_render::RecordingContext recording;
-                    drawn.place(size.width, size.height);
-                    check.expectResult("draw at " + sizeText(size), drawn.draw(recording), gmpi::MpResultOk);
-                    // What the context refused: arguments no host draws.
-                    if (recording.context.refusalCount() > 0)
-                        check.fail("draw at " + sizeText(size) + ": the context refused " +
-                                   std::to_string(recording.context.refusalCount()) + " of its calls, the first: " +
-                                   recording.context.refusals().front());
-                    if (recording.context.pushesLeftAtEnd() > 0)
-                        check.fail("draw at " + sizeText(size) + ": " +
-                                   std::to_string(recording.context.pushesLeftAtEnd()) +
-                                   " clips or translations pushed and never popped");
-                }
-                if (context.options.level >= 2)
-                    check.expectResult("draw(null)", calls.result("draw(null)", [&] { return drawing->draw(nullptr); }),
-                                       gmpi::MpResultFail);
-                host.reportTo(check);
-            }
-            {
-                // A press takes the pointer, a drag follows it, the release
-                // gives it back: the host's capture is free again.
-                Check check(context.checks, "capture");
-                drawn.place(100, 100);
-                struct Gesture
-                {
-                    const char* name;
-                    int32_t flags;
-                    float x;
-                    float y;
-                };
-                const Gesture gestures[] = {
-                    {"onPointerDown", MP_POINTER_LEFT, 50, 50}, {"onPointerMove", MP_POINTER_LEFT, 50, 20},
-                    {"onPointerMove", MP_POINTER_LEFT, 50, 400}, {"onPointerMove", MP_POINTER_LEFT, -300, -300},
-                    {"onPointerUp", 0, -300, -300},           {"onPointerDown", MP_POINTER_RIGHT, 10, 10},
-                    {"onPointerUp", 0, 10, 10},                {"onPointerMove", 0, 70, 70},
-                    {"onPointerUp", 0, 70, 70}, // an up without a down
-                };
-                for (const Gesture& gesture : gestures)
-                {
-                    const int32_t answer = drawn.pointer(gesture.name, gesture.flags, gesture.x, gesture.y);
-                    check.expectTrue(gesture.name, isResultCode(answer), "a result code", std::to_string(answer));
-                    if (std::string(gesture.name) == "onPointerUp" && host.holdsCapture() && !heldAfterUp)
-                    {
-                        heldAfterUp = true;
-                        check.fail(std::string(gesture.name) + "(" + std::to_string(gesture.flags) + ", " +
-                                   number(gesture.x) + ", " + number(gesture.y) +
-                                   ") with no button left held: the object still holds the pointer's capture (a host "
-                                   "would send it every move from then on)");
-                    }
-                }
-                host.reportTo(check);
-            }
-        }
-    }
-    giveBack(calls, drawing, "IMpCompositedDrawing");
-    giveBack(calls, graphics, "ISeGraphicsComposited");
-    {
-        Check check(context.checks, "released");
-        check.expect("the last release", gui->releaseAll(), 0);
-        host.objectAlive(false);
-        if (host.holdsCapture() && !heldAfterUp)
-            check.fail("the object was released holding the pointer's capture");
-        host.reportTo(check);
-    }
+    DrawingRun run(context);
+    runCheckTable(run);
 }
 } // namespace module_host::validate

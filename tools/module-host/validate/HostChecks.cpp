@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "CheckBodies.h"
 #include "ClassSession.h"
 #include "IsolatedRun.h"
 #include "HostKit.h"
@@ -47,127 +48,160 @@ void finish(Check& check, GuiUnderTest& gui, std::vector<ValidatorHost*> hosts)
     }
 }
 
-// A new object of the class, or nothing (with the check skipped).
-std::unique_ptr<GuiUnderTest> newObject(GroupContext& context, ClassSession& session, Check& check)
+struct HostRun final : GroupRun
 {
-    if (skipWithout(check, session))
-        return nullptr;
-    int32_t answer = 0;
-    gmpi::IMpUnknown* object = session.create(answer);
-    if (!object)
+    explicit HostRun(GroupContext& context) : GroupRun(context, "host"), session(context) {}
+
+    // A host of the given shape, as the checks hand one over.
+    ValidatorHost newHost(HostShape shape = {}) { return ValidatorHost(context.calls, context.trace, shape); }
+
+    // A new object of the class, or nothing (with the check skipped).
+    std::unique_ptr<GuiUnderTest> newObject(Check& check)
     {
-        check.skip("the class cannot be created: " + resultText(answer) + " (see the factory group)");
-        return nullptr;
+        if (skipWithout(check, session))
+            return nullptr;
+        int32_t answer = 0;
+        gmpi::IMpUnknown* object = session.create(answer);
+        if (!object)
+        {
+            check.skip("the class cannot be created: " + resultText(answer) + " (see the factory group)");
+            return nullptr;
+        }
+        auto gui = std::make_unique<GuiUnderTest>(object, context.calls);
+        if (gui->generation() == GuiUnderTest::Generation::None)
+        {
+            check.skip("the object answers no GUI interface, so no host is handed over");
+            return nullptr;
+        }
+        return gui;
     }
-    auto gui = std::make_unique<GuiUnderTest>(object, context.calls);
-    if (gui->generation() == GuiUnderTest::Generation::None)
-    {
-        check.skip("the object answers no GUI interface, so no host is handed over");
-        return nullptr;
-    }
-    return gui;
-}
+
+    ClassSession session;
+};
 } // namespace
+
+namespace host_checks
+{
+bool strictHostChecked(GroupRun& run)
+{
+    return run.context.options.level >= 2;
+}
+
+AfterCheck noHostInterface(GroupRun& run, Check& check)
+{
+    HostRun& hosts = run.as<HostRun>();
+    HostShape shape;
+    shape.uiHost2 = shape.uiHost = shape.dialogProvider = shape.compositedHost = shape.windowHosts = false;
+    ValidatorHost lacking = hosts.newHost(shape);
+    if (auto gui = hosts.newObject(check))
+    {
+        const int32_t answer = gui->attachHost(lacking.asUnknown());
+        if (gui->generation() == GuiUnderTest::Generation::Second)
+            check.expectResult("attachHost", answer, gmpi::MpResultUnsupported);
+        else
+            check.expectTrue("attachHost", answer != gmpi::MpResultOk, "a refusal", resultText(answer));
+        exercise(*gui, check, "after the refusal");
+        finish(check, *gui, {&lacking, &hosts.session.host()});
+    }
+    return AfterCheck::Next;
+}
+
+AfterCheck okButNothing(GroupRun& run, Check& check)
+{
+    HostRun& hosts = run.as<HostRun>();
+    HostShape shape;
+    shape.uiHost2 = shape.uiHost = shape.dialogProvider = shape.compositedHost = shape.windowHosts = false;
+    shape.query = HostShape::Query::OkWithoutPointer;
+    ValidatorHost liar = hosts.newHost(shape);
+    if (auto gui = hosts.newObject(check))
+    {
+        const int32_t answer = gui->attachHost(liar.asUnknown());
+        if (gui->generation() == GuiUnderTest::Generation::Second)
+            check.expectResult("attachHost", answer, gmpi::MpResultUnsupported);
+        exercise(*gui, check, "after the refusal");
+        finish(check, *gui, {&liar, &hosts.session.host()});
+    }
+    return AfterCheck::Next;
+}
+
+AfterCheck unsupportedButGiven(GroupRun& run, Check& check)
+{
+    HostRun& hosts = run.as<HostRun>();
+    HostShape shape;
+    shape.query = HostShape::Query::UnsupportedWithPointer;
+    ValidatorHost odd = hosts.newHost(shape);
+    if (auto gui = hosts.newObject(check))
+    {
+        const int32_t answer = gui->attachHost(odd.asUnknown());
+        if (gui->generation() == GuiUnderTest::Generation::Second)
+            check.expectResult("attachHost (only the pointer decides)", answer, gmpi::MpResultOk);
+        exercise(*gui, check, "after the hand-over");
+        finish(check, *gui, {&odd, &hosts.session.host()});
+    }
+    return AfterCheck::Next;
+}
+
+AfterCheck nullHost(GroupRun& run, Check& check)
+{
+    HostRun& hosts = run.as<HostRun>();
+    if (auto gui = hosts.newObject(check))
+    {
+        const int32_t answer = gui->attachHost(nullptr);
+        check.expectTrue("attachHost(null)", isResultCode(answer), "a result code", std::to_string(answer));
+        exercise(*gui, check, "after a null host");
+        finish(check, *gui, {&hosts.session.host()});
+    }
+    return AfterCheck::Next;
+}
+
+AfterCheck secondHost(GroupRun& run, Check& check)
+{
+    HostRun& hosts = run.as<HostRun>();
+    ValidatorHost first = hosts.newHost(), second = hosts.newHost();
+    if (auto gui = hosts.newObject(check))
+    {
+        check.expectResult("attachHost(first host)", gui->attachHost(first.asUnknown()), gmpi::MpResultOk);
+        check.expectResult("attachHost(second host)", gui->attachHost(second.asUnknown()), gmpi::MpResultOk);
+        // Values are provoked before where they went is judged: pin
+        // values, button presses, and dialogs confirmed with a file.
+        const std::string chosen = fullPathOf("validate-chosen.txt");
+        std::ofstream(pathFromUtf8(chosen), std::ios::binary) << "chosen by module-host validate\n";
+        for (ValidatorHost* host : {&first, &second})
+        {
+            host->chooseFile(chosen);
+            host->answerDialogs(DialogAnswer::ConfirmInside);
+        }
+        const int writesBefore = first.pinWrites();
+        exercise(*gui, check, "after the second hand-over");
+        check.expect("values sent to the first host after the second hand-over", first.pinWrites() - writesBefore,
+                     0);
+        const bool provoked = second.pinWrites() > 0 || first.pinWrites() > writesBefore;
+        finish(check, *gui, {&first, &second, &hosts.session.host()});
+        if (!provoked && !check.failed())
+            check.skip("nothing the validator drives (pin values, button presses, confirmed dialogs) made the "
+                       "object send a value, so where its values go after a second hand-over is untested");
+    }
+    return AfterCheck::Next;
+}
+
+AfterCheck sameHostTwice(GroupRun& run, Check& check)
+{
+    HostRun& hosts = run.as<HostRun>();
+    ValidatorHost host = hosts.newHost();
+    if (auto gui = hosts.newObject(check))
+    {
+        gui->attachHost(host.asUnknown());
+        gui->attachHost(host.asUnknown());
+        exercise(*gui, check, "after two hand-overs");
+        finish(check, *gui, {&host, &hosts.session.host()});
+    }
+    return AfterCheck::Next;
+}
+} // namespace host_checks
 
 void runHostChecks(GroupContext& context)
 {
-    ModuleCalls& calls = context.calls;
-    Trace& trace = context.trace;
-    ClassSession session(context);
-
-    {
-        Check check(context.checks, "no-host-interface");
-        HostShape shape;
-        shape.uiHost2 = shape.uiHost = shape.dialogProvider = shape.compositedHost = shape.windowHosts = false;
-        ValidatorHost lacking(calls, trace, shape);
-        if (auto gui = newObject(context, session, check))
-        {
-            const int32_t answer = gui->attachHost(lacking.asUnknown());
-            if (gui->generation() == GuiUnderTest::Generation::Second)
-                check.expectResult("attachHost", answer, gmpi::MpResultUnsupported);
-            else
-                check.expectTrue("attachHost", answer != gmpi::MpResultOk, "a refusal", resultText(answer));
-            exercise(*gui, check, "after the refusal");
-            finish(check, *gui, {&lacking, &session.host()});
-        }
-    }
-    {
-        Check check(context.checks, "ok-but-nothing");
-        HostShape shape;
-        shape.uiHost2 = shape.uiHost = shape.dialogProvider = shape.compositedHost = shape.windowHosts = false;
-        shape.query = HostShape::Query::OkWithoutPointer;
-        ValidatorHost liar(calls, trace, shape);
-        if (auto gui = newObject(context, session, check))
-        {
-            const int32_t answer = gui->attachHost(liar.asUnknown());
-            if (gui->generation() == GuiUnderTest::Generation::Second)
-                check.expectResult("attachHost", answer, gmpi::MpResultUnsupported);
-            exercise(*gui, check, "after the refusal");
-            finish(check, *gui, {&liar, &session.host()});
-        }
-    }
-    if (context.options.level >= 2)
-    {
-        Check check(context.checks, "unsupported-but-given");
-        HostShape shape;
-        shape.query = HostShape::Query::UnsupportedWithPointer;
-        ValidatorHost odd(calls, trace, shape);
-        if (auto gui = newObject(context, session, check))
-        {
-            const int32_t answer = gui->attachHost(odd.asUnknown());
-            if (gui->generation() == GuiUnderTest::Generation::Second)
-                check.expectResult("attachHost (only the pointer decides)", answer, gmpi::MpResultOk);
-            exercise(*gui, check, "after the hand-over");
-            finish(check, *gui, {&odd, &session.host()});
-        }
-    }
-    {
-        Check check(context.checks, "null-host");
-        if (auto gui = newObject(context, session, check))
-        {
-            const int32_t answer = gui->attachHost(nullptr);
-            check.expectTrue("attachHost(null)", isResultCode(answer), "a result code", std::to_string(answer));
-            exercise(*gui, check, "after a null host");
-            finish(check, *gui, {&session.host()});
-        }
-    }
-    {
-        Check check(context.checks, "second-host");
-        ValidatorHost first(calls, trace), second(calls, trace);
-        if (auto gui = newObject(context, session, check))
-        {
-            check.expectResult("attachHost(first host)", gui->attachHost(first.asUnknown()), gmpi::MpResultOk);
-            check.expectResult("attachHost(second host)", gui->attachHost(second.asUnknown()), gmpi::MpResultOk);
-            // Values are provoked before where they went is judged: pin
-            // values, button presses, and dialogs confirmed with a file.
-            const std::string chosen = fullPathOf("validate-chosen.txt");
-            std::ofstream(pathFromUtf8(chosen), std::ios::binary) << "chosen by module-host validate\n";
-            for (ValidatorHost* host : {&first, &second})
-            {
-                host->chooseFile(chosen);
-                host->answerDialogs(DialogAnswer::ConfirmInside);
-            }
-            const int writesBefore = first.pinWrites();
-            exercise(*gui, check, "after the second hand-over");
-            check.expect("values sent to the first host after the second hand-over", first.pinWrites() - writesBefore,
-                         0);
-            const bool provoked = second.pinWrites() > 0 || first.pinWrites() > writesBefore;
-            finish(check, *gui, {&first, &second, &session.host()});
-            if (!provoked && !check.failed())
-                check.skip("nothing the validator drives (pin values, button presses, confirmed dialogs) made the "
-                           "object send a value, so where its values go after a second hand-over is untested");
-        }
-    }
-    {
-        Check check(context.checks, "same-host-twice");
-        ValidatorHost host(calls, trace);
-        if (auto gui = newObject(context, session, check))
-        {
-            gui->attachHost(host.asUnknown());
-            gui->attachHost(host.asUnknown());
-            exercise(*gui, check, "after two hand-overs");
-            finish(check, *gui, {&host, &session.host()});
-        }
-    }
+    HostRun run(context);
+    runCheckTable(run);
 }
 } // namespace module_host::validate

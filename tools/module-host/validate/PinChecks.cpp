@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "CheckBodies.h"
 #include "ClassSession.h"
 #include "IsolatedRun.h"
 #include "HostKit.h"
@@ -132,227 +133,293 @@ std::u16string randomText(std::mt19937& random)
         unit = alphabet[random() % (sizeof alphabet / sizeof alphabet[0])];
     return text;
 }
+struct PinRun final : GroupRun
+{
+    explicit PinRun(GroupContext& context) : GroupRun(context, "pins"), session(context)
+    {
+        session.host().chooseFile(fullPathOf("validate-chosen.txt"));
+        gui = session.reachable() ? session.createAttached(why) : nullptr;
+        const int level = context.options.level;
+        lowest = level >= 3 ? -16 : level == 2 ? -8 : -4;
+        highest = level >= 3 ? 255 : level == 2 ? 63 : 31;
+        indices = {INT32_MIN, INT32_MAX};
+        for (int32_t index = lowest; index <= highest; ++index)
+            indices.push_back(index);
+    }
+
+    // The object's driver for a check.
+    PinDriver driver(Check& check) { return PinDriver(*gui, check, session.host()); }
+
+    ClassSession session;
+    std::string why; // why no object could be made
+    std::unique_ptr<GuiUnderTest> gui;
+    int32_t lowest = 0; // the indices offered: lowest to highest, and the extremes
+    int32_t highest = 0;
+    std::vector<int32_t> indices;
+    std::vector<int32_t> accepted; // the indices that took a value
+};
 } // namespace
+
+namespace pin_checks
+{
+bool notDriven(GroupRun& run)
+{
+    return !run.as<PinRun>().gui;
+}
+
+AfterCheck driven(GroupRun& run, Check& check)
+{
+    PinRun& pins = run.as<PinRun>();
+    if (!skipWithout(check, pins.session))
+        check.skip(pins.why);
+    return AfterCheck::EndGroup;
+}
+
+AfterCheck indices(GroupRun& run, Check& check)
+{
+    PinRun& pins = run.as<PinRun>();
+    ValidatorHost& host = pins.session.host();
+    const std::vector<int32_t>& indices = pins.indices;
+    std::vector<int32_t>& accepted = pins.accepted;
+    PinDriver driver = pins.driver(check);
+    std::vector<int32_t> firstUpdates;
+    for (const int32_t index : indices)
+        firstUpdates.push_back(driver.updateAt(index));
+    for (size_t i = 0; i < indices.size(); ++i)
+    {
+        const int32_t index = indices[i];
+        const int32_t stored = driver.deliver(index, intBytes(0), false);
+        if (stored == gmpi::MpResultOk)
+        {
+            accepted.push_back(index);
+            continue;
+        }
+        const std::string at = "index " + std::to_string(index) + " (no pin)";
+        check.expectResult(at + ": receivePinValue", stored, gmpi::MpResultFail);
+        check.expectResult(at + ": onPinUpdate before any value", firstUpdates[i], gmpi::MpResultFail);
+        check.expectResult(at + ": onPinUpdate", driver.updateAt(index), gmpi::MpResultFail);
+    }
+    host.reportTo(check);
+    if (accepted.size() == indices.size())
+        check.fail("receivePinValue answered MpResultOk at every index offered, " + std::to_string(INT32_MIN) +
+                   " and the other negative ones included: a host cannot tell its pins from the rest");
+    std::string list;
+    for (const int32_t index : accepted)
+        list += (list.empty() ? "" : " ") + std::to_string(index);
+    check.note(accepted.empty() ? "no index takes a value" : "pins at " + list);
+    return AfterCheck::Next;
+}
+
+AfterCheck everyKind(GroupRun& run, Check& check)
+{
+    PinRun& pins = run.as<PinRun>();
+    ValidatorHost& host = pins.session.host();
+    const std::vector<int32_t>& accepted = pins.accepted;
+    if (accepted.empty())
+    {
+        check.skip("no index from " + std::to_string(pins.lowest) + " to " + std::to_string(pins.highest) +
+                   " takes a value");
+        return AfterCheck::EndGroup;
+    }
+    PinDriver driver = pins.driver(check);
+    for (const int32_t index : accepted)
+        for (const auto& [name, bytes] : valuesOfEveryKind())
+            driver.deliver(index, bytes, true, index);
+    // The same value twice, and an update twice with no value between.
+    for (const int32_t index : accepted)
+    {
+        driver.deliver(index, intBytes(7), true);
+        driver.deliver(index, intBytes(7), true);
+        driver.updateAt(index);
+    }
+    host.reportTo(check);
+    return AfterCheck::Next;
+}
+
+AfterCheck readsPast(GroupRun& run, Check& check)
+{
+    PinRun& pins = run.as<PinRun>();
+    const int level = run.context.options.level;
+    ValidatorHost& host = pins.session.host();
+    const std::vector<int32_t>& accepted = pins.accepted;
+    PinDriver driver = pins.driver(check);
+    std::vector<size_t> sizes{0, 1, 2, 3, 5, 7, 8, 9, 33};
+    if (level >= 2)
+        sizes.push_back(65537);
+    if (level >= 3)
+        sizes.push_back((1 << 20) + 1);
+    std::mt19937 random(run.context.options.seed);
+    for (const int32_t index : accepted)
+        for (const size_t size : sizes)
+        {
+            std::string bytes(size, '\0');
+            for (char& byte : bytes)
+                byte = static_cast<char>('a' + random() % 26); // letters: any text is a plain name
+            driver.deliver(index, bytes, true);
+        }
+    host.reportTo(check);
+    return AfterCheck::Next;
+}
+
+AfterCheck unaligned(GroupRun& run, Check& check)
+{
+    PinRun& pins = run.as<PinRun>();
+    ValidatorHost& host = pins.session.host();
+    const std::vector<int32_t>& accepted = pins.accepted;
+    PinDriver driver = pins.driver(check);
+    std::vector<unsigned char> buffer(64, 0);
+    for (const int32_t index : accepted)
+        for (const int32_t size : {1, 2, 4, 8, 9})
+        {
+            driver.deliverRaw(index, size, buffer.data() + 1);
+            driver.updateAt(index);
+            driver.deliverRaw(index, size, buffer.data() + 3);
+            driver.updateAt(index);
+        }
+    host.reportTo(check);
+    return AfterCheck::Next;
+}
+
+AfterCheck negativeCounts(GroupRun& run, Check& check)
+{
+    PinRun& pins = run.as<PinRun>();
+    ValidatorHost& host = pins.session.host();
+    const std::vector<int32_t>& accepted = pins.accepted;
+    PinDriver driver = pins.driver(check);
+    for (const int32_t index : accepted)
+        for (const int32_t count : {-1, -2, -4, -5, INT32_MIN})
+        {
+            driver.deliverRaw(index, count, driver.endOfAccessible());
+            driver.updateAt(index);
+        }
+    host.reportTo(check);
+    return AfterCheck::Next;
+}
+
+AfterCheck randomTraffic(GroupRun& run, Check& check)
+{
+    PinRun& pins = run.as<PinRun>();
+    const int level = run.context.options.level;
+    ValidatorHost& host = pins.session.host();
+    std::unique_ptr<GuiUnderTest>& gui = pins.gui;
+    std::string& why = pins.why;
+    const std::vector<int32_t>& accepted = pins.accepted;
+    const int rounds = level >= 3 ? 4 : 1;
+    const int perRound = level >= 3 ? 5000 : level == 2 ? 3000 : 300;
+    check.note(std::to_string(rounds * perRound) + " calls from seed " + std::to_string(run.context.options.seed));
+    std::mt19937 random(run.context.options.seed);
+    // Memory: what the process holds after the traffic against before it,
+    // within a budget per call (and a little for the allocator's own ways).
+    const long long residentBefore = processCounts().residentBytes;
+    for (int round = 0; round < rounds; ++round)
+    {
+        if (round > 0)
+        {
+            check.expect("the last release of the object of round " + std::to_string(round), gui->releaseAll(), 0);
+            host.objectAlive(false);
+            host.checkPickersReleased();
+            gui = pins.session.createAttached(why);
+            if (!gui)
+            {
+                check.fail("round " + std::to_string(round + 1) + ": " + why);
+                break;
+            }
+        }
+        PinDriver driver(*gui, check, host);
+        for (int call = 0; call < perRound; ++call)
+        {
+            const unsigned choice = random() % 100;
+            const int32_t index = random() % 8 == 0 ? static_cast<int32_t>(random() % 80) - 8
+                                                    : accepted[random() % accepted.size()];
+            const int32_t tag = static_cast<int32_t>(random() % 4);
+            const unsigned answer = random() % 3;
+            host.answerDialogs(answer == 0 ? DialogAnswer::CancelInside
+                                           : answer == 1 ? DialogAnswer::ConfirmInside : DialogAnswer::Later);
+            if (choice < 35)
+            {
+                std::string bytes;
+                switch (random() % 4)
+                {
+                case 0:
+                    bytes = std::string(1, static_cast<char>(random() % 3));
+                    break;
+                case 1:
+                    bytes = intBytes(static_cast<int32_t>(random() % 5) - 1);
+                    break;
+                case 2:
+                    bytes = unitBytes(randomText(random));
+                    break;
+                default:
+                    bytes = std::string(random() % 10, static_cast<char>('a' + random() % 26));
+                }
+                driver.deliver(index, bytes, random() % 2 == 0, tag);
+            }
+            else if (choice < 70)
+                driver.updateAt(index, tag);
+            else if (choice < 90)
+            {
+                // A button's press and release.
+                driver.deliver(index, std::string(1, '\1'), true, tag);
+                driver.deliver(index, std::string(1, '\0'), true, tag);
+            }
+            else if (choice < 97)
+                host.completePending(random() % 2 == 0 ? gmpi::MpResultOk : gmpi::MpResultFail);
+            else
+                driver.deliverRaw(index, -static_cast<int32_t>(random() % 8) - 1, driver.endOfAccessible());
+        }
+        host.reportTo(check);
+    }
+    const long long residentAfter = processCounts().residentBytes;
+    const long long perCall = level >= 3 ? 128 : 512;
+    const long long allowed = perCall * rounds * perRound + (2 << 20);
+    if (!MPSDK_MEMORY_GROWTH_MEASURABLE)
+        (void)allowed;
+    else if (residentBefore >= 0 && residentAfter - residentBefore > allowed)
+        check.fail("the process's memory grew by " + std::to_string((residentAfter - residentBefore) / 1024) +
+                   " KiB over " + std::to_string(rounds * perRound) + " calls (budget " + std::to_string(perCall) +
+                   " bytes a call, " + std::to_string(allowed / 1024) + " KiB in all)");
+    return AfterCheck::Next;
+}
+
+AfterCheck sendsWhatItTakes(GroupRun& run, Check& check)
+{
+    PinRun& pins = run.as<PinRun>();
+    ValidatorHost& host = pins.session.host();
+    const std::vector<int32_t>& accepted = pins.accepted;
+    // What the object sent, against the pins it has: a value to an index
+    // that refused every value, or a byte count that fits no kind, or
+    // not the kind its pin showed by what it sent before.
+    const SentValues& sent = host.sentValues();
+    for (const auto& [index, bytes] : sent.lastValues())
+        if (std::find(accepted.begin(), accepted.end(), index) == accepted.end())
+            check.fail("writePinValue(" + std::to_string(index) + ", " + std::to_string(bytes.size()) +
+                       " bytes): a value sent to an index that refused every value the host offered");
+    for (const std::string& finding : sent.findings())
+        check.fail(finding);
+    if (sent.lastValues().empty())
+        check.note("it sent no value");
+    return AfterCheck::Next;
+}
+
+AfterCheck released(GroupRun& run, Check& check)
+{
+    PinRun& pins = run.as<PinRun>();
+    ValidatorHost& host = pins.session.host();
+    std::unique_ptr<GuiUnderTest>& gui = pins.gui;
+    if (gui)
+    {
+        check.expect("the last release", gui->releaseAll(), 0);
+        host.objectAlive(false);
+        host.checkPickersReleased();
+    }
+    host.reportTo(check);
+    return AfterCheck::Next;
+}
+} // namespace pin_checks
 
 void runPinChecks(GroupContext& context)
 {
-    const int level = context.options.level;
-    ClassSession session(context);
-    ValidatorHost& host = session.host();
-    host.chooseFile(fullPathOf("validate-chosen.txt"));
-    std::string why;
-    std::unique_ptr<GuiUnderTest> gui = session.reachable() ? session.createAttached(why) : nullptr;
-    if (!gui)
-    {
-        Check check(context.checks, "driven");
-        if (!skipWithout(check, session))
-            check.skip(why);
-        return;
-    }
-
-    const int32_t lowest = level >= 3 ? -16 : level == 2 ? -8 : -4;
-    const int32_t highest = level >= 3 ? 255 : level == 2 ? 63 : 31;
-    std::vector<int32_t> indices{INT32_MIN, INT32_MAX};
-    for (int32_t index = lowest; index <= highest; ++index)
-        indices.push_back(index);
-
-    std::vector<int32_t> accepted;
-    {
-        Check check(context.checks, "indices");
-        PinDriver driver(*gui, check, host);
-        std::vector<int32_t> firstUpdates;
-        for (const int32_t index : indices)
-            firstUpdates.push_back(driver.updateAt(index));
-        for (size_t i = 0; i < indices.size(); ++i)
-        {
-            const int32_t index = indices[i];
-            const int32_t stored = driver.deliver(index, intBytes(0), false);
-            if (stored == gmpi::MpResultOk)
-            {
-                accepted.push_back(index);
-                continue;
-            }
-            const std::string at = "index " + std::to_string(index) + " (no pin)";
-            check.expectResult(at + ": receivePinValue", stored, gmpi::MpResultFail);
-            check.expectResult(at + ": onPinUpdate before any value", firstUpdates[i], gmpi::MpResultFail);
-            check.expectResult(at + ": onPinUpdate", driver.updateAt(index), gmpi::MpResultFail);
-        }
-        host.reportTo(check);
-        if (accepted.size() == indices.size())
-            check.fail("receivePinValue answered MpResultOk at every index offered, " + std::to_string(INT32_MIN) +
-                       " and the other negative ones included: a host cannot tell its pins from the rest");
-        std::string list;
-        for (const int32_t index : accepted)
-            list += (list.empty() ? "" : " ") + std::to_string(index);
-        check.note(accepted.empty() ? "no index takes a value" : "pins at " + list);
-    }
-    if (accepted.empty())
-    {
-        Check check(context.checks, "every-kind");
-        check.skip("no index from " + std::to_string(lowest) + " to " + std::to_string(highest) + " takes a value");
-        return;
-    }
-
-    {
-        Check check(context.checks, "every-kind");
-        PinDriver driver(*gui, check, host);
-        for (const int32_t index : accepted)
-            for (const auto& [name, bytes] : valuesOfEveryKind())
-                driver.deliver(index, bytes, true, index);
-        // The same value twice, and an update twice with no value between.
-        for (const int32_t index : accepted)
-        {
-            driver.deliver(index, intBytes(7), true);
-            driver.deliver(index, intBytes(7), true);
-            driver.updateAt(index);
-        }
-        host.reportTo(check);
-    }
-    {
-        Check check(context.checks, "reads-past");
-        PinDriver driver(*gui, check, host);
-        std::vector<size_t> sizes{0, 1, 2, 3, 5, 7, 8, 9, 33};
-        if (level >= 2)
-            sizes.push_back(65537);
-        if (level >= 3)
-            sizes.push_back((1 << 20) + 1);
-        std::mt19937 random(context.options.seed);
-        for (const int32_t index : accepted)
-            for (const size_t size : sizes)
-            {
-                std::string bytes(size, '\0');
-                for (char& byte : bytes)
-                    byte = static_cast<char>('a' + random() % 26); // letters: any text is a plain name
-                driver.deliver(index, bytes, true);
-            }
-        host.reportTo(check);
-    }
-    {
-        Check check(context.checks, "unaligned");
-        PinDriver driver(*gui, check, host);
-        std::vector<unsigned char> buffer(64, 0);
-        for (const int32_t index : accepted)
-            for (const int32_t size : {1, 2, 4, 8, 9})
-            {
-                driver.deliverRaw(index, size, buffer.data() + 1);
-                driver.updateAt(index);
-                driver.deliverRaw(index, size, buffer.data() + 3);
-                driver.updateAt(index);
-            }
-        host.reportTo(check);
-    }
-    {
-        Check check(context.checks, "negative-counts");
-        PinDriver driver(*gui, check, host);
-        for (const int32_t index : accepted)
-            for (const int32_t count : {-1, -2, -4, -5, INT32_MIN})
-            {
-                driver.deliverRaw(index, count, driver.endOfAccessible());
-                driver.updateAt(index);
-            }
-        host.reportTo(check);
-    }
-    {
-        const int rounds = level >= 3 ? 4 : 1;
-        const int perRound = level >= 3 ? 5000 : level == 2 ? 3000 : 300;
-        Check check(context.checks, "random-traffic");
-        check.note(std::to_string(rounds * perRound) + " calls from seed " + std::to_string(context.options.seed));
-        std::mt19937 random(context.options.seed);
-        // Memory: what the process holds after the traffic against before it,
-        // within a budget per call (and a little for the allocator's own ways).
-        const long long residentBefore = processCounts().residentBytes;
-        for (int round = 0; round < rounds; ++round)
-        {
-            if (round > 0)
-            {
-                check.expect("the last release of the object of round " + std::to_string(round), gui->releaseAll(), 0);
-                host.objectAlive(false);
-                host.checkPickersReleased();
-                gui = session.createAttached(why);
-                if (!gui)
-                {
-                    check.fail("round " + std::to_string(round + 1) + ": " + why);
-                    break;
-                }
-            }
-            PinDriver driver(*gui, check, host);
-            for (int call = 0; call < perRound; ++call)
-            {
-                const unsigned choice = random() % 100;
-                const int32_t index = random() % 8 == 0 ? static_cast<int32_t>(random() % 80) - 8
-                                                        : accepted[random() % accepted.size()];
-                const int32_t tag = static_cast<int32_t>(random() % 4);
-                const unsigned answer = random() % 3;
-                host.answerDialogs(answer == 0 ? DialogAnswer::CancelInside
-                                               : answer == 1 ? DialogAnswer::ConfirmInside : DialogAnswer::Later);
-                if (choice < 35)
-                {
-                    std::string bytes;
-                    switch (random() % 4)
-                    {
-                    case 0:
-                        bytes = std::string(1, static_cast<char>(random() % 3));
-                        break;
-                    case 1:
-                        bytes = intBytes(static_cast<int32_t>(random() % 5) - 1);
-                        break;
-                    case 2:
-                        bytes = unitBytes(randomText(random));
-                        break;
-                    default:
-                        bytes = std::string(random() % 10, static_cast<char>('a' + random() % 26));
-                    }
-                    driver.deliver(index, bytes, random() % 2 == 0, tag);
-                }
-                else if (choice < 70)
-                    driver.updateAt(index, tag);
-                else if (choice < 90)
-                {
-                    // A button's press and release.
-                    driver.deliver(index, std::string(1, '\1'), true, tag);
-                    driver.deliver(index, std::string(1, '\0'), true, tag);
-                }
-                else if (choice < 97)
-                    host.completePending(random() % 2 == 0 ? gmpi::MpResultOk : gmpi::MpResultFail);
-                else
-                    driver.deliverRaw(index, -static_cast<int32_t>(random() % 8) - 1, driver.endOfAccessible());
-            }
-            host.reportTo(check);
-        }
-        const long long residentAfter = processCounts().residentBytes;
-        const long long perCall = level >= 3 ? 128 : 512;
-        const long long allowed = perCall * rounds * perRound + (2 << 20);
-        if (!MPSDK_MEMORY_GROWTH_MEASURABLE)
-            (void)allowed;
-        else if (residentBefore >= 0 && residentAfter - residentBefore > allowed)
-            check.fail("the process's memory grew by " + std::to_string((residentAfter - residentBefore) / 1024) +
-                       " KiB over " + std::to_string(rounds * perRound) + " calls (budget " + std::to_string(perCall) +
-                       " bytes a call, " + std::to_string(allowed / 1024) + " KiB in all)");
-    }
-    {
-        // What the object sent, against the pins it has: a value to an index
-        // that refused every value, or a byte count that fits no kind, or
-        // not the kind its pin showed by what it sent before.
-        Check check(context.checks, "sends-what-it-takes");
-        const SentValues& sent = host.sentValues();
-        for (const auto& [index, bytes] : sent.lastValues())
-            if (std::find(accepted.begin(), accepted.end(), index) == accepted.end())
-                check.fail("writePinValue(" + std::to_string(index) + ", " + std::to_string(bytes.size()) +
-                           " bytes): a value sent to an index that refused every value the host offered");
-        for (const std::string& finding : sent.findings())
-            check.fail(finding);
-        if (sent.lastValues().empty())
-            check.note("it sent no value");
-    }
-    {
-        Check check(context.checks, "released");
-        if (gui)
-        {
-            check.expect("the last release", gui->releaseAll(), 0);
-            host.objectAlive(false);
-            host.checkPickersReleased();
-        }
-        host.reportTo(check);
-    }
+    PinRun run(context);
+    runCheckTable(run);
 }
 } // namespace module_host::validate

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "CheckBodies.h"
 #include "ClassSession.h"
 #include "IsolatedRun.h"
 
@@ -49,26 +50,37 @@ void useOnce(GroupContext& context, Check& check, int objects)
 }
 } // namespace
 
+namespace unload_checks
+{
+AfterCheck releasedObjects(GroupRun& run, Check& check)
+{
+    GroupContext& context = run.context;
+    useOnce(context, check, context.options.level >= 3 ? 20 : 3);
+    if (!context.options.classId && !check.failed())
+        check.note("no class named: the factory only");
+    return AfterCheck::Next;
+}
+
+AfterCheck unloads(GroupRun& run, Check& check)
+{
+    if (libraryStillLoaded(run.context.modulePath))
+        check.fail("it is still loaded after its last reference was given back and it was closed "
+                   "(something keeps it in memory)");
+    return AfterCheck::Next;
+}
+
+AfterCheck loadsAgain(GroupRun& run, Check& check)
+{
+    useOnce(run.context, check, 1);
+    if (libraryStillLoaded(run.context.modulePath))
+        check.fail("still loaded after the second unload");
+    return AfterCheck::Next;
+}
+} // namespace unload_checks
+
 void runUnloadChecks(GroupContext& context)
 {
-    const int objects = context.options.level >= 3 ? 20 : 3;
-    {
-        Check check(context.checks, "released-objects");
-        useOnce(context, check, objects);
-        if (!context.options.classId && !check.failed())
-            check.note("no class named: the factory only");
-    }
-    {
-        Check check(context.checks, "unloads");
-        if (libraryStillLoaded(context.modulePath))
-            check.fail("it is still loaded after its last reference was given back and it was closed "
-                       "(something keeps it in memory)");
-    }
-    {
-        Check check(context.checks, "loads-again");
-        useOnce(context, check, 1);
-        if (libraryStillLoaded(context.modulePath))
-            check.fail("still loaded after the second unload");
-    }
+    GroupRun run(context, "unload");
+    runCheckTable(run);
 }
 } // namespace module_host::validate

@@ -6,6 +6,7 @@
 #include "Checks.h"
 #include "KnownInterfaces.h"
 #include "HostKit.h"
+#include <mpsdk/host/HostFilePicker.h>
 #include <mpsdk/host/PinWireForm.h>
 #include <mpsdk/host/TextEncoding.h>
 
@@ -178,7 +179,7 @@ int32_t MP_STDCALL ValidatorHost::newFileDialog(int32_t dialogType, IMpFilePicke
         return gmpi::MpResultFail;
     }
     *returnFileDialog = nullptr;
-    if (dialogType != MP_FILE_DIALOG_OPEN && dialogType != MP_FILE_DIALOG_SAVE)
+    if (!isFileDialogKind(dialogType))
     {
         fault("newFileDialog with the kind " + std::to_string(dialogType) + " (0 open, 1 save)");
         return gmpi::MpResultUnsupported;
@@ -250,7 +251,7 @@ void ValidatorHost::checkCompletionHandler(gmpi_gui::ICompletionCallback* handle
 }
 
 ValidatorFilePicker::ValidatorFilePicker(ValidatorHost& host, int32_t kind, int number)
-    : host(host), label(std::string(kind == MP_FILE_DIALOG_SAVE ? "save" : "open") + " dialog #" + std::to_string(number))
+    : host(host), label(std::string(fileDialogKindName(kind)) + " dialog #" + std::to_string(number))
 {
 }
 
@@ -265,16 +266,12 @@ bool ValidatorFilePicker::usable(const char* operation)
 
 int32_t MP_STDCALL ValidatorFilePicker::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
 {
-    if (!usable("IMpFilePicker.queryInterface") || !returnInterface)
+    if (!usable("IMpFilePicker.queryInterface"))
         return gmpi::MpResultFail;
-    if (iid == gmpi::MP_IID_UNKNOWN)
-    {
-        *returnInterface = static_cast<gmpi::IMpUnknown*>(this);
+    const int32_t answer = queryFileDialog(*this, iid, returnInterface);
+    if (answer == gmpi::MpResultOk)
         ++count;
-        return gmpi::MpResultOk;
-    }
-    *returnInterface = nullptr;
-    return gmpi::MpResultUnsupported;
+    return answer;
 }
 
 int32_t MP_STDCALL ValidatorFilePicker::addRef() noexcept
