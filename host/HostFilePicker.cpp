@@ -49,10 +49,10 @@ void HostFilePicker::noteUse(const char* operation)
 
 int32_t MP_STDCALL HostFilePicker::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
 {
-    const int32_t answer = queryFileDialog(*this, iid, returnInterface);
-    if (answer == gmpi::MpResultOk)
+    const int32_t result = queryFileDialog(*this, iid, returnInterface);
+    if (result == gmpi::MpResultOk)
         addRef();
-    return answer;
+    return result;
 }
 
 int32_t MP_STDCALL HostFilePicker::addRef() noexcept

@@ -45,13 +45,13 @@ void SentValues::sent(int32_t index, std::string_view bytes, const std::string& 
         report(pin, "odd", what + ": a byte count no kind of value has (bool 1, int 4, text an even count)" + during);
         return;
     }
-    if (looksLikeWideInt(bytes) && pin.kind != Kind::Text && handedTexts.count(bytes) == 0)
+    if (looksLikeWideInt(bytes) && pin.kind != Kind::Text && handedTexts.count(bytes) == 0 && !echoesHanded(bytes))
     {
         report(pin, "wide int",
                what + ": an int of 8 bytes (its upper four bytes only repeat the sign; an int is 4 bytes)" + during);
         return;
     }
-    if (looksLikeTwiceItsLength(bytes) && handedTexts.count(bytes.substr(0, count / 2)) > 0)
+    if (looksLikeTwiceItsLength(bytes) && handedTexts.count(bytes.substr(0, count / 2)) > 0 && !echoesHanded(bytes))
     {
         report(pin, "twice",
                what + ": a text whose count is twice its length (its units end at byte " +
@@ -80,10 +80,21 @@ void SentValues::sent(int32_t index, std::string_view bytes, const std::string& 
 
 void SentValues::handed(std::string_view units, bool keep)
 {
+    recentlyHanded.push_back({std::string(units.substr(0, 64)), units.size()});
+    if (recentlyHanded.size() > 256)
+        recentlyHanded.pop_front();
     // Texts of two units or more, short ones only, at most a couple of thousand.
     if (units.size() < 4 || units.size() % 2 != 0 || (!keep && (units.size() > 64 || handedTexts.size() >= 2048)))
         return;
     handedTexts.emplace(units);
+}
+
+bool SentValues::echoesHanded(std::string_view bytes) const
+{
+    const std::string_view start = bytes.substr(0, 64);
+    return std::any_of(recentlyHanded.begin(), recentlyHanded.end(), [&](const Handed& handed) {
+        return bytes.size() <= handed.size && std::string_view(handed.start).substr(0, start.size()) == start;
+    });
 }
 
 void SentValues::report(Pin& pin, const std::string& fault, const std::string& line)

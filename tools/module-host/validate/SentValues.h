@@ -6,7 +6,9 @@
 // what its pin has shown itself to be. A finding names the pin, the byte
 // count and the call into the module during which the value was sent.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -45,6 +47,17 @@ private:
     };
 
     void report(Pin& pin, const std::string& fault, const std::string& line);
+    // Whether the bytes are, whole or cut short, one of the last values the
+    // host handed: a module that sends back what it was given (a received
+    // text, perhaps trimmed to whole units) is not judged by its content.
+    bool echoesHanded(std::string_view bytes) const;
+
+    struct Handed
+    {
+        std::string start; // its first bytes, at most 64
+        size_t size = 0;
+    };
+    std::deque<Handed> recentlyHanded; // the last 256 values, whatever their count
 
     std::map<int32_t, std::string> last;
     std::set<std::string, std::less<>> handedTexts; // at most a couple of thousand, short
