@@ -64,13 +64,14 @@ std::unique_ptr<GuiUnderTest> objectFor(Check& check, ClassSession& session, con
     return gui;
 }
 
-// Its last release, every picker back, and the rules it broke on the way.
-void releaseObject(Check& check, ValidatorHost& host, GuiUnderTest& gui, const Trigger& trigger)
+// Its last release, every picker back, and the rules it broke on the way,
+// each line led by label.
+void releaseObject(Check& check, ValidatorHost& host, GuiUnderTest& gui, const std::string& label)
 {
-    check.expect(trigger.name() + ": the last release", gui.releaseAll(), 0);
+    check.expect(label + "the last release", gui.releaseAll(), 0);
     host.objectAlive(false);
     host.checkPickersReleased();
-    host.reportTo(check, trigger.name() + ": ");
+    host.reportTo(check, label);
 }
 
 struct Scenario
@@ -94,9 +95,11 @@ struct DialogRun final : GroupRun
     std::vector<Trigger> triggers; // the pins that made the object ask for a dialog
 };
 
-// Fires every trigger on an object of its own, with the host answering as
-// the scenario says, and releases the object.
-AfterCheck runScenario(GroupRun& run, Check& check, const Scenario& scenario)
+// For every trigger, an object of its own with the host answering dialogs
+// as told; body works with it, then the object gets its last release (the
+// host cancelling whatever is still asked for).
+template <typename Body>
+AfterCheck onEachTrigger(GroupRun& run, Check& check, DialogAnswer answer, Body body)
 {
     ClassSession& session = run.as<DialogRun>().session;
     ValidatorHost& host = session.host();
@@ -105,12 +108,24 @@ AfterCheck runScenario(GroupRun& run, Check& check, const Scenario& scenario)
         auto gui = objectFor(check, session, trigger);
         if (!gui)
             continue;
-        host.answerDialogs(scenario.answer);
+        host.answerDialogs(answer);
+        body(trigger, *gui, host);
+        host.answerDialogs(DialogAnswer::CancelInside);
+        releaseObject(check, host, *gui, trigger.name() + ": ");
+    }
+    return AfterCheck::Next;
+}
+
+// Fires every trigger as the scenario says.
+AfterCheck runScenario(GroupRun& run, Check& check, const Scenario& scenario)
+{
+    return onEachTrigger(run, check, scenario.answer, [&](const Trigger& trigger, GuiUnderTest& gui,
+                                                          ValidatorHost& host) {
         int32_t counter = 1000;
         for (int i = 0; i < scenario.fires; ++i)
         {
             const size_t before = host.dialogsMade();
-            fire(*gui, trigger, counter);
+            fire(gui, trigger, counter);
             if (i == 0 && host.dialogsMade() == before)
                 check.fail(trigger.name() + " asked for no dialog this time");
         }
@@ -118,10 +133,7 @@ AfterCheck runScenario(GroupRun& run, Check& check, const Scenario& scenario)
             host.completePending(scenario.laterResult);
         if (scenario.completeLater && host.pendingCompletions() > 0)
             check.fail(trigger.name() + ": a completion asked for another dialog that stays open");
-        host.answerDialogs(DialogAnswer::CancelInside);
-        releaseObject(check, host, *gui, trigger);
-    }
-    return AfterCheck::Next;
+    });
 }
 } // namespace
 
@@ -162,10 +174,7 @@ AfterCheck asks(GroupRun& run, Check& check)
             }
         }
     }
-    check.expect("the last release", gui->releaseAll(), 0);
-    host.objectAlive(false);
-    host.checkPickersReleased();
-    host.reportTo(check);
+    releaseObject(check, host, *gui, "");
     if (triggers.empty())
     {
         check.skip("no button press or number change at pins 0 to " + std::to_string(highest) +
@@ -180,30 +189,22 @@ AfterCheck asks(GroupRun& run, Check& check)
 // brings the same value again, or none, must not open one.
 AfterCheck onlyOnAChange(GroupRun& run, Check& check)
 {
-    ClassSession& session = run.as<DialogRun>().session;
-    ValidatorHost& host = session.host();
-    for (const Trigger& trigger : run.as<DialogRun>().triggers)
-    {
-        auto gui = objectFor(check, session, trigger);
-        if (!gui)
-            continue;
-        host.answerDialogs(DialogAnswer::CancelInside);
+    return onEachTrigger(run, check, DialogAnswer::CancelInside, [&](const Trigger& trigger, GuiUnderTest& gui,
+                                                                     ValidatorHost& host) {
         int32_t counter = 2000;
-        const std::string last = fire(*gui, trigger, counter);
+        const std::string last = fire(gui, trigger, counter);
         const std::string update = "onPinUpdate(" + std::to_string(trigger.index) + ", 0)";
         size_t before = host.dialogsMade();
-        deliver(*gui, trigger.index, last);
+        deliver(gui, trigger.index, last);
         if (host.dialogsMade() > before)
             check.fail(update + " after the same value again (" + std::to_string(last.size()) +
                        " bytes) asked for a dialog: the pin brought no press, release or change");
         before = host.dialogsMade();
-        gui->onPinUpdate(trigger.index, 0);
+        gui.onPinUpdate(trigger.index, 0);
         if (host.dialogsMade() > before)
             check.fail(update + " with no value since the last update asked for a dialog: the pin brought no "
                        "press, release or change");
-        releaseObject(check, host, *gui, trigger);
-    }
-    return AfterCheck::Next;
+    });
 }
 
 AfterCheck confirmedInside(GroupRun& run, Check& check)

@@ -54,12 +54,13 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
 }
 
 // Runs the validator. Unless the test names a budget for one call, one call
-// may take 10 s: the tests share a busy machine, where a correct call can
-// take longer than the validator's default second.
+// may take the tests' budget (the build's, 10 s natively): the tests share a
+// busy machine, where a correct call can take longer than the validator's
+// default second.
 ToolResult validate(std::vector<std::string> arguments)
 {
     if (std::find(arguments.begin(), arguments.end(), "--call-budget") == arguments.end())
-        arguments.insert(arguments.end(), {"--call-budget", "10000"});
+        arguments.insert(arguments.end(), {"--call-budget", TEST_CALL_BUDGET_MS});
     arguments.insert(arguments.begin(), "validate");
     ToolRun run;
     run.arguments = std::move(arguments);
