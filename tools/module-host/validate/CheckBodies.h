@@ -95,15 +95,24 @@ AfterCheck destroyedTwo(GroupRun& run, Check& check);
 
 namespace drawing_checks
 {
-// When the check applies: a composited object; one that also draws.
+// When the check applies: a composited object; one that also draws; a
+// windowed object where windows can be opened; one whose window is open.
 bool isComposited(GroupRun& run);
 bool drawsItself(GroupRun& run);
+bool isWindowed(GroupRun& run);
+bool hasWindow(GroupRun& run);
 
 AfterCheck composited(GroupRun& run, Check& check);
 AfterCheck size(GroupRun& run, Check& check);
 AfterCheck bounds(GroupRun& run, Check& check);
 AfterCheck draws(GroupRun& run, Check& check);
 AfterCheck capture(GroupRun& run, Check& check);
+AfterCheck windowed(GroupRun& run, Check& check);
+AfterCheck windowSize(GroupRun& run, Check& check);
+AfterCheck windowOpens(GroupRun& run, Check& check);
+AfterCheck windowMessages(GroupRun& run, Check& check);
+AfterCheck windowCloses(GroupRun& run, Check& check);
+AfterCheck twoWindows(GroupRun& run, Check& check);
 AfterCheck released(GroupRun& run, Check& check);
 } // namespace drawing_checks
 

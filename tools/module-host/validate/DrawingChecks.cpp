@@ -3,7 +3,8 @@
 // context at several sizes, and the pointer pressed, dragged and released.
 // The context refuses what no host draws (a negative width, a pop without a
 // push) and keeps nothing past the draw call; the capture an object takes
-// with a press must be given back by the release.
+// with a press must be given back by the release. An object that opens a
+// child window of its own is checked through its window (WindowedDrawing.h).
 
 #include <cstdint>
 #include <sstream>
@@ -13,7 +14,9 @@
 #include "CheckBodies.h"
 #include "ClassSession.h"
 #include "HostKit.h"
+#include "WindowedDrawing.h"
 #include <mpsdk/interfaces/CompositedDrawing.h>
+#include <mpsdk/interfaces/WindowedDrawing.h>
 #include "render/RecordingBackend.h"
 
 namespace module_host::validate
@@ -114,6 +117,7 @@ struct DrawingRun final : GroupRun
             return;
         giveBack(context.calls, drawing, "IMpCompositedDrawing");
         giveBack(context.calls, graphics, "ISeGraphicsComposited");
+        giveBack(context.calls, windowedPart, "IMpGraphicsWinGdi");
     }
 
     ClassSession session;
@@ -122,6 +126,10 @@ struct DrawingRun final : GroupRun
     ISeGraphicsComposited* graphics = nullptr; // found by the first check
     IMpCompositedDrawing* drawing = nullptr;
     bool heldAfterUp = false; // told once, where it was seen first
+    gmpi::IMpUnknown* windowedPart = nullptr; // its IMpGraphicsWinGdi
+    // Declared last, so its parent window goes while the object still lives.
+    std::unique_ptr<WindowedDrawing> windowed;
+    bool windowOpen = false;
 };
 } // namespace
 
@@ -135,6 +143,16 @@ bool isComposited(GroupRun& run)
 bool drawsItself(GroupRun& run)
 {
     return run.as<DrawingRun>().graphics && run.as<DrawingRun>().drawing;
+}
+
+bool isWindowed(GroupRun& run)
+{
+    return run.as<DrawingRun>().windowed != nullptr;
+}
+
+bool hasWindow(GroupRun& run)
+{
+    return run.as<DrawingRun>().windowOpen;
 }
 
 AfterCheck composited(GroupRun& run, Check& check)
@@ -280,6 +298,68 @@ AfterCheck capture(GroupRun& run, Check& check)
     return AfterCheck::Next;
 }
 
+AfterCheck windowed(GroupRun& run, Check& check)
+{
+    DrawingRun& state = run.as<DrawingRun>();
+    ValidatorHost& host = state.session.host();
+    state.windowedPart = queried<gmpi::IMpUnknown>(run.context.calls, state.gui->primary(),
+                                                   gmpi::MP_IID_GRAPHICS_WIN_GDI, "IMpGraphicsWinGdi");
+    if (!state.windowedPart)
+    {
+        check.note("it is no windowed object: no window to open");
+        host.reportTo(check);
+        return AfterCheck::Next;
+    }
+    std::string whyNot;
+    state.windowed = windowedDrawing(run.context.calls, state.session, state.windowedPart, whyNot);
+    if (!state.windowed)
+        check.skip(whyNot);
+    else
+        check.note("it opens a child window of its own");
+    host.reportTo(check);
+    return AfterCheck::Next;
+}
+
+AfterCheck windowSize(GroupRun& run, Check& check)
+{
+    DrawingRun& state = run.as<DrawingRun>();
+    state.windowed->size(check, run.context.options.level);
+    state.session.host().reportTo(check);
+    return AfterCheck::Next;
+}
+
+AfterCheck windowOpens(GroupRun& run, Check& check)
+{
+    DrawingRun& state = run.as<DrawingRun>();
+    state.windowOpen = state.windowed->opens(check);
+    state.session.host().reportTo(check);
+    return AfterCheck::Next;
+}
+
+AfterCheck windowMessages(GroupRun& run, Check& check)
+{
+    DrawingRun& state = run.as<DrawingRun>();
+    state.windowed->messages(check);
+    state.session.host().reportTo(check);
+    return AfterCheck::Next;
+}
+
+AfterCheck windowCloses(GroupRun& run, Check& check)
+{
+    DrawingRun& state = run.as<DrawingRun>();
+    state.windowed->closes(check);
+    state.session.host().reportTo(check);
+    return AfterCheck::Next;
+}
+
+AfterCheck twoWindows(GroupRun& run, Check& check)
+{
+    DrawingRun& state = run.as<DrawingRun>();
+    state.windowed->twoObjects(check);
+    state.session.host().reportTo(check);
+    return AfterCheck::Next;
+}
+
 AfterCheck released(GroupRun& run, Check& check)
 {
     DrawingRun& state = run.as<DrawingRun>();
@@ -288,6 +368,12 @@ AfterCheck released(GroupRun& run, Check& check)
     host.objectAlive(false);
     if (host.holdsCapture() && !state.heldAfterUp)
         check.fail("the object was released holding the pointer's capture");
+    if (state.windowed)
+    {
+        const std::string left = state.windowed->leftBehind();
+        if (!left.empty())
+            check.fail("after the last release " + left);
+    }
     host.reportTo(check);
     return AfterCheck::Next;
 }

@@ -1,7 +1,7 @@
 #include "rendering/ShowOnScreen.h"
 
 // Win32 first, through the framework's one include of it.
-#include <mpsdk/interfaces/WindowedDrawing.h>
+#include "HostWindow.h"
 
 #include <iostream>
 #include <set>
@@ -75,63 +75,6 @@ public:
     IMpGraphicsWinGdi* const graphics;
 };
 
-constexpr wchar_t frameClassName[] = L"ModuleHostShowFrame";
-
-LRESULT CALLBACK frameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_DESTROY)
-    {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-// A top-level window whose client area is size; destroyed with the object.
-class Frame
-{
-public:
-    explicit Frame(MpSize size)
-    {
-        WNDCLASSEXW description{};
-        description.cbSize = sizeof description;
-        description.lpfnWndProc = frameProcedure;
-        description.hInstance = GetModuleHandleW(nullptr);
-        description.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // the arrow
-        description.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        description.lpszClassName = frameClassName;
-        RegisterClassExW(&description);
-        RECT outer{0, 0, size.width, size.height};
-        constexpr DWORD style = WS_OVERLAPPEDWINDOW;
-        AdjustWindowRect(&outer, style, FALSE);
-        handle = CreateWindowExW(0, frameClassName, L"module-host show", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-        if (!handle)
-            throw HostError("show: the system refused the top-level window (error " +
-                            std::to_string(GetLastError()) + ")");
-    }
-    ~Frame()
-    {
-        if (handle && IsWindow(handle))
-            DestroyWindow(handle);
-    }
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-
-    HWND handle = nullptr;
-};
-
-void pumpMessages()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-    {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 // The window's client area as 0x00RRGGBB pixels, read back from its DC.
 std::vector<uint32_t> capture(HWND window, MpSize size)
 {
@@ -185,10 +128,8 @@ public:
     }
     void pointer(const PointerStep& step) override
     {
-        static const UINT messages[] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP};
-        const WPARAM held = step.action == PointerStep::up ? 0 : MK_LBUTTON;
-        const LPARAM point = MAKELPARAM(static_cast<int16_t>(step.x), static_cast<int16_t>(step.y));
-        SendMessageW(child, messages[step.action], held, point);
+        static const LeftButton actions[] = {LeftButton::Down, LeftButton::Move, LeftButton::Up};
+        sendLeftButton(child, actions[step.action], static_cast<int32_t>(step.x), static_cast<int32_t>(step.y));
         pumpMessages();
     }
 
@@ -231,7 +172,7 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
         bounds.right = size.width;
         object.graphics->setBounds(bounds);
 
-        Frame frame(size);
+        HostFrame frame(size, L"module-host show");
         HWND child = nullptr;
         const int32_t opened = object.graphics->createChildWindow(frame.handle, &child);
         if (opened != gmpi::MpResultOk || !child)
