@@ -131,6 +131,16 @@ struct DrawingRun final : GroupRun
     std::unique_ptr<WindowedDrawing> windowed;
     bool windowOpen = false;
 };
+
+// A windowed check: its work on the object's window, then what the host saw.
+template <class Work>
+AfterCheck throughWindow(GroupRun& run, Check& check, Work work)
+{
+    DrawingRun& state = run.as<DrawingRun>();
+    work(state);
+    state.session.host().reportTo(check);
+    return AfterCheck::Next;
+}
 } // namespace
 
 namespace drawing_checks
@@ -322,42 +332,28 @@ AfterCheck windowed(GroupRun& run, Check& check)
 
 AfterCheck windowSize(GroupRun& run, Check& check)
 {
-    DrawingRun& state = run.as<DrawingRun>();
-    state.windowed->size(check, run.context.options.level);
-    state.session.host().reportTo(check);
-    return AfterCheck::Next;
+    const int level = run.context.options.level;
+    return throughWindow(run, check, [&](DrawingRun& state) { state.windowed->size(check, level); });
 }
 
 AfterCheck windowOpens(GroupRun& run, Check& check)
 {
-    DrawingRun& state = run.as<DrawingRun>();
-    state.windowOpen = state.windowed->opens(check);
-    state.session.host().reportTo(check);
-    return AfterCheck::Next;
+    return throughWindow(run, check, [&](DrawingRun& state) { state.windowOpen = state.windowed->opens(check); });
 }
 
 AfterCheck windowMessages(GroupRun& run, Check& check)
 {
-    DrawingRun& state = run.as<DrawingRun>();
-    state.windowed->messages(check);
-    state.session.host().reportTo(check);
-    return AfterCheck::Next;
+    return throughWindow(run, check, [&](DrawingRun& state) { state.windowed->messages(check); });
 }
 
 AfterCheck windowCloses(GroupRun& run, Check& check)
 {
-    DrawingRun& state = run.as<DrawingRun>();
-    state.windowed->closes(check);
-    state.session.host().reportTo(check);
-    return AfterCheck::Next;
+    return throughWindow(run, check, [&](DrawingRun& state) { state.windowed->closes(check); });
 }
 
 AfterCheck twoWindows(GroupRun& run, Check& check)
 {
-    DrawingRun& state = run.as<DrawingRun>();
-    state.windowed->twoObjects(check);
-    state.session.host().reportTo(check);
-    return AfterCheck::Next;
+    return throughWindow(run, check, [&](DrawingRun& state) { state.windowed->twoObjects(check); });
 }
 
 AfterCheck released(GroupRun& run, Check& check)

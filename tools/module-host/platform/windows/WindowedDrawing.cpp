@@ -397,7 +397,8 @@ private:
         given.right = given.left + 80;
         calls.result(which + ": setBounds", [&] { return object.graphics->setBounds(given); });
         const std::string what = which + ": createChildWindow(the validator's window)";
-        const int32_t answer = calls.result(what, [&] { return object.graphics->createChildWindow(into, &object.window); });
+        const int32_t answer =
+            calls.result(what, [&] { return object.graphics->createChildWindow(into, &object.window); });
         if (!check.expectResult(what, answer, ok) || !object.window || !IsWindow(object.window))
         {
             if (answer == ok)
