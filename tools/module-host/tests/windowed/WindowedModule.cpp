@@ -10,6 +10,8 @@
 //   WINDOWED_TOP_LEVEL            it opens a top-level window, not a child
 //   WINDOWED_IGNORES_BOUNDS       its window sits at (0, 0) 100x100 whatever
 //                                 rectangle the host gave
+//   WINDOWED_KEEPS_CLASS          the last window closed leaves the window
+//                                 class registered
 
 #include <mpsdk/factory/MpFactory.h>
 #include <mpsdk/gfx/SeGuiWindowsGfxBase.h>
@@ -90,6 +92,13 @@ protected:
     void windowStyles(uint32_t& style, uint32_t&) override
     {
         style = WS_POPUP; // hidden: a shown one only slows the run
+    }
+#endif
+
+#if defined(WINDOWED_KEEPS_CLASS)
+    int32_t unregisterWindowClass() override
+    {
+        return 0;
     }
 #endif
 
