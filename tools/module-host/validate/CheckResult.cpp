@@ -66,6 +66,20 @@ std::vector<std::string> fields(std::string_view line)
     }
 }
 
+std::optional<uint64_t> numberFrom(const std::string& digits)
+{
+    if (digits.empty() || digits.size() > 20)
+        return std::nullopt;
+    uint64_t value = 0;
+    for (const char digit : digits)
+    {
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(digit - '0');
+    }
+    return value;
+}
+
 std::optional<CheckStatus> statusFromWord(std::string_view word)
 {
     for (CheckStatus status : {CheckStatus::Pass, CheckStatus::Fail, CheckStatus::Skip, CheckStatus::Warn})
@@ -103,6 +117,15 @@ std::string ChildMessage::encode() const
         return "begin\t" + escaped(check);
     case Kind::Result:
         return std::string("result\t") + statusWord(status) + '\t' + escaped(check) + '\t' + escaped(text);
+    case Kind::Lent:
+        return "lent\t" + std::to_string(number) + '\t' + std::to_string(address) + '\t' + std::to_string(count) +
+               '\t' + escaped(text);
+    case Kind::Fault:
+    {
+        char line[faultLineCapacity];
+        const size_t length = faultLine(address, line);
+        return std::string(line, length - 1);
+    }
     case Kind::Done:
         break;
     }
@@ -145,6 +168,48 @@ std::optional<ChildMessage> ChildMessage::decode(std::string_view line)
     }
     if (parts[0] == "done" && parts.size() == 1)
         return message;
+    if (parts[0] == "lent" && parts.size() == 5)
+    {
+        const auto number = numberFrom(parts[1]);
+        const auto address = numberFrom(parts[2]);
+        const auto count = numberFrom(parts[3]);
+        if (!number || !address || !count)
+            return std::nullopt;
+        message.kind = Kind::Lent;
+        message.number = *number;
+        message.address = *address;
+        message.count = *count;
+        message.text = parts[4];
+        return message;
+    }
+    if (parts[0] == "fault" && parts.size() == 2)
+    {
+        const auto address = numberFrom(parts[1]);
+        if (!address)
+            return std::nullopt;
+        message.kind = Kind::Fault;
+        message.address = *address;
+        return message;
+    }
     return std::nullopt;
+}
+
+size_t ChildMessage::faultLine(uint64_t address, char (&line)[faultLineCapacity]) noexcept
+{
+    static constexpr char word[] = "fault\t";
+    size_t length = 0;
+    for (const char c : std::string_view(word))
+        line[length++] = c;
+    char digits[20];
+    size_t count = 0;
+    do
+    {
+        digits[count++] = static_cast<char>('0' + address % 10);
+        address /= 10;
+    } while (address != 0);
+    while (count > 0)
+        line[length++] = digits[--count];
+    line[length++] = '\n';
+    return length;
 }
 } // namespace module_host::validate

@@ -3,6 +3,8 @@
 // One check's outcome, and the line form in which a group's child process
 // reports checks, calls and outcomes to the parent.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,13 +39,24 @@ struct ChildMessage
         CheckBegin, // a check starts (check)
         Result,     // a check's outcome (status, check, text)
         Done,       // the group ran to its end
+        Lent,       // the outermost call number (text) was lent count bytes at address, unreadable once it returned
+        Fault,      // the child faults at address (sent from its crash handler, just before it ends)
     };
     Kind kind = Kind::Done;
     CheckStatus status = CheckStatus::Pass;
     std::string check;
     std::string text;
+    uint64_t number = 0;
+    uint64_t address = 0;
+    uint64_t count = 0;
 
     std::string encode() const; // without the line end
     static std::optional<ChildMessage> decode(std::string_view line);
+
+    // The line of a Fault message at address, line end included, written
+    // into line without allocating (a crash handler may call it); answers
+    // its length. faultLineCapacity is always enough.
+    static constexpr size_t faultLineCapacity = 32;
+    static size_t faultLine(uint64_t address, char (&line)[faultLineCapacity]) noexcept;
 };
 } // namespace module_host::validate

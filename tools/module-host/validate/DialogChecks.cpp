@@ -5,15 +5,14 @@
 // picker must come back exactly once and never be used after that; the
 // completion handler must answer its queries as every object does.
 
-#include <cstring>
 #include <memory>
 #include <fstream>
 #include <vector>
 
 #include "CheckBodies.h"
 #include "ClassSession.h"
-#include "IsolatedRun.h"
 #include "HostKit.h"
+#include "PinValueLender.h"
 #include <mpsdk/host/Utf8Paths.h>
 
 namespace module_host::validate
@@ -30,27 +29,24 @@ struct Trigger
     }
 };
 
-void deliver(GuiUnderTest& gui, int32_t index, const std::string& bytes)
+void deliver(PinValueLender& lender, GuiUnderTest& gui, int32_t index, const std::string& bytes)
 {
-    GuardedBytes guarded(16);
-    unsigned char* data = guarded.endingAtGuard(bytes.size());
-    std::memcpy(data, bytes.data(), bytes.size());
-    gui.receivePinValue(index, 0, static_cast<int32_t>(bytes.size()), data);
+    lender.lend(gui, index, 0, bytes);
     gui.onPinUpdate(index, 0);
 }
 
 // Fires the trigger; answers the bytes delivered last.
-std::string fire(GuiUnderTest& gui, const Trigger& trigger, int32_t& counter)
+std::string fire(PinValueLender& lender, GuiUnderTest& gui, const Trigger& trigger, int32_t& counter)
 {
     if (trigger.press)
     {
-        deliver(gui, trigger.index, std::string(1, '\1'));
-        deliver(gui, trigger.index, std::string(1, '\0'));
+        deliver(lender, gui, trigger.index, std::string(1, '\1'));
+        deliver(lender, gui, trigger.index, std::string(1, '\0'));
         return std::string(1, '\0');
     }
     ++counter;
     const std::string number{static_cast<char>(counter & 0xFF), static_cast<char>((counter >> 8) & 0xFF), 0, 0};
-    deliver(gui, trigger.index, number);
+    deliver(lender, gui, trigger.index, number);
     return number;
 }
 
@@ -84,7 +80,8 @@ struct Scenario
 
 struct DialogRun final : GroupRun
 {
-    explicit DialogRun(GroupContext& context) : GroupRun(context, "dialogs"), session(context)
+    explicit DialogRun(GroupContext& context)
+        : GroupRun(context, "dialogs"), session(context), lender(context.calls, 16)
     {
         const std::string chosen = fullPathOf("validate-chosen.txt");
         session.host().chooseFile(chosen);
@@ -92,6 +89,7 @@ struct DialogRun final : GroupRun
     }
 
     ClassSession session;
+    PinValueLender lender;
     std::vector<Trigger> triggers; // the pins that made the object ask for a dialog
 };
 
@@ -125,7 +123,7 @@ AfterCheck runScenario(GroupRun& run, Check& check, const Scenario& scenario)
         for (int i = 0; i < scenario.fires; ++i)
         {
             const size_t before = host.dialogsMade();
-            fire(gui, trigger, counter);
+            fire(run.as<DialogRun>().lender, gui, trigger, counter);
             if (i == 0 && host.dialogsMade() == before)
                 check.fail(trigger.name() + " asked for no dialog this time");
         }
@@ -145,6 +143,7 @@ AfterCheck asks(GroupRun& run, Check& check)
     ClassSession& session = run.as<DialogRun>().session;
     ValidatorHost& host = session.host();
     std::vector<Trigger>& triggers = run.as<DialogRun>().triggers;
+    PinValueLender& lender = run.as<DialogRun>().lender;
     std::string why;
     auto gui = session.reachable() ? session.createAttached(why) : nullptr;
     if (!gui)
@@ -159,13 +158,12 @@ AfterCheck asks(GroupRun& run, Check& check)
     std::string found;
     for (int32_t index = 0; index <= highest; ++index)
     {
-        GuardedBytes nothing(16);
-        if (gui->receivePinValue(index, 0, 0, nothing.endingAtGuard(0)) != gmpi::MpResultOk)
+        if (lender.lend(*gui, index, 0, {}) != gmpi::MpResultOk)
             continue;
         for (const bool press : {true, false})
         {
             const size_t before = host.dialogsMade();
-            fire(*gui, Trigger{index, press}, counter);
+            fire(lender, *gui, Trigger{index, press}, counter);
             if (host.dialogsMade() > before)
             {
                 triggers.push_back(Trigger{index, press});
@@ -192,10 +190,11 @@ AfterCheck onlyOnAChange(GroupRun& run, Check& check)
     return onEachTrigger(run, check, DialogAnswer::CancelInside, [&](const Trigger& trigger, GuiUnderTest& gui,
                                                                      ValidatorHost& host) {
         int32_t counter = 2000;
-        const std::string last = fire(gui, trigger, counter);
+        PinValueLender& lender = run.as<DialogRun>().lender;
+        const std::string last = fire(lender, gui, trigger, counter);
         const std::string update = "onPinUpdate(" + std::to_string(trigger.index) + ", 0)";
         size_t before = host.dialogsMade();
-        deliver(gui, trigger.index, last);
+        deliver(lender, gui, trigger.index, last);
         if (host.dialogsMade() > before)
             check.fail(update + " after the same value again (" + std::to_string(last.size()) +
                        " bytes) asked for a dialog: the pin brought no press, release or change");

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -49,6 +51,37 @@ public:
 private:
     std::filesystem::path folder;
     bool owned = true;
+};
+
+// The values the child lent and sealed, newest per address, to name a fault
+// at one of them.
+class LentValues
+{
+public:
+    void add(const ChildMessage& lent) { byAddress[lent.address] = Lend{lent.number, lent.count, lent.text}; }
+
+    // How a fault at address used a sealed value; empty when it lies in none.
+    std::string faultAt(uint64_t address) const
+    {
+        const Lend* found = nullptr;
+        for (auto at = byAddress.begin(); at != byAddress.end() && at->first <= address; ++at)
+            if (address - at->first < at->second.count && (!found || at->second.number > found->number))
+                found = &at->second;
+        if (!found)
+            return {};
+        return "it used bytes the host had lent to an earlier call, " + found->call + " (the group's call " +
+               std::to_string(found->number) +
+               "), after that call returned: a module copies what it keeps of a value it is lent";
+    }
+
+private:
+    struct Lend
+    {
+        uint64_t number;
+        uint64_t count;
+        std::string call;
+    };
+    std::map<uint64_t, Lend> byAddress;
 };
 
 std::vector<std::string> childArguments(const CheckGroup& group, const ValidateOptions& options,
@@ -119,6 +152,8 @@ void runGroupIsolated(const CheckGroup& group, const ValidateOptions& options, c
     };
 
     std::string lastCall;
+    LentValues lent;
+    std::optional<uint64_t> faultAddress;
     std::string runningCheck;
     bool done = false;
     int reported = 0;
@@ -154,6 +189,12 @@ void runGroupIsolated(const CheckGroup& group, const ValidateOptions& options, c
         case ChildMessage::Kind::Done:
             done = true;
             break;
+        case ChildMessage::Kind::Lent:
+            lent.add(*message);
+            break;
+        case ChildMessage::Kind::Fault:
+            faultAddress = message->address;
+            break;
         }
     });
 
@@ -178,6 +219,12 @@ void runGroupIsolated(const CheckGroup& group, const ValidateOptions& options, c
     std::string detail = "the group's process " + how;
     if (!lastCall.empty())
         detail += "; last call into the module: " + lastCall;
+    if (end.kind == IsolatedEnd::Kind::Crashed && faultAddress)
+    {
+        const std::string used = lent.faultAt(*faultAddress);
+        if (!used.empty())
+            detail += "; " + used;
+    }
     const std::string check = runningCheck.empty() ? (done || reported ? "ends cleanly" : "runs") : runningCheck;
     onResult(CheckResult{group.name, check, CheckStatus::Fail, detail});
 }

@@ -2,14 +2,13 @@
 // a null host, a second host; the host is borrowed and never released more
 // often than the module took it.
 
-#include <cstring>
 #include <fstream>
 #include <vector>
 
 #include "CheckBodies.h"
 #include "ClassSession.h"
-#include "IsolatedRun.h"
 #include "HostKit.h"
+#include "PinValueLender.h"
 #include <mpsdk/host/Utf8Paths.h>
 
 namespace module_host::validate
@@ -18,17 +17,15 @@ namespace
 {
 // A little pin traffic at the low indices: values of each kind, updates and
 // button presses. Every answer must be a result code.
-void exercise(GuiUnderTest& gui, Check& check, const std::string& when)
+void exercise(GuiUnderTest& gui, Check& check, ModuleCalls& calls, const std::string& when)
 {
-    GuardedBytes guarded(64);
+    PinValueLender lender(calls, 64);
     const std::vector<std::string> values{std::string(1, '\1'), std::string(1, '\0'), std::string("\1\0\0\0", 4),
                                           std::string("v\0a\0l\0", 6), std::string()};
     for (int32_t index = -1; index < 16; ++index)
         for (const std::string& value : values)
         {
-            unsigned char* data = guarded.endingAtGuard(value.size());
-            std::memcpy(data, value.data(), value.size());
-            const int32_t stored = gui.receivePinValue(index, 0, static_cast<int32_t>(value.size()), data);
+            const int32_t stored = lender.lend(gui, index, 0, value);
             const int32_t updated = gui.onPinUpdate(index, 0);
             check.expectTrue(when + ": receivePinValue(" + std::to_string(index) + ")", isResultCode(stored),
                              "a result code", std::to_string(stored));
@@ -100,7 +97,7 @@ AfterCheck noHostInterface(GroupRun& run, Check& check)
             check.expectResult("attachHost", answer, gmpi::MpResultUnsupported);
         else
             check.expectTrue("attachHost", answer != gmpi::MpResultOk, "a refusal", resultText(answer));
-        exercise(*gui, check, "after the refusal");
+        exercise(*gui, check, run.context.calls, "after the refusal");
         finish(check, *gui, {&lacking, &hosts.session.host()});
     }
     return AfterCheck::Next;
@@ -118,7 +115,7 @@ AfterCheck okButNothing(GroupRun& run, Check& check)
         const int32_t answer = gui->attachHost(liar.asUnknown());
         if (gui->generation() == GuiUnderTest::Generation::Second)
             check.expectResult("attachHost", answer, gmpi::MpResultUnsupported);
-        exercise(*gui, check, "after the refusal");
+        exercise(*gui, check, run.context.calls, "after the refusal");
         finish(check, *gui, {&liar, &hosts.session.host()});
     }
     return AfterCheck::Next;
@@ -135,7 +132,7 @@ AfterCheck unsupportedButGiven(GroupRun& run, Check& check)
         const int32_t answer = gui->attachHost(odd.asUnknown());
         if (gui->generation() == GuiUnderTest::Generation::Second)
             check.expectResult("attachHost (only the pointer decides)", answer, gmpi::MpResultOk);
-        exercise(*gui, check, "after the hand-over");
+        exercise(*gui, check, run.context.calls, "after the hand-over");
         finish(check, *gui, {&odd, &hosts.session.host()});
     }
     return AfterCheck::Next;
@@ -148,7 +145,7 @@ AfterCheck nullHost(GroupRun& run, Check& check)
     {
         const int32_t answer = gui->attachHost(nullptr);
         check.expectTrue("attachHost(null)", isResultCode(answer), "a result code", std::to_string(answer));
-        exercise(*gui, check, "after a null host");
+        exercise(*gui, check, run.context.calls, "after a null host");
         finish(check, *gui, {&hosts.session.host()});
     }
     return AfterCheck::Next;
@@ -172,7 +169,7 @@ AfterCheck secondHost(GroupRun& run, Check& check)
             host->answerDialogs(DialogAnswer::ConfirmInside);
         }
         const int writesBefore = first.pinWrites();
-        exercise(*gui, check, "after the second hand-over");
+        exercise(*gui, check, run.context.calls, "after the second hand-over");
         check.expect("values sent to the first host after the second hand-over", first.pinWrites() - writesBefore,
                      0);
         const bool provoked = second.pinWrites() > 0 || first.pinWrites() > writesBefore;
@@ -192,7 +189,7 @@ AfterCheck sameHostTwice(GroupRun& run, Check& check)
     {
         gui->attachHost(host.asUnknown());
         gui->attachHost(host.asUnknown());
-        exercise(*gui, check, "after two hand-overs");
+        exercise(*gui, check, run.context.calls, "after two hand-overs");
         finish(check, *gui, {&host, &hosts.session.host()});
     }
     return AfterCheck::Next;

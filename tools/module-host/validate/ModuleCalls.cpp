@@ -9,7 +9,10 @@ namespace module_host::validate
 void ModuleCalls::enter(const std::string& what)
 {
     if (open.empty())
+    {
         ++outermostCalls;
+        lastOutermost = what;
+    }
     open.push_back(what);
     ChildMessage message;
     message.kind = ChildMessage::Kind::Call;
@@ -29,6 +32,19 @@ void ModuleCalls::leave()
     ChildMessage message;
     message.kind = ChildMessage::Kind::Call;
     message.text = chain();
+    parent.send(message.encode());
+}
+
+void ModuleCalls::lent(const void* data, size_t count)
+{
+    if (count == 0)
+        return;
+    ChildMessage message;
+    message.kind = ChildMessage::Kind::Lent;
+    message.number = outermostCalls;
+    message.address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data));
+    message.count = count;
+    message.text = lastOutermost;
     parent.send(message.encode());
 }
 

@@ -94,6 +94,10 @@ public:
     // Counts the outermost calls: the number of the one running now, or of the last one.
     uint64_t outermostNumber() const { return outermostCalls; }
     void observe(CallObserver* watcher) { observer = watcher; }
+    // Tells the parent that the last outermost call was lent count bytes at
+    // data, unreadable from now on: a fault there is named as the use of
+    // bytes lent to that call.
+    void lent(const void* data, size_t count);
     // An exception escaped: the group is ending and calls nothing more.
     bool stoppedByException() const { return stopped; }
 
@@ -136,6 +140,7 @@ private:
     Trace& trace;
     std::vector<std::string> open;
     uint64_t outermostCalls = 0;
+    std::string lastOutermost; // the name of the outermost call running now, or of the last one
     bool stopped = false;
     const ModuleDiagnosticsReader* diagnostics = nullptr;
     CallObserver* observer = nullptr;

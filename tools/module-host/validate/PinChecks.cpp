@@ -2,19 +2,19 @@
 // indices it does not; zero, odd, negative and oversized byte counts;
 // unaligned data; updates with and without a value before; seeded random
 // traffic. Values end where an inaccessible page begins, so a read past the
-// delivered bytes crashes at once and is named.
+// delivered bytes crashes at once and is named; they are sealed once the call
+// returns, so a later use of them is named as well.
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
 #include "CheckBodies.h"
 #include "ClassSession.h"
-#include "IsolatedRun.h"
 #include "HostKit.h"
+#include "PinValueLender.h"
 #include "ProcessState.h"
 #include <mpsdk/host/Utf8Paths.h>
 
@@ -60,42 +60,35 @@ std::vector<std::pair<std::string, std::string>> valuesOfEveryKind()
     };
 }
 
-// The GUI object with values delivered through guarded memory.
+// The GUI object with values lent as every group lends them.
 class PinDriver
 {
 public:
-    PinDriver(GuiUnderTest& gui, Check& check, ValidatorHost& host)
-        : gui(gui), check(check), host(host), guarded(2 << 20)
+    PinDriver(GuiUnderTest& gui, Check& check, ValidatorHost& host, ModuleCalls& calls)
+        : gui(gui), check(check), host(host), lender(calls, 2 << 20)
     {
     }
 
-    // receivePinValue with the bytes ending at the guard page, then
-    // optionally onPinUpdate; every answer must be a result code.
-    int32_t deliver(int32_t index, const std::string& bytes, bool update, int32_t tag = 0)
+    // receivePinValue, then optionally onPinUpdate; every answer must be a
+    // result code. A gap places the bytes that many bytes before the
+    // inaccessible page (an unaligned address).
+    int32_t deliver(int32_t index, const std::string& bytes, bool update, int32_t tag = 0, size_t gap = 0)
     {
-        guarded.unseal();
         host.handing(bytes);
-        unsigned char* data = guarded.endingAtGuard(bytes.size());
-        if (!bytes.empty())
-            std::memcpy(data, bytes.data(), bytes.size());
-        const int32_t stored = gui.receivePinValue(index, tag, static_cast<int32_t>(bytes.size()), data);
+        const int32_t stored = lender.lend(gui, index, tag, bytes, gap);
         const std::string what = "receivePinValue(" + std::to_string(index) + ", " + std::to_string(bytes.size()) + " bytes)";
         expectCode(what, stored);
-        // The bytes are the host's, lent for the call: the module only reads them.
-        if (!bytes.empty() && std::memcmp(data, bytes.data(), bytes.size()) != 0)
+        if (lender.lastLendWritten())
             check.fail(what + ": the module wrote into the bytes the host lent it");
-        // ... and only during the call: a later read of them faults.
-        guarded.seal(bytes.size());
         if (update)
             updateAt(index, tag);
         return stored;
     }
 
-    int32_t deliverRaw(int32_t index, int32_t count, const void* data)
+    // receivePinValue with a count no bytes stand behind (a negative one).
+    int32_t deliverCount(int32_t index, int32_t count)
     {
-        if (count > 0)
-            host.handing(std::string_view(static_cast<const char*>(data), static_cast<size_t>(count)));
-        const int32_t stored = gui.receivePinValue(index, 0, count, data);
+        const int32_t stored = lender.lendCount(gui, index, 0, count);
         expectCode("receivePinValue(" + std::to_string(index) + ", " + std::to_string(count) + " bytes)", stored);
         return stored;
     }
@@ -107,12 +100,6 @@ public:
         return updated;
     }
 
-    unsigned char* endOfAccessible()
-    {
-        guarded.unseal();
-        return guarded.endingAtGuard(0);
-    }
-
 private:
     void expectCode(const std::string& what, int32_t answer)
     {
@@ -122,7 +109,7 @@ private:
     GuiUnderTest& gui;
     Check& check;
     ValidatorHost& host;
-    GuardedBytes guarded;
+    PinValueLender lender;
 };
 
 std::u16string randomText(std::mt19937& random)
@@ -148,7 +135,7 @@ struct PinRun final : GroupRun
     }
 
     // The object's driver for a check.
-    PinDriver driver(Check& check) { return PinDriver(*gui, check, session.host()); }
+    PinDriver driver(Check& check) { return PinDriver(*gui, check, session.host(), context.calls); }
 
     ClassSession session;
     std::string why; // why no object could be made
@@ -267,15 +254,14 @@ AfterCheck unaligned(GroupRun& run, Check& check)
     ValidatorHost& host = pins.session.host();
     const std::vector<int32_t>& accepted = pins.accepted;
     PinDriver driver = pins.driver(check);
-    std::vector<unsigned char> buffer(64, 0);
     for (const int32_t index : accepted)
-        for (const int32_t size : {1, 2, 4, 8, 9})
-        {
-            driver.deliverRaw(index, size, buffer.data() + 1);
-            driver.updateAt(index);
-            driver.deliverRaw(index, size, buffer.data() + 3);
-            driver.updateAt(index);
-        }
+        for (const size_t size : {1, 2, 4, 8, 9})
+            for (const size_t remainder : {1, 3})
+            {
+                // The bytes begin at remainder past a multiple of 8.
+                const size_t gap = (16 - remainder - size % 8) % 8;
+                driver.deliver(index, std::string(size, '\0'), true, 0, gap);
+            }
     host.reportTo(check);
     return AfterCheck::Next;
 }
@@ -289,7 +275,7 @@ AfterCheck negativeCounts(GroupRun& run, Check& check)
     for (const int32_t index : accepted)
         for (const int32_t count : {-1, -2, -4, -5, INT32_MIN})
         {
-            driver.deliverRaw(index, count, driver.endOfAccessible());
+            driver.deliverCount(index, count);
             driver.updateAt(index);
         }
     host.reportTo(check);
@@ -325,7 +311,7 @@ AfterCheck randomTraffic(GroupRun& run, Check& check)
                 break;
             }
         }
-        PinDriver driver(*gui, check, host);
+        PinDriver driver(*gui, check, host, run.context.calls);
         for (int call = 0; call < perRound; ++call)
         {
             const unsigned choice = random() % 100;
@@ -365,7 +351,7 @@ AfterCheck randomTraffic(GroupRun& run, Check& check)
             else if (choice < 97)
                 host.completePending(random() % 2 == 0 ? gmpi::MpResultOk : gmpi::MpResultFail);
             else
-                driver.deliverRaw(index, -static_cast<int32_t>(random() % 8) - 1, driver.endOfAccessible());
+                driver.deliverCount(index, -static_cast<int32_t>(random() % 8) - 1);
         }
         host.reportTo(check);
     }

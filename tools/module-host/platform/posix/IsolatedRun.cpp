@@ -2,6 +2,8 @@
 
 #include "validate/IsolatedRun.h"
 
+#include "validate/CheckResult.h"
+
 #include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
@@ -68,6 +70,36 @@ std::string signalText(int signal)
     }
 }
 
+// Where the crash handler tells the parent the faulting address.
+volatile sig_atomic_t faultDescriptor = -1;
+
+// Records the address of the fault on the channel, then lets the fault end
+// the child by its signal (the handler is reset on entry, and the faulting
+// instruction runs again). Only what a signal handler may do: a line formed
+// on the stack, one write.
+void reportFault(int, siginfo_t* info, void*)
+{
+    char line[ChildMessage::faultLineCapacity];
+    const size_t length =
+        ChildMessage::faultLine(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(info->si_addr)), line);
+    const int descriptor = faultDescriptor;
+    if (descriptor >= 0)
+        static_cast<void>(::write(descriptor, line, length));
+}
+
+// From now on a fault of memory is reported on descriptor before the child
+// ends.
+void reportFaultsOn(int descriptor)
+{
+    faultDescriptor = descriptor;
+    struct sigaction action{};
+    action.sa_sigaction = &reportFault;
+    action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (const int fault : {SIGSEGV, SIGBUS})
+        sigaction(fault, &action, nullptr);
+}
+
 [[noreturn]] void runChild(const IsolatedRun& run, int writeEnd)
 {
     // A crash is reported by the parent; no core file is left behind.
@@ -75,9 +107,11 @@ std::string signalText(int signal)
     setrlimit(RLIMIT_CORE, &noCore);
     signal(SIGPIPE, SIG_IGN);
     // A crash in the module ends the child by its signal, also where a
-    // sanitizer runtime had put its own handlers in place.
-    for (const int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+    // sanitizer runtime had put its own handlers in place; a fault of memory
+    // tells its address first.
+    for (const int fatal : {SIGFPE, SIGILL})
         signal(fatal, SIG_DFL);
+    reportFaultsOn(writeEnd);
     if (chdir(run.workingFolder.c_str()) != 0)
         _exit(3);
     DescriptorChannel channel(writeEnd);

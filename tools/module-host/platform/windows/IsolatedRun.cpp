@@ -5,6 +5,7 @@
 #include "validate/IsolatedRun.h"
 
 #include "SystemWide.h"
+#include "validate/CheckResult.h"
 
 #include <windows.h>
 
@@ -66,6 +67,26 @@ public:
 private:
     HANDLE handle;
 };
+
+// Where the child's last chance at an unhandled exception tells the parent
+// the address of an access violation, and the filter that was in place.
+HANDLE faultChannel = nullptr;
+LPTOP_LEVEL_EXCEPTION_FILTER earlierFilter = nullptr;
+
+// Records the faulting address on the channel, then lets the exception end
+// the child as it would have.
+LONG WINAPI reportFault(EXCEPTION_POINTERS* exception)
+{
+    const EXCEPTION_RECORD* record = exception ? exception->ExceptionRecord : nullptr;
+    if (record && record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2 && faultChannel)
+    {
+        char line[ChildMessage::faultLineCapacity];
+        const size_t length = ChildMessage::faultLine(static_cast<uint64_t>(record->ExceptionInformation[1]), line);
+        DWORD written = 0;
+        WriteFile(faultChannel, line, static_cast<DWORD>(length), &written, nullptr);
+    }
+    return earlierFilter ? earlierFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
+}
 
 std::string exceptionText(DWORD code)
 {
@@ -226,6 +247,9 @@ std::unique_ptr<ParentChannel> channelOnStandardOutput()
     HANDLE channel = nullptr;
     if (!DuplicateHandle(process, GetStdHandle(STD_OUTPUT_HANDLE), process, &channel, 0, FALSE, DUPLICATE_SAME_ACCESS))
         channel = GetStdHandle(STD_OUTPUT_HANDLE);
+    // An access violation tells its address on it before the child ends.
+    faultChannel = channel;
+    earlierFilter = SetUnhandledExceptionFilter(&reportFault);
     return std::make_unique<HandleChannel>(channel);
 }
 

@@ -205,7 +205,9 @@ const Fault faults[] = {
                                           "the pin brought no press, release or change"},
     {"second_show_dialog", "dialogs", "showDialog a second time on the open dialog #"},
     // Lent bytes are unreadable once receivePinValue returned.
-    {"keeps_lent_pointer", "pins", "segmentation fault (SIGSEGV); last call into the module: onPinUpdate("},
+    {"keeps_lent_pointer", "pins", "last call into the module: onPinUpdate(-2147483648, 0); it used bytes the host "
+                                   "had lent to an earlier call, receivePinValue(-2147483648, 0, 4 bytes) (the "
+                                   "group's call "},
 };
 
 // Where the validator cannot measure memory growth (a sanitizer's build holds
@@ -245,6 +247,27 @@ TEST(Validate, EachFaultyModuleFailsInTheGroupThatOwnsTheRule)
             arguments.insert(arguments.end(), {"--call-budget", "1000"});
         expectFails(fault, arguments);
     }
+}
+
+// Every group that lends values seals them once the call returns, so the
+// module that keeps the pointer is caught whichever group runs first, and the
+// crash names the call the bytes were lent to. A read past the bytes, in the
+// call they were lent to, is no use of sealed bytes and is not named as one.
+TEST(Validate, EveryGroupThatLendsValuesSealsThem)
+{
+    const Fault keptInGroups[] = {
+        {"keeps_lent_pointer", "host", "last call into the module: onPinUpdate(-1, 0); it used bytes the host had "
+                                       "lent to an earlier call, receivePinValue(-1, 0, 1 bytes) (the group's call "},
+        {"keeps_lent_pointer", "dialogs", "last call into the module: onPinUpdate(0, 0); it used bytes the host had "
+                                          "lent to an earlier call, receivePinValue(0, 0, 1 bytes) (the group's call "},
+    };
+    for (const Fault& fault : keptInGroups)
+        expectFails(fault, {fixture(fault.fixture), "--class", fixtureClass, "--seed", "1", "--only", fault.group});
+
+    const ToolResult readsPast =
+        validate({fixture("reads_past_bytes"), "--class", fixtureClass, "--seed", "1", "--only", "pins"});
+    EXPECT_TRUE(contains(readsPast.out, "last call into the module: receivePinValue(2, ")) << readsPast.out;
+    EXPECT_FALSE(contains(readsPast.out, "lent to an earlier call")) << readsPast.out;
 }
 
 // Drawing faults of a module on the composited base, each failing in the

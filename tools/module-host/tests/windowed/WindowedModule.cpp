@@ -12,6 +12,9 @@
 //                                 rectangle the host gave
 //   WINDOWED_KEEPS_CLASS          the last window closed leaves the window
 //                                 class registered
+//   WINDOWED_OPEN_AFTER_RELEASE   its destroyChildWindow closes nothing, and
+//                                 its last release forgets the window instead
+//                                 of closing it: the window outlives the object
 
 #include <mpsdk/factory/MpFactory.h>
 #include <mpsdk/gfx/SeGuiWindowsGfxBase.h>
@@ -20,7 +23,7 @@ namespace
 {
 class WindowedGui final : public SeGuiWindowsGfxBase
 {
-#if defined(WINDOWED_LEAVES_WINDOW_OPEN)
+#if defined(WINDOWED_LEAVES_WINDOW_OPEN) || defined(WINDOWED_OPEN_AFTER_RELEASE)
 public:
     // IMpGraphicsWinGdi is answered with a front of the object's own whose
     // destroyChildWindow does nothing.
@@ -62,6 +65,18 @@ private:
         WindowedGui& owner;
     };
     Front front{*this};
+#endif
+
+#if defined(WINDOWED_OPEN_AFTER_RELEASE)
+public:
+    // The window stops naming the object (its messages reach no deleted
+    // object) and is forgotten: the base's destructor finds none to close.
+    ~WindowedGui() override
+    {
+        if (windowHandle != nullptr)
+            SetWindowLongPtrW(windowHandle, GWLP_USERDATA, 0);
+        windowHandle = nullptr;
+    }
 #endif
 
 protected:
