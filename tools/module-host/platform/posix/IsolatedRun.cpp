@@ -73,18 +73,21 @@ std::string signalText(int signal)
 // Where the crash handler tells the parent the faulting address.
 volatile sig_atomic_t faultDescriptor = -1;
 
-// Records the address of the fault on the channel, then lets the fault end
-// the child by its signal (the handler is reset on entry, and the faulting
-// instruction runs again). Only what a signal handler may do: a line formed
-// on the stack, one write.
-void reportFault(int, siginfo_t* info, void*)
+// Records the address of a fault on the channel, then has the signal end the
+// child (the handler is reset on entry; the signal raised again is delivered
+// once the handler returns, also when it was sent, not caused by a fault).
+// Only what a signal handler may do: a line formed on the stack, one write.
+void reportFault(int signal, siginfo_t* info, void*)
 {
-    char line[ChildMessage::faultLineCapacity];
-    const size_t length =
-        ChildMessage::faultLine(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(info->si_addr)), line);
     const int descriptor = faultDescriptor;
-    if (descriptor >= 0)
+    if (descriptor >= 0 && info && info->si_code > 0)
+    {
+        char line[ChildMessage::faultLineCapacity];
+        const size_t length =
+            ChildMessage::faultLine(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(info->si_addr)), line);
         static_cast<void>(::write(descriptor, line, length));
+    }
+    raise(signal);
 }
 
 // From now on a fault of memory is reported on descriptor before the child
