@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include "platform/windows/ArgumentQuoting.h"
+
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -19,8 +21,9 @@ namespace module_host_tests
 namespace
 {
 // As on POSIX: a whole validation at the highest level, here under an
-// emulator, on a busy machine; a run still going then has hung.
-constexpr DWORD timeLimitMs = 240000;
+// emulator beside the suite's other programs, on a busy machine; a run
+// still going then has hung.
+constexpr DWORD timeLimitMs = 600000;
 
 std::wstring wide(const std::string& text)
 {
@@ -30,28 +33,6 @@ std::wstring wide(const std::string& text)
     std::wstring out(static_cast<size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
     return out;
-}
-
-// One argument as the C runtime's command-line parser reads it back.
-std::wstring quoted(const std::wstring& argument)
-{
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
-        return argument;
-    std::wstring out = L"\"";
-    size_t backslashes = 0;
-    for (const wchar_t unit : argument)
-    {
-        if (unit == L'\\')
-        {
-            ++backslashes;
-            continue;
-        }
-        out.append(unit == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += unit;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
 }
 
 // This process's environment with the run's variables put in (a name given
@@ -176,9 +157,9 @@ ToolResult ToolRun::run() const
         SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
     const std::wstring program = wide(programPath());
-    std::wstring commandLine = quoted(program);
+    std::wstring commandLine = module_host::platform::quotedArgument(program);
     for (const std::string& argument : arguments)
-        commandLine += L" " + quoted(wide(argument));
+        commandLine += L" " + module_host::platform::quotedArgument(wide(argument));
     std::wstring environmentText = environmentBlock(environment);
 
     STARTUPINFOW startup{};

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ ToolResult validate(std::vector<std::string> arguments)
 {
     if (std::find(arguments.begin(), arguments.end(), "--call-budget") == arguments.end())
         arguments.insert(arguments.end(), {"--call-budget", TEST_CALL_BUDGET_MS});
+    // Under an emulator, the build's time limit of one group.
+    if (std::string(TEST_GROUP_TIME_LIMIT_S) != "")
+        arguments.insert(arguments.end(), {"--timeout", TEST_GROUP_TIME_LIMIT_S});
     arguments.insert(arguments.begin(), "validate");
     ToolRun run;
     run.arguments = std::move(arguments);
@@ -175,6 +179,12 @@ struct Fault
     // Why the fault cannot be seen on Windows, where it cannot.
     std::string unseenOnWindows = "";
 };
+
+// Shown by name in the test's listing.
+void PrintTo(const Fault& fault, std::ostream* out)
+{
+    *out << fault.fixture;
+}
 
 // What the systems name differently.
 #if defined(_WIN32)
