@@ -434,8 +434,9 @@ TEST(Validate, TheSameSeedGivesTheSameRun)
     // differs, and with its length the byte count of a path the module sends.
     const auto sameRun = [](const std::string& trace) {
         static const std::regex folder("module-host-validate-[0-9]+");
-        static const std::regex pathBytes("writePinValue\\(([0-9]+), [0-9]+ bytes 2F 00");
-        return std::regex_replace(std::regex_replace(trace, folder, "FOLDER"), pathBytes, "writePinValue($1, N bytes 2F 00");
+        // A path starts with "/", or on Windows with a drive: "C:\".
+        static const std::regex pathBytes("writePinValue\\(([0-9]+), [0-9]+ bytes (2F 00|[0-9A-F]{2} 00 3A 00 5C 00)");
+        return std::regex_replace(std::regex_replace(trace, folder, "FOLDER"), pathBytes, "writePinValue($1, N bytes $2");
     };
     EXPECT_EQ(sameRun(first.err), sameRun(second.err));
     EXPECT_EQ(first.out, second.out);
