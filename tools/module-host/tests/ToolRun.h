@@ -1,8 +1,10 @@
 #pragma once
 
-// Runs the built module-host as a subprocess (POSIX), the way a user runs it,
-// and collects what it printed and how it ended. A run that takes longer than
-// the limit is killed and reported as hung.
+// Runs the built module-host as a subprocess, the way a user runs it, and
+// collects what it printed and how it ended. A run that takes longer than the
+// limit is killed and reported as hung. How a program is started is the
+// platform's (platform/ToolRunPosix.cpp, platform/ToolRunWindows.cpp); the
+// terminal and the limits are POSIX only.
 
 #include <filesystem>
 #include <optional>
@@ -15,7 +17,7 @@ namespace module_host_tests
 struct ToolResult
 {
     int exitCode = -1;     // when the program exited
-    int signal = 0;        // when a signal ended it (a crash)
+    int signal = 0;        // when a signal ended it (a crash); on Windows the exception code
     bool hung = false;     // when it had to be killed
     std::string out;       // standard output
     std::string err;       // standard error

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "KnownInterfaces.h"
+#include "ProcessState.h"
 #include "HostKit.h"
 #include <mpsdk/host/PinWireForm.h>
 #include <mpsdk/host/TextEncoding.h>
@@ -19,8 +20,10 @@ LoadedModule::LoadedModule(const std::string& fullPath, ModuleCalls& calls) : pa
 {
     calls.plain("load the library (its static initialisation)",
                 [&] { handle = mpsdk::host::platform::openLibrary(path, error); });
-    if (handle)
-        getFactory = reinterpret_cast<gmpi::MpGetFactoryFunction>(mpsdk::host::platform::findExport(handle, "MP_GetFactory"));
+    if (!handle)
+        return;
+    noteModuleLoaded(handle);
+    getFactory = reinterpret_cast<gmpi::MpGetFactoryFunction>(mpsdk::host::platform::findExport(handle, "MP_GetFactory"));
 }
 
 LoadedModule::~LoadedModule()

@@ -20,6 +20,9 @@ struct ProcessState
 
 struct ProcessCounts
 {
+    // Every thread (POSIX); on Windows, whose system starts and ends threads
+    // of its own pools at any time, those that began in a module library
+    // marked with noteModuleLoaded.
     int threads = -1;
     int descriptors = -1; // open descriptors (handles on Windows)
     long long residentBytes = -1;
@@ -27,6 +30,10 @@ struct ProcessCounts
 
 ProcessState processState();
 ProcessCounts processCounts();
+// The module library just loaded (the loader's handle): where threads are
+// told apart by where they began, a thread that began in its code is the
+// module's, even after the library is unloaded.
+void noteModuleLoaded(void* library);
 std::string signalName(int signal);
 
 // What the module wrote on standard output and standard error.

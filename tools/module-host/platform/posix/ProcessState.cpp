@@ -125,6 +125,11 @@ ProcessCounts processCounts()
     return counts;
 }
 
+void noteModuleLoaded(void*)
+{
+    // Every thread is counted here: the system starts none on its own.
+}
+
 std::string signalName(int signal)
 {
     const char* text = strsignal(signal);

@@ -4,6 +4,7 @@
 
 #include "validate/IsolatedRun.h"
 
+#include "ArgumentQuoting.h"
 #include "SystemWide.h"
 #include "validate/CheckResult.h"
 
@@ -19,31 +20,6 @@ namespace module_host::validate
 {
 namespace
 {
-// One argument as the C runtime's command-line parser reads it back.
-std::wstring quoted(const std::wstring& argument)
-{
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
-        return argument;
-    std::wstring out = L"\"";
-    size_t backslashes = 0;
-    for (const wchar_t unit : argument)
-    {
-        if (unit == L'\\')
-        {
-            ++backslashes;
-            continue;
-        }
-        if (unit == L'"')
-            out.append(backslashes * 2 + 1, L'\\');
-        else
-            out.append(backslashes, L'\\');
-        backslashes = 0;
-        out += unit;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
-
 class HandleChannel final : public ParentChannel
 {
 public:
@@ -133,9 +109,9 @@ IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const s
 
     wchar_t program[32768];
     const DWORD length = GetModuleFileNameW(nullptr, program, 32768);
-    std::wstring commandLine = quoted(std::wstring(program, length));
+    std::wstring commandLine = platform::quotedArgument(std::wstring(program, length));
     for (const std::string& argument : run.childArguments)
-        commandLine += L" " + quoted(platform::toSystemWide(argument));
+        commandLine += L" " + platform::quotedArgument(platform::toSystemWide(argument));
     const std::wstring folder = platform::toSystemWide(run.workingFolder);
 
     STARTUPINFOW startup{};

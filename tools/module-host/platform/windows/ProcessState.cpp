@@ -1,12 +1,15 @@
 // The process's folder, the C runtime's signal handlers and the memory read
 // from the system; standard output and standard error captured in pipes.
-// Windows has no umask; its threads and handles come and go with the
-// system's own pools, so they are not compared.
+// Windows has no umask. Its threads come and go with the system's own pools,
+// so only those that began in the module's code are counted: a thread's
+// start address (NtQueryInformationThread) against the address ranges the
+// module's library had while loaded.
 
 #include "validate/ProcessState.h"
 
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -15,6 +18,8 @@
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
+#include <utility>
+#include <vector>
 
 #include "SystemWide.h"
 
@@ -26,6 +31,55 @@ namespace
 const int runtimeSignals[] = {SIGINT, SIGILL, SIGFPE, SIGSEGV, SIGTERM, SIGABRT};
 
 HANDLE captureReadEnds[2] = {nullptr, nullptr};
+
+// Where the module's library lay each time it was loaded: [first, end).
+std::vector<std::pair<uintptr_t, uintptr_t>> moduleImages;
+
+// The address at which a thread of this process began, 0 when unknown.
+uintptr_t threadStart(DWORD threadId)
+{
+    // ThreadQuerySetWin32StartAddress: the routine given to CreateThread.
+    using QueryThread = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    static const auto query = reinterpret_cast<QueryThread>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
+    const int win32StartAddress = 9;
+    if (!query)
+        return 0;
+    const HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
+    if (!thread)
+        return 0;
+    void* start = nullptr;
+    const LONG status = query(thread, win32StartAddress, &start, sizeof start, nullptr);
+    CloseHandle(thread);
+    return status >= 0 ? reinterpret_cast<uintptr_t>(start) : 0;
+}
+
+// The threads of this process that began in the module's code; -1 when the
+// system does not tell.
+int threadsStartedInModule()
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    const DWORD process = GetCurrentProcessId();
+    int found = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+    {
+        if (entry.th32OwnerProcessID != process)
+            continue;
+        const uintptr_t start = threadStart(entry.th32ThreadID);
+        for (const auto& [first, end] : moduleImages)
+            if (start >= first && start < end)
+            {
+                ++found;
+                break;
+            }
+    }
+    CloseHandle(snapshot);
+    return found;
+}
 HANDLE savedError = nullptr;
 
 // Everything the pipe holds now, without waiting for more.
@@ -104,12 +158,24 @@ ProcessState processState()
 ProcessCounts processCounts()
 {
     ProcessCounts counts;
-    // Threads and handles come and go with the system's own pools here:
-    // only the memory is compared.
+    counts.threads = threadsStartedInModule();
     PROCESS_MEMORY_COUNTERS memory{};
     if (K32GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory))
         counts.residentBytes = static_cast<long long>(memory.WorkingSetSize);
     return counts;
+}
+
+void noteModuleLoaded(void* library)
+{
+    MODULEINFO image{};
+    if (!K32GetModuleInformation(GetCurrentProcess(), static_cast<HMODULE>(library), &image, sizeof image))
+        return;
+    const auto first = reinterpret_cast<uintptr_t>(image.lpBaseOfDll);
+    const std::pair<uintptr_t, uintptr_t> range{first, first + image.SizeOfImage};
+    for (const auto& known : moduleImages)
+        if (known == range)
+            return;
+    moduleImages.push_back(range);
 }
 
 std::string signalName(int signal)

@@ -19,9 +19,7 @@
 #include <string>
 #include <thread>
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "FixturePlatform.h"
 
 #include <mpsdk/interfaces/Gui.h>
 #include <mpsdk/interfaces/Dialogs.h>
@@ -163,22 +161,14 @@ public:
             return gmpi::MpResultFail;
 #endif
 #if defined(FAULT_INSTALLS_SIGNAL_HANDLER)
-        signal(SIGUSR1, [](int) {});
+        fixture_process::catchASignal();
 #endif
 #if defined(FAULT_LEAVES_THREAD)
         static bool started = false;
         if (!started)
         {
             started = true;
-            // Never stopped, not even at the unload. Waited for until it
-            // runs, so it sleeps in pause() before anything can unload its code.
-            static std::atomic<bool> running{false};
-            std::thread([] {
-                running = true;
-                pause();
-            }).detach();
-            while (!running)
-                std::this_thread::yield();
+            fixture_process::startEndlessThread();
         }
 #endif
         void* out = nullptr;
@@ -191,10 +181,10 @@ public:
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
 #if defined(FAULT_CHANGES_FOLDER)
-        chdir("/");
+        fixture_process::changeFolder();
 #endif
 #if defined(FAULT_CHANGES_UMASK)
-        umask(0);
+        fixture_process::clearFileMask();
 #endif
 #if defined(FAULT_GROWS_MEMORY)
         leaked = new char[16384]; // never given back
@@ -571,7 +561,7 @@ FixtureFactory factory;
 } // namespace
 
 #if defined(FAULT_TWO_EXPORTS)
-extern "C" __attribute__((visibility("default"))) int32_t fixtureDebugLevel()
+extern "C" FIXTURE_EXPORT int32_t fixtureDebugLevel()
 {
     return 3;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ ToolResult validate(std::vector<std::string> arguments)
 {
     if (std::find(arguments.begin(), arguments.end(), "--call-budget") == arguments.end())
         arguments.insert(arguments.end(), {"--call-budget", TEST_CALL_BUDGET_MS});
+    // Under an emulator, the build's time limit of one group.
+    if (std::string(TEST_GROUP_TIME_LIMIT_S) != "")
+        arguments.insert(arguments.end(), {"--timeout", TEST_GROUP_TIME_LIMIT_S});
     arguments.insert(arguments.begin(), "validate");
     ToolRun run;
     run.arguments = std::move(arguments);
@@ -108,22 +112,38 @@ TEST(Validate, TextfilePassesEveryGroupAtTheHighestLevel)
     EXPECT_EQ(cases, passes);
 }
 
-TEST(Validate, ExampleModulePassesAtTheHighestLevel)
+// Every group at the highest level. On Windows the example drawn with GDI
+// in a window of its own too.
+TEST(Validate, ExampleModulesPassAtTheHighestLevel)
 {
-    expectPassed(validate({EXAMPLE_MODULE, "--class", "Orvik-Line Numbers", "--level", "3"}));
+    std::vector<std::pair<std::string, std::string>> modules = {{EXAMPLE_MODULE, "Orvik-Line Numbers"}};
+    if (std::string(WINDOWED_EXAMPLE_MODULE) != "")
+        modules.emplace_back(WINDOWED_EXAMPLE_MODULE, "Orvik-GDI Level");
+    for (const auto& [module, classId] : modules)
+    {
+        SCOPED_TRACE(classId);
+        expectPassed(validate({module, "--class", classId, "--level", "3"}));
+    }
 }
 
 // A module on the composited drawing base: drawn into a recording context,
-// pressed and dragged, at the highest level.
+// pressed and dragged, at the highest level; the example in every group.
 TEST(Validate, CompositedModulesPassAtTheHighestLevel)
 {
-    const std::pair<std::string, std::string> modules[] = {{COMPOSITED_EXAMPLE_MODULE, "Orvik-Level"},
-                                                           {fixture("dot"), "Validate-Drawing"}};
-    for (const auto& module : modules)
+    struct Composited
     {
-        SCOPED_TRACE(module.second);
-        const ToolResult result = validate({module.first, "--class", module.second, "--level", "3", "--only",
-                                            "objects", "drawing", "unload"});
+        std::string module;
+        std::string classId;
+        std::vector<std::string> groups; // none: every group
+    };
+    const Composited modules[] = {{COMPOSITED_EXAMPLE_MODULE, "Orvik-Level", {}},
+                                  {fixture("dot"), "Validate-Drawing", {"--only", "objects", "drawing", "unload"}}};
+    for (const Composited& module : modules)
+    {
+        SCOPED_TRACE(module.classId);
+        std::vector<std::string> arguments{module.module, "--class", module.classId, "--level", "3"};
+        arguments.insert(arguments.end(), module.groups.begin(), module.groups.end());
+        const ToolResult result = validate(arguments);
         expectPassed(result);
         EXPECT_TRUE(contains(result.out, "PASS [drawing] answers ISeGraphicsComposited with IMpCompositedDrawing, "
                                          "or draws nothing: it draws, and takes the pointer"))
@@ -153,10 +173,33 @@ TEST(Validate, FirstGenerationModuleWithoutFaultPassesAtTheHighestLevel)
 
 struct Fault
 {
-    const char* fixture;
-    const char* group;      // the group that must fail
-    const char* naming;     // part of that group's FAIL line
+    std::string fixture;
+    std::string group;  // the group that must fail
+    std::string naming; // part of that group's FAIL line
+    // Why the fault cannot be seen on Windows, where it cannot.
+    std::string unseenOnWindows = "";
 };
+
+// Shown by name in the test's listing.
+void PrintTo(const Fault& fault, std::ostream* out)
+{
+    *out << fault.fixture;
+}
+
+// What the systems name differently.
+#if defined(_WIN32)
+const bool onWindows = true;
+const std::string badAddress = "access violation (0xC0000005)";
+// The runtime has no SIGUSR1: the fixture catches SIGTERM there.
+const std::string caughtSignal = "signal 15 (SIGTERM)";
+// The MinGW runtime's std::terminate ends the process with status 3.
+const std::string terminated = "stopped early with status 3 (the module ended the process)";
+#else
+const bool onWindows = false;
+const std::string badAddress = "segmentation fault (SIGSEGV)";
+const std::string caughtSignal = "signal 10";
+const std::string terminated = "an exception reached std::terminate";
+#endif
 
 // Each fixture breaks one rule; the group that owns the rule must say so.
 const Fault faults[] = {
@@ -169,11 +212,11 @@ const Fault faults[] = {
     {"double_release_picker", "dialogs", "was released once more than it was handed out"},
     {"leaks_picker", "dialogs", "still holds 1 reference after its object was released"},
     {"picker_used_after_release", "dialogs", "getChosenPath on the open dialog #"},
-    {"escaped_exception", "pins", "an exception reached std::terminate; last call into the module: onPinUpdate(2, 0)"},
-    {"crash_in_pin_update", "pins", "segmentation fault (SIGSEGV); last call into the module: onPinUpdate(2, 0)"},
+    {"escaped_exception", "pins", terminated + "; last call into the module: onPinUpdate(2, 0)"},
+    {"crash_in_pin_update", "pins", badAddress + "; last call into the module: onPinUpdate(2, 0)"},
     {"hangs_in_pin_update", "pins", "one call into the module took longer than 1 s (the budget of one call; the host's "
                                     "thread would have been blocked); last call into the module: onPinUpdate(2, 0)"},
-    {"reads_past_bytes", "pins", "segmentation fault (SIGSEGV); last call into the module: receivePinValue(2, "},
+    {"reads_past_bytes", "pins", badAddress + "; last call into the module: receivePinValue(2, "},
     {"writes_lent_bytes", "pins", "receivePinValue(0, 1 bytes): the module wrote into the bytes the host lent it"},
     {"null_host_crash", "host", "last call into the module: attachHost(null)"},
     {"sdkinfo_overflow", "factory", "getSdkInfo stays within the capacity and terminates its text: capacity 0: the guard unit 1 after the buffer: expected 0xA5A5"},
@@ -185,8 +228,9 @@ const Fault faults[] = {
                                  "standard output: \"pin -2147483648 updated\\n\""},
     {"changes_folder", "pins", "leaves the process as it found it: receivePinValue(-2147483648, 0, 4 bytes) changed "
                                "the current folder from \""},
-    {"changes_umask", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the umask from 0022 to 0000"},
-    {"installs_signal_handler", "host", "attachHost(host) changed the handling of signal 10"},
+    {"changes_umask", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the umask from 0022 to 0000",
+     "Windows has no umask"},
+    {"installs_signal_handler", "host", "attachHost(host) changed the handling of " + caughtSignal},
     {"leaves_thread", "unload", "after the last release and the unload, 2 threads the module started still run"},
     {"grows_memory", "pins", "seeded random traffic: the process's memory grew by"},
     {"blocks_gui", "pins", "one call into the module took longer than 1 s (the budget of one call; the host's thread "
@@ -210,11 +254,15 @@ const Fault faults[] = {
                                    "group's call "},
 };
 
-// Where the validator cannot measure memory growth (a sanitizer's build holds
-// freed memory back), the fixture that only grows memory passes there.
-bool judgedInThisBuild(const Fault& fault)
+// Why the fault cannot be seen in this build, or nothing when it can: where
+// the validator cannot measure memory growth (a sanitizer's build holds freed
+// memory back), the fixture that only grows memory passes; on Windows what
+// the system does not have.
+std::string whyUnseenHere(const Fault& fault)
 {
-    return MPSDK_MEMORY_GROWTH_MEASURABLE || std::string(fault.fixture) != "grows_memory";
+    if (!MPSDK_MEMORY_GROWTH_MEASURABLE && fault.fixture == "grows_memory")
+        return "memory growth is not measured in this build";
+    return onWindows ? fault.unseenOnWindows : std::string();
 }
 
 // The run fails, with a FAIL line of the fault's group naming it.
@@ -225,7 +273,7 @@ void expectFails(const Fault& fault, const std::vector<std::string>& arguments)
     expectToolEndedCleanly(result);
     EXPECT_EQ(result.exitCode, 1) << result.out;
     bool named = false;
-    for (const std::string& line : linesStartingWith(result.out, std::string("FAIL [") + fault.group + "]"))
+    for (const std::string& line : linesStartingWith(result.out, "FAIL [" + fault.group + "]"))
         named = named || contains(line, fault.naming);
     EXPECT_TRUE(named) << "expected a FAIL [" << fault.group << "] line naming: " << fault.naming << "\n"
                        << result.out;
@@ -235,19 +283,27 @@ void expectFails(const Fault& fault, const std::vector<std::string>& arguments)
         << all.back();
 }
 
-TEST(Validate, EachFaultyModuleFailsInTheGroupThatOwnsTheRule)
+// One test a fixture, so that they run side by side. Only the group that
+// owns the rule runs.
+class EachFaultyModule : public ::testing::TestWithParam<Fault>
 {
-    for (const Fault& fault : faults)
-    {
-        if (!judgedInThisBuild(fault))
-            continue;
-        std::vector<std::string> arguments = {fixture(fault.fixture), "--class", fixtureClass, "--seed", "1"};
-        // The modules that block are judged against the validator's default budget.
-        if (contains(fault.naming, "took longer than 1 s"))
-            arguments.insert(arguments.end(), {"--call-budget", "1000"});
-        expectFails(fault, arguments);
-    }
+};
+
+TEST_P(EachFaultyModule, FailsInTheGroupThatOwnsTheRule)
+{
+    const Fault& fault = GetParam();
+    if (const std::string why = whyUnseenHere(fault); !why.empty())
+        GTEST_SKIP() << why;
+    std::vector<std::string> arguments = {fixture(fault.fixture), "--class", fixtureClass, "--seed", "1",
+                                          "--only", fault.group};
+    // The modules that block are judged against the validator's default budget.
+    if (contains(fault.naming, "took longer than 1 s"))
+        arguments.insert(arguments.end(), {"--call-budget", "1000"});
+    expectFails(fault, arguments);
 }
+
+INSTANTIATE_TEST_SUITE_P(Validate, EachFaultyModule, ::testing::ValuesIn(faults),
+                         [](const ::testing::TestParamInfo<Fault>& info) { return info.param.fixture; });
 
 // Every group that lends values seals them once the call returns, so the
 // module that keeps the pointer is caught whichever group runs first, and the
@@ -401,8 +457,9 @@ TEST(Validate, TheSameSeedGivesTheSameRun)
     // differs, and with its length the byte count of a path the module sends.
     const auto sameRun = [](const std::string& trace) {
         static const std::regex folder("module-host-validate-[0-9]+");
-        static const std::regex pathBytes("writePinValue\\(([0-9]+), [0-9]+ bytes 2F 00");
-        return std::regex_replace(std::regex_replace(trace, folder, "FOLDER"), pathBytes, "writePinValue($1, N bytes 2F 00");
+        // A path starts with "/", or on Windows with a drive: "C:\".
+        static const std::regex pathBytes("writePinValue\\(([0-9]+), [0-9]+ bytes (2F 00|[0-9A-F]{2} 00 3A 00 5C 00)");
+        return std::regex_replace(std::regex_replace(trace, folder, "FOLDER"), pathBytes, "writePinValue($1, N bytes $2");
     };
     EXPECT_EQ(sameRun(first.err), sameRun(second.err));
     EXPECT_EQ(first.out, second.out);
