@@ -12,7 +12,7 @@
 #include <mpsdk/host/ResultText.h>
 #include <mpsdk/host/TextEncoding.h>
 #include <mpsdk/host/Trace.h>
-#include "render/CheckedDrawingContext.h"
+#include <mpsdk/render/CheckedDrawingContext.h>
 #ifdef MPSDK_RENDER_WITH_CAIRO
 #include "render/CairoBackend.h"
 #endif

@@ -17,7 +17,7 @@
 #include "WindowedDrawing.h"
 #include <mpsdk/interfaces/CompositedDrawing.h>
 #include <mpsdk/interfaces/WindowedDrawing.h>
-#include "render/RecordingBackend.h"
+#include <mpsdk/render/RecordingBackend.h>
 
 namespace module_host::validate
 {
