@@ -11,10 +11,7 @@
 
 namespace mpsdk::host
 {
-namespace
-{
-// A coordinate as a call's name shows it: "10", "10.5".
-std::string coordinate(float value)
+std::string coordinateText(float value)
 {
     std::ostringstream text;
     text << value;
@@ -26,6 +23,8 @@ std::string sizeText(MpSize size)
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
+namespace
+{
 // desiredSize, then setBounds at (0, 0), on either drawing interface (both
 // have them at the same positions).
 template <class Graphics>
@@ -281,7 +280,7 @@ int32_t GuiObject::pointer(PointerAction action, int32_t flags, float x, float y
         throw HostError(windowed ? "the object opens a window of its own: the pointer reaches it as window messages"
                                  : "the object takes no pointer: it answers no IMpCompositedDrawing");
     const std::string what = std::string(pointerCallName(action)) + "(" + std::to_string(flags) + ", " +
-                             coordinate(x) + ", " + coordinate(y) + ")";
+                             coordinateText(x) + ", " + coordinateText(y) + ")";
     return gate->code(what, [&] {
         switch (action)
         {

@@ -20,7 +20,7 @@ ModuleFactory::ModuleFactory(gmpi::IMpUnknown* entryObject, CallGate* callGate)
 }
 
 ModuleFactory::ModuleFactory(gmpi::IMpUnknown* entryObject, OnFailure onFailure, CallGate* callGate)
-    : gate(callGate), entry(entryObject)
+    : gate(callGate), entry(InterfacePtr<gmpi::IMpUnknown>::adopt(entryObject))
 {
     if (!gate)
     {
@@ -31,22 +31,19 @@ ModuleFactory::ModuleFactory(gmpi::IMpUnknown* entryObject, OnFailure onFailure,
     if (gate->code("factory.queryInterface(IMpFactory2)", [&] { return gmpi::query(*entry, asked2); }) ==
             gmpi::MpResultOk &&
         asked2)
-        second = asked2;
+        second = InterfacePtr<gmpi::IMpFactory2>::adopt(asked2);
     gmpi::IMpFactory* asked = nullptr;
     if (gate->code("factory.queryInterface(IMpFactory)", [&] { return gmpi::query(*entry, asked); }) ==
             gmpi::MpResultOk &&
         asked)
-        first = asked;
-    answersFirst = first != nullptr;
-    if (!first && second)
-        first = second; // IMpFactory2 carries IMpFactory's operations
-    if (!first && onFailure == ThrowFailure)
+        first = InterfacePtr<gmpi::IMpFactory>::adopt(asked);
+    if (!factory() && onFailure == ThrowFailure)
     {
-        gate->count("factory.release", [&] { return entry->release(); });
+        gate->count("factory.release", [&] { return entry.reset(); });
         throw HostError("the object from MP_GetFactory answers neither IMpFactory nor IMpFactory2");
     }
     gate->plain("factory.queryInterface(IMpModuleDiagnostics)",
-                [&] { diagnosticsReader = std::make_unique<ModuleDiagnosticsReader>(entry); });
+                [&] { diagnosticsReader = std::make_unique<ModuleDiagnosticsReader>(entry.get()); });
     gate->watch(diagnosticsReader.get());
 }
 
@@ -58,10 +55,11 @@ ModuleFactory::~ModuleFactory()
         if (diagnosticsReader)
             gate->plain("IMpModuleDiagnostics.release", [&] { diagnosticsReader.reset(); });
         if (second)
-            gate->count("IMpFactory2.release", [&] { return second->release(); });
-        if (answersFirst)
-            gate->count("IMpFactory.release", [&] { return first->release(); });
-        gate->count("factory.release", [&] { return entry->release(); });
+            gate->count("IMpFactory2.release", [&] { return second.reset(); });
+        if (first)
+            gate->count("IMpFactory.release", [&] { return first.reset(); });
+        if (entry)
+            gate->count("factory.release", [&] { return entry.reset(); });
     }
     catch (...)
     {
@@ -71,11 +69,12 @@ ModuleFactory::~ModuleFactory()
 
 ModuleFactory::SdkInfo ModuleFactory::sdkInfo()
 {
-    if (!first)
+    gmpi::IMpFactory* const info = factory();
+    if (!info)
         throw HostError("the module's factory answers neither IMpFactory nor IMpFactory2");
     char16_t text[256] = {};
     SdkInfo result;
-    const int32_t answer = gate->code("getSdkInfo", [&] { return first->getSdkInfo(&result.version, 256, text); });
+    const int32_t answer = gate->code("getSdkInfo", [&] { return info->getSdkInfo(&result.version, 256, text); });
     if (answer != gmpi::MpResultOk)
         throw HostError("getSdkInfo answered " + resultText(answer) + gate->moduleSays());
     text[255] = 0; // never read past the buffer, whatever the module wrote
@@ -89,7 +88,7 @@ int32_t ModuleFactory::createInstance(const std::u16string& classId, int32_t sub
     void* made = nullptr;
     const int32_t answer =
         gate->code("createInstance(" + quotedClassId(classId) + ", " + std::to_string(subType) + ", host)",
-                   [&] { return first->createInstance(classId.c_str(), subType, hostObject, &made); });
+                   [&] { return factory()->createInstance(classId.c_str(), subType, hostObject, &made); });
     out = static_cast<gmpi::IMpUnknown*>(made);
     return answer;
 }
@@ -113,7 +112,7 @@ int32_t ModuleFactory::createPreferred(const std::u16string& classId, int32_t su
 gmpi::IMpUnknown* ModuleFactory::create(const char16_t* classId, int32_t subType, gmpi::IMpUnknown* hostObject,
                                         CreateCall call)
 {
-    if (!first)
+    if (!factory())
         throw HostError("the module's factory answers neither IMpFactory nor IMpFactory2");
     if (call == CreateCall::CreateInstance2 && !second)
         throw HostError("the module's factory does not answer IMpFactory2: it has no createInstance2");

@@ -155,4 +155,7 @@ private:
 
 // "onPointerDown", "onPointerMove" or "onPointerUp".
 const char* pointerCallName(PointerAction action);
+// A coordinate and a size as the calls' names show them: "10", "-2.5"; "48x160".
+std::string coordinateText(float value);
+std::string sizeText(MpSize size);
 } // namespace mpsdk::host

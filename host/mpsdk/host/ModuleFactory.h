@@ -11,14 +11,9 @@
 #include <string>
 
 #include <mpsdk/host/CallHook.h>
+#include <mpsdk/host/InterfacePtr.h>
 #include <mpsdk/host/ModuleDiagnosticsReader.h>
-
-namespace gmpi
-{
-class IMpUnknown;
-class IMpFactory;
-class IMpFactory2;
-} // namespace gmpi
+#include <mpsdk/interfaces/Factory.h>
 
 namespace mpsdk::host
 {
@@ -39,14 +34,14 @@ public:
     ModuleFactory(const ModuleFactory&) = delete;
     ModuleFactory& operator=(const ModuleFactory&) = delete;
 
-    gmpi::IMpUnknown* entryObject() const { return entry; }
-    bool hasCreateInstance2() const { return second != nullptr; }
+    gmpi::IMpUnknown* entryObject() const { return entry.get(); }
+    bool hasCreateInstance2() const { return static_cast<bool>(second); }
     // IMpFactory's operations: its own table, or IMpFactory2's, which carries
     // them; null when it answers neither.
-    gmpi::IMpFactory* factory() const { return first; }
-    gmpi::IMpFactory2* factory2() const { return second; }
+    gmpi::IMpFactory* factory() const { return first ? first.get() : second.get(); }
+    gmpi::IMpFactory2* factory2() const { return second.get(); }
     // Whether it answered IMpFactory itself.
-    bool answersFactory() const { return answersFirst; }
+    bool answersFactory() const { return static_cast<bool>(first); }
     // The module's own account of its mistakes (empty when it answers none).
     const ModuleDiagnosticsReader& diagnostics() const { return *diagnosticsReader; }
     CallGate& calls() { return *gate; }
@@ -86,10 +81,9 @@ public:
 private:
     std::unique_ptr<CallGate> ownGate;
     CallGate* gate;
-    gmpi::IMpUnknown* entry;
-    gmpi::IMpFactory* first = nullptr;
-    gmpi::IMpFactory2* second = nullptr;
-    bool answersFirst = false;
+    InterfacePtr<gmpi::IMpUnknown> entry;
+    InterfacePtr<gmpi::IMpFactory> first; // when it answers IMpFactory itself
+    InterfacePtr<gmpi::IMpFactory2> second;
     std::unique_ptr<ModuleDiagnosticsReader> diagnosticsReader;
 };
 
