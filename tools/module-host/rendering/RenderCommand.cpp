@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "DrawingCommandLine.h"
+#include "DrawingSession.h"
 #include "SentValues.h"
 #include "driving/StepRunner.h"
 #include "HostKit.h"
@@ -66,11 +67,8 @@ constexpr const char* help =
 int render(const DrawingCommandLine& options)
 {
 #ifdef MPSDK_RENDER_WITH_CAIRO
-    const std::vector<DriveStep> steps = withScriptSteps(options.script, options.steps);
-    Trace trace(std::cerr, options.trace);
-    PinRecorder pins(trace);
-    ScriptedDialogs dialogs; // render answers no dialog: each is cancelled
-    ModuleSession session({options.module, options.classId, options.subType, std::nullopt}, pins, dialogs, trace);
+    DrawingSession run(options);
+    ModuleSession& session = run.session;
     GuiObject& object = session.object();
     if (object.drawing() != GuiObject::Drawing::Composited)
         throw HostError(object.drawing() == GuiObject::Drawing::Windowed
@@ -79,7 +77,7 @@ int render(const DrawingCommandLine& options)
                             : "the object is no composited drawing object: it answers no ISeGraphicsComposited");
     object.place(*options.size);
     ObjectSteps target(object);
-    runSteps(steps, target, pins, trace, std::cout);
+    runSteps(run.steps, target, run.pins, run.trace, std::cout);
 
     mpsdk_render::CairoBackend picture(options.size->width, options.size->height);
     mpsdk_render::CheckedDrawingContext context(picture);
@@ -92,7 +90,7 @@ int render(const DrawingCommandLine& options)
                         session.calls().moduleSays());
     session.finish();
     picture.writePng(*options.picture);
-    for (const PinRecorder::Sent& value : pins.inOrder())
+    for (const PinRecorder::Sent& value : run.pins.inOrder())
         std::cout << sentValueText(value) << '\n';
     return 0;
 #else

@@ -12,9 +12,9 @@
 #include <mpsdk/host/ModuleSession.h>
 #include <mpsdk/host/ResultText.h>
 #include <mpsdk/host/Trace.h>
-#include <mpsdk/interfaces/HostCallGuard.h>
 #include <mpsdk/interfaces/Interfaces.h>
 #include "driving/StepRunner.h"
+#include "rendering/DrawingSession.h"
 #include "rendering/SentValues.h"
 #include "rendering/PngFile.h"
 
@@ -94,11 +94,9 @@ std::string colourSummary(const std::vector<uint32_t>& pixels)
 
 int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
 {
-    const std::vector<DriveStep> steps = withScriptSteps(line.script, line.steps);
-    Trace trace(std::cerr, line.trace);
-    PinRecorder pins(trace);
-    ScriptedDialogs dialogs; // show answers no dialog: each is cancelled
-    ModuleSession session({line.module, line.classId, line.subType, std::nullopt}, pins, dialogs, trace);
+    DrawingSession run(line);
+    ModuleSession& session = run.session;
+    Trace& trace = run.trace;
     GuiObject& object = session.object();
     IMpGraphicsWinGdi* const graphics = object.windowedGraphics();
     if (!graphics)
@@ -127,7 +125,7 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
         ShowWindow(frame.handle, line.picture ? SW_SHOWNOACTIVATE : SW_SHOW);
         UpdateWindow(frame.handle);
         WindowedTarget target(object, child);
-        runSteps(steps, target, pins, trace, out);
+        runSteps(run.steps, target, run.pins, trace, out);
 
         if (line.picture)
         {
@@ -151,7 +149,7 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
         session.calls().code("destroyChildWindow", [&] { return graphics->destroyChildWindow(); });
     }
     session.finish();
-    for (const PinRecorder::Sent& value : pins.inOrder())
+    for (const PinRecorder::Sent& value : run.pins.inOrder())
         out << sentValueText(value) << '\n';
     if (!summary.empty())
         out << summary << '\n';
