@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <mpsdk/gui/StringGuiPin.h>
+#include <mpsdk/platform/BackupRecord.h>
 #include "support/TempFolder.h"
 #include "textfile/TextFileAccess.h"
 
@@ -282,16 +283,31 @@ TEST_F(TextFileAccessTest, HardLinkedFileIsWrittenInPlaceForEveryName)
     EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"first.txt", "second.txt"})); // no backup left
 }
 
-TEST_F(TextFileAccessTest, BackupLeftByAnInterruptedSaveInPlaceIsTakenUpByTheNextSave)
+TEST_F(TextFileAccessTest, BackupLeftByAnInterruptedSaveInPlaceIsJudgedByTheNextSave)
 {
-    // A save in place that was killed leaves the file (here: a mix of texts)
-    // and the backup of its old text. The next save keeps that backup while
-    // it writes, and removes it when the new text is whole.
+    // A save in place that was killed leaves the file and the backup of its
+    // old text, with a record of what the file held and what the save wrote.
+    // The next save keeps the backup's text while it writes when the file is
+    // a mix, and removes the backup when the new text is whole.
     writeBytes(folder / "first.txt", "new start, old tail");
     fs::create_hard_link(folder / "first.txt", folder / "second.txt");
-    writeBytes(folder / ".first.txt.textfile-backup", "old text");
+    const std::string record = platform::backupRecordLine(
+        {platform::digestOf("old text and its tail"), platform::digestOf("new start, new tail")});
+    writeBytes(folder / ".first.txt.textfile-backup", record + "old text and its tail");
     ASSERT_TRUE(writeTextFile(pathOf("first.txt"), "newest"));
     EXPECT_EQ(readBytes(folder / "second.txt"), "newest");
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"first.txt", "second.txt"}));
+
+    // One without a record, beside a text it does not hold: the file may be
+    // a newer whole text, so neither is written over, and the save fails.
+    writeBytes(folder / ".first.txt.textfile-backup", "old text");
+    EXPECT_FALSE(writeTextFile(pathOf("first.txt"), "never written"));
+    EXPECT_EQ(readBytes(folder / "first.txt"), "newest");
+    EXPECT_EQ(readBytes(folder / ".first.txt.textfile-backup"), "old text");
+    // Beside the very text it holds, it is superseded and goes.
+    writeBytes(folder / ".first.txt.textfile-backup", "newest");
+    ASSERT_TRUE(writeTextFile(pathOf("first.txt"), "after"));
+    EXPECT_EQ(readBytes(folder / "second.txt"), "after");
     EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"first.txt", "second.txt"}));
 
     // A replace removes such a backup too: it keeps a text older than the new one.
