@@ -16,7 +16,7 @@
 #include <string>
 
 #include <mpsdk/interfaces/Unknown.h>
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 #include <mpsdk/gui/MpGuiPin.h>
 #include <mpsdk/gui/SeGuiInvisibleBase.h>
 #include <mpsdk/gui/StringGuiPin.h>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 #include <mpsdk/gui/MpGuiPin.h>
 #include <mpsdk/gui/SeGuiInvisibleBase.h>
 #include <mpsdk/gui/StringGuiPin.h>

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include <mpsdk/interfaces/Gui.h>
-#include <mpsdk/interfaces/HostCallGuard.h>
-#include <mpsdk/interfaces/ModuleDiagnostics.h>
+#include <mpsdk/factory/HostCallGuard.h>
+#include <mpsdk/factory/ModuleDiagnostics.h>
 
 namespace gmpi_sdk
 {

@@ -1,6 +1,6 @@
 #include <mpsdk/gui/MpGuiBase.h>
 
-#include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/factory/HostCallGuard.h>
 
 int32_t MP_STDCALL MpGuiBaseTables::attachHost(gmpi::IMpUnknown* hostObject) noexcept
 {

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <memory>
 
-#include <mpsdk/platform/SaveLock.h>
+#include <mpsdk/interfaces/SaveLock.h>
 
 namespace module_host::platform
 {

@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 #include <mpsdk/factory/MpFactory.h>
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 #include <mpsdk/gui/MpGuiPin.h>
 #include <mpsdk/gui/SeGuiInvisibleBase.h>
 #include <mpsdk/gui/StringGuiPin.h>
