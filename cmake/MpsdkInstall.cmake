@@ -9,6 +9,8 @@
 #   <prefix>/share/mpsdk/                      entry source and export files
 #   <prefix>/lib/cmake/mpsdk/                  package config, version, targets, function
 #   <prefix>/lib/cmake/mpsdk/toolchains/       cross-build toolchain files
+#   <prefix>/lib/mpsdk/textfile.so (.dll)      the textfile module, when built
+#   <prefix>/include/textfile/TextFilePins.h   its class and pins, for hosts
 
 include(CMakePackageConfigHelpers)
 
@@ -77,6 +79,8 @@ install(FILES
 # The project's own programs, when built: the module and the command-line host.
 if(TARGET textfile AND MPSDK_BUILD_TEXTFILE)
   install(TARGETS textfile LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/mpsdk COMPONENT textfile)
+  install(FILES ${PROJECT_SOURCE_DIR}/textfile/include/textfile/TextFilePins.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/textfile COMPONENT textfile)
 endif()
 if(TARGET module-host AND MPSDK_BUILD_TOOLS)
   install(TARGETS module-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)

@@ -12,7 +12,7 @@
 
 namespace
 {
-const gmpi_sdk::ClassRegistration registration{2, u"Orvik-Text File", &createTextFileGui};
+const gmpi_sdk::ClassRegistration registration{textfile_pins::subType, textfile_pins::classId, &createTextFileGui};
 } // namespace
 
 gmpi::IMpUnknown* createTextFileGui()
@@ -22,13 +22,13 @@ gmpi::IMpUnknown* createTextFileGui()
 
 TextFileGui::TextFileGui()
 {
-    // Registered in index order, each at the next free index: 0 to 5.
-    registerPin(pinText, &TextFileGui::onSetText);
-    registerPin(pinFileName);
-    registerPin(pinOpenButton, &TextFileGui::onOpenButton);
-    registerPin(pinSaveButton, &TextFileGui::onSaveButton);
-    registerPin(pinSaveDone);
-    registerPin(pinLoadTrigger, &TextFileGui::onLoadTrigger);
+    // At the indices the class publishes (textfile/TextFilePins.h).
+    registerPin(textfile_pins::text, pinText, &TextFileGui::onSetText);
+    registerPin(textfile_pins::fileName, pinFileName);
+    registerPin(textfile_pins::openButton, pinOpenButton, &TextFileGui::onOpenButton);
+    registerPin(textfile_pins::saveButton, pinSaveButton, &TextFileGui::onSaveButton);
+    registerPin(textfile_pins::saveDone, pinSaveDone);
+    registerPin(textfile_pins::loadTrigger, pinLoadTrigger, &TextFileGui::onLoadTrigger);
 }
 
 void TextFileGui::onSetText()
