@@ -403,9 +403,13 @@ def declared_names(source):
 
 def build_targets(source):
     targets = set()
-    for path in glob.glob(os.path.join(source, '**', 'CMakeLists.txt'), recursive=True):
-        if '/build/' in path:
-            continue
+    paths = []
+    for folder, subfolders, files in os.walk(source):
+        # The tree's own folders only: not its builds (a Wine prefix holds
+        # thousands of files) nor its history.
+        subfolders[:] = [f for f in subfolders if f not in ('build', '.git') and not f.startswith('build-')]
+        paths += [os.path.join(folder, f) for f in files if f == 'CMakeLists.txt']
+    for path in paths:
         with open(path, encoding='utf-8') as lists:
             text = lists.read()
         targets.update(re.findall(r'add_executable\(\s*([\w-]+)', text))

@@ -13,7 +13,7 @@
 
 namespace module_host
 {
-class HostSession;
+class TextFileSession;
 
 class HostCommands
 {
@@ -41,7 +41,7 @@ private:
     // Throws HostError when FILE is not UTF-8 or, for reading, cannot be read.
     void checkFile(bool forReading) const;
     // Prints the text the module sent on its text pin after reading fileName.
-    int printText(const HostSession& session, const std::string& fileName) const;
+    int printText(const TextFileSession& session, const std::string& fileName) const;
     // Writes the text to standard output; a failed write is a HostError.
     void writeOut(const std::string& text) const;
     // The text to save, from --text or standard input; checked to be UTF-8.
