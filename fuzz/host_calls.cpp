@@ -16,7 +16,9 @@
 // its release. LeakSanitizer checks that nothing leaked.
 //
 // Files: everything happens inside a scratch folder made for the process
-// (also its current folder, so short names stay inside). Chosen paths are
+// (its current folder while an input runs, so short names stay inside; the
+// folder it was started in is current again between inputs, so libFuzzer's
+// relative corpus paths, -merge and -jobs work as usual). Chosen paths are
 // names in it; a file name that the host delivers on the file-name pin is
 // replaced by a scratch name before a load trigger when it points elsewhere.
 
@@ -660,11 +662,30 @@ private:
     void step(Script& script) { (this->*steps[script.byte() % std::size(steps)])(script); }
 };
 
-// The fuzzer works in its scratch folder: corpus folders, inputs and the
-// artifact prefix given relative to where it was started are made absolute
-// first (libFuzzer reads its arguments after this).
-void makePathArgumentsAbsolute(int argc, char** argv)
+fs::path startFolder;
+
+// An input that fails stops the fuzzer inside its scratch folder: the
+// artifact prefix given relative to where it was started is made absolute,
+// and one is given when none was (libFuzzer reads its arguments after this),
+// so the failing input is kept where libFuzzer keeps it, never in the
+// scratch folder. Corpus folders and inputs are made absolute too.
+void makePathArgumentsAbsolute(int& argc, char**& argv)
 {
+    static std::vector<char*> withPrefix;
+    static std::string defaultPrefix = "-artifact_prefix=" + startFolder.string() + "/";
+    bool prefixGiven = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "-artifact_prefix=", 17) == 0 || std::strncmp(argv[i], "-exact_artifact_path=", 21) == 0)
+            prefixGiven = true;
+    if (!prefixGiven)
+    {
+        withPrefix.assign(argv, argv + argc);
+        withPrefix.push_back(defaultPrefix.data());
+        withPrefix.push_back(nullptr);
+        argv = withPrefix.data();
+        ++argc;
+    }
+
     static std::vector<std::string> rewritten;
     rewritten.reserve(static_cast<size_t>(argc));
     const std::string prefixFlags[] = {"-artifact_prefix=", "-exact_artifact_path="};
@@ -693,14 +714,15 @@ void makePathArgumentsAbsolute(int argc, char** argv)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    std::error_code error;
+    startFolder = fs::current_path(error);
     makePathArgumentsAbsolute(*argc, *argv);
     // In memory where the system has a folder for it: saves sync to the disk,
     // and thousands of them a second would make the run about the disk.
-    std::error_code error;
     const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
     scratch = base / ("textfile-fuzz-" + std::to_string(getpid()));
     fs::create_directories(scratch, error);
-    if (error || chdir(scratch.c_str()) != 0)
+    if (error)
         fail("cannot make the scratch folder");
     std::atexit(removeScratch);
     return 0;
@@ -709,6 +731,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     resetScratch();
+    if (chdir(scratch.c_str()) != 0)
+        fail("cannot enter the scratch folder");
     try
     {
         Script script(data, size);
@@ -727,5 +751,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         fail("exception out of a call");
     }
+    if (chdir(startFolder.c_str()) != 0)
+        fail("cannot go back to the folder the fuzzer started in");
     return 0;
 }
