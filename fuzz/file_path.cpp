@@ -42,7 +42,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -197,9 +196,9 @@ public:
     std::string text()
     {
         const uint8_t kind = byte();
-        if (kind >= 0xF8)
+        if (kind >= 0xFC)
         {
-            const size_t length = (size_t{2} << 20) - 4096 + 1024 * (kind - 0xF8) + byte();
+            const size_t length = (size_t{2} << 20) - 4096 + 2048 * (kind - 0xFC) + byte();
             std::string large = "large text ";
             while (large.size() < length)
                 large += large;
@@ -223,10 +222,13 @@ std::optional<std::string> contentOf(const fs::path& path)
     std::error_code error;
     if (!fs::is_regular_file(path, error))
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 void put(const fs::path& path, const std::string& bytes)
