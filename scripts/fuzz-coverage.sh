@@ -23,6 +23,7 @@ targets=("$@")
 corpus_root=${corpus_root:-$build/corpus}
 case "$corpus_root" in /*) ;; *) corpus_root="$root/$corpus_root" ;; esac
 
+scripts/install-deps.sh llvm
 covbuild="$build-coverage"
 cmake --preset fuzz -B "$covbuild" -DMPSDK_FUZZ_COVERAGE=ON >/dev/null
 cmake --build "$covbuild" -j"${FUZZ_JOBS:-$(nproc)}" --target fuzzers

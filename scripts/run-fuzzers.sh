@@ -90,6 +90,13 @@ declare -A before
 for target in "${targets[@]}"; do
   before[$target]=$(ls "$build/artifacts" | grep -c "^$target-" || true)
 done
+# A target this build left out (the drawing fuzzer without Cairo) is named,
+# not run.
+present=()
+for target in "${targets[@]}"; do
+  if [ -x "$build/bin/fuzz_$target" ]; then present+=("$target"); else echo "fuzz_$target: not built here (see the configure output) -- SKIPPED"; fi
+done
+targets=("${present[@]}")
 pids=()
 for target in "${targets[@]}"; do
   if [ $sequential = 1 ]; then
