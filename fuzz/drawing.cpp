@@ -38,8 +38,8 @@
 #include <mpsdk/interfaces/Gui.h>
 #include <mpsdk/interfaces/ResultCodes.h>
 #include "render/CairoBackend.h"
-#include "render/CheckedDrawingContext.h"
-#include "render/RecordingBackend.h"
+#include <mpsdk/render/CheckedDrawingContext.h>
+#include <mpsdk/render/RecordingBackend.h>
 
 namespace
 {

@@ -10,13 +10,15 @@
 // backup of the old text, something else under the backup's name). Then a
 // few loads and saves, each with, if the input says so, a file-size limit
 // (RLIMIT_FSIZE) or an error injected into the Nth call of one kind (write,
-// fsync, ftruncate, fallocate, openat, renameat, linkat, fchmod, fchown,
-// read), once or from then on.
+// pwrite, fsync, ftruncate, fallocate, openat, renameat, linkat, fchmod,
+// fchown, read), once or from then on.
 //
 // Checked after each save: an answer true means the target (through its
 // links, under every one of its names) holds the new text whole; an answer
 // false means it holds the old text whole, or else the backup beside it
-// does; no name is left behind that was not there before (the target itself
+// does (after its record line); a leftover backup that cannot be judged
+// (no record, and not the file's text) makes a save in place write nothing
+// and stays as it was; no name is left behind that was not there before (the target itself
 // after a save that answered true, the backup after one that did not); a
 // link stays a link; and without an injected error or limit a save of a
 // regular file or a new one answers true. After each load: the text read is
@@ -48,6 +50,7 @@
 #include <system_error>
 
 #include "TextFileAccess.h"
+#include <mpsdk/platform/BackupRecord.h>
 
 namespace
 {
@@ -79,6 +82,7 @@ enum Call
     callFchmod,
     callFchown,
     callRead,
+    callPwrite,
     callTmpfile, // openat with O_TMPFILE: the file system has none
     callKinds,
     noCall = callKinds,
@@ -124,6 +128,7 @@ int __real_linkat(int, const char*, int, const char*, int);
 int __real_fchmod(int, mode_t);
 int __real_fchown(int, uid_t, gid_t);
 ssize_t __real_read(int, void*, size_t);
+ssize_t __real_pwrite(int, const void*, size_t, off_t);
 
 ssize_t __wrap_write(int fd, const void* data, size_t size)
 {
@@ -174,6 +179,10 @@ int __wrap_fchown(int fd, uid_t owner, gid_t group)
 ssize_t __wrap_read(int fd, void* buffer, size_t size)
 {
     return injected(callRead) ? -1 : __real_read(fd, buffer, size);
+}
+ssize_t __wrap_pwrite(int fd, const void* data, size_t size, off_t offset)
+{
+    return injected(callPwrite) ? -1 : __real_pwrite(fd, data, size, offset);
 }
 }
 
@@ -229,6 +238,18 @@ std::optional<std::string> contentOf(const fs::path& path)
     in.seekg(0);
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return bytes;
+}
+
+// A backup's text: what follows its record line, or all of it when it has
+// none.
+std::optional<std::string> textOfBackup(const std::optional<std::string>& content)
+{
+    if (!content)
+        return std::nullopt;
+    if (content->size() >= platform::backupRecordLength &&
+        platform::parseBackupRecord(std::string_view(*content).substr(0, platform::backupRecordLength)))
+        return content->substr(platform::backupRecordLength);
+    return content;
 }
 
 void put(const fs::path& path, const std::string& bytes)
@@ -408,7 +429,12 @@ void save(Input& input, Setup& setup)
     chooseFault(input);
     const std::optional<rlim_t> limit = chooseLimit(input);
     const std::set<std::string> before = names();
-    const std::optional<std::string> oldBackup = contentOf(setup.backup());
+    const std::optional<std::string> leftover = contentOf(setup.backup());
+    const std::optional<std::string> oldBackup = textOfBackup(leftover);
+    // A leftover without a record that is not the file's text: nothing tells
+    // a mix from a newer whole text, so a save in place writes nothing.
+    const bool undecidable = setup.target == Target::hardLinked && leftover && oldBackup == leftover &&
+                             *leftover != setup.old;
 
     bool answer;
     {
@@ -457,12 +483,17 @@ void save(Input& input, Setup& setup)
         else
         {
             const bool oldWhole = now == setup.old || (oldBackup && now == *oldBackup);
-            const std::optional<std::string> kept = contentOf(setup.backup());
+            const std::optional<std::string> kept = textOfBackup(contentOf(setup.backup()));
             const bool backupWhole = kept && (*kept == setup.old || (oldBackup && *kept == *oldBackup));
             check(oldWhole || backupWhole, "a failed save left neither the old text nor its backup whole");
         }
-        if (!faultHit && !limit && (setup.target == Target::missing || isFile(setup.target)) &&
-            !fs::is_directory(setup.backup(), ignored))
+        if (undecidable)
+        {
+            check(!answer && now == setup.old && contentOf(setup.backup()) == leftover,
+                  "a save in place beside a leftover it cannot judge changed the file or the leftover");
+        }
+        else if (!faultHit && !limit && (setup.target == Target::missing || isFile(setup.target)) &&
+                 !fs::is_directory(setup.backup(), ignored))
             check(answer, "a save with nothing in its way answered false");
     }
     else if (setup.target != Target::linkToDevice)
