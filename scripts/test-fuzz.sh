@@ -6,12 +6,17 @@
 # paths relative to the folder they start in, on the one fuzzer that works
 # in a scratch folder of its own: the merge must keep inputs, the jobs must
 # log where they started.
+# FUZZ_SMOKE_SECONDS (default 20) sets the time; FUZZ_SMOKE_SEQUENTIAL=1 runs
+# the targets one after the other, on one core (a machine shared with other
+# work).
 # Longer runs: scripts/run-fuzzers.sh SECONDS (docs/project.md, Reliability).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh cmake ninja-build clang libclang-rt-14-dev llvm libcairo2-dev pkg-config
 seconds=${FUZZ_SMOKE_SECONDS:-20}
-scripts/run-fuzzers.sh --fresh --no-merge --workers 1 "$seconds"
+order=()
+[ "${FUZZ_SMOKE_SEQUENTIAL:-0}" = 1 ] && order=(--sequential)
+scripts/run-fuzzers.sh --fresh --no-merge --workers 1 "${order[@]}" "$seconds"
 
 build=${FUZZ_BUILD:-build/fuzz}
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
@@ -19,6 +24,7 @@ work="$build/relative-paths"
 rm -rf "$work"; mkdir -p "$work/seeds"
 cp fuzz/corpus/host_calls/* "$work/seeds/"
 cd "$work"
+seeds=$(ls seeds | wc -l)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 mkdir merged
 "$build/bin/fuzz_host_calls" -merge=1 merged seeds >merge.log 2>&1 || { tail -20 merge.log; exit 1; }
@@ -30,4 +36,4 @@ fi
 for job in 0 1; do
   grep -q "Done [0-9]* runs\|DONE" "fuzz-$job.log" || { echo "-jobs: job $job left no log where it started"; exit 1; }
 done
-echo "relative paths: -merge kept $kept of $(ls seeds | wc -l) seeds; -jobs=2 ran both jobs"
+echo "relative paths: -merge kept $kept of $seeds seeds; -jobs=2 ran both jobs"
