@@ -1030,10 +1030,15 @@ private:
                                        size_t{2} << 20, (size_t{2} << 20) + 2, size_t{3} << 20};
         const size_t size = sizes[script.byte() % std::size(sizes)];
         const int32_t pin = script.byte() % 8 < 6 ? 0 : script.pinIndex();
-        const std::vector<uint8_t> unit = script.bytes(4);
-        std::vector<uint8_t> bytes(size, 'a');
-        for (size_t i = 0; !unit.empty() && i < size; ++i)
-            bytes[i] = unit[i % unit.size()];
+        std::vector<uint8_t> bytes = script.bytes(4);
+        if (bytes.empty())
+            bytes.push_back('a');
+        // The pattern doubled up to the size (whole copies, not a loop over
+        // every byte, which the fuzzer's instrumentation would slow down).
+        bytes.reserve(2 * size);
+        while (bytes.size() < size)
+            bytes.insert(bytes.end(), bytes.begin(), bytes.end());
+        bytes.resize(size);
         deliver(pin, bytes);
         update(pin);
     }
