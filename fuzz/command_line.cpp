@@ -1,6 +1,6 @@
 // Fuzzes what module-host reads from its command line and its --script
 // files: the drive-step parser (a script, and steps among arguments), the
-// command lines of info/open/load/save, render, show and validate.
+// command lines of info/open/load/save, render, show, validate and drive.
 //
 // The first byte picks the reader; the rest is a script (one step a line)
 // or the arguments, separated by zero bytes (no argument can hold one).
@@ -26,6 +26,7 @@
 
 #include "CommandLine.h"
 #include "HostKit.h"
+#include "driving/DriveCommand.h"
 #include "rendering/DrawingCommandLine.h"
 #include "rendering/DriveSteps.h"
 #include "validate/ValidateOptions.h"
@@ -152,6 +153,23 @@ void drawingCommandLine(std::vector<std::string> arguments, const std::string& c
     checkRoundTrip(line.steps);
 }
 
+void driveCommandLine(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin() + (arguments.empty() ? 0 : 1), "drive");
+    if (!drive::isDriveCommand(arguments))
+        return;
+    std::vector<DriveStep> steps;
+    try
+    {
+        steps = drive::checkedDriveSteps(arguments);
+    }
+    catch (const UsageError&)
+    {
+        return;
+    }
+    checkRoundTrip(steps);
+}
+
 void validateCommandLine(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin() + (arguments.empty() ? 0 : 1), "validate");
@@ -196,13 +214,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try
     {
         const std::vector<std::string> arguments = argumentsOf(data + 1, size - 1);
-        switch (data[0] % 5)
+        switch (data[0] % 6)
         {
         case 0: script(std::string(reinterpret_cast<const char*>(data) + 1, size - 1)); break;
         case 1: hostCommandLine(arguments); break;
         case 2: drawingCommandLine(arguments, "render"); break;
         case 3: drawingCommandLine(arguments, "show"); break;
-        default: validateCommandLine(arguments); break;
+        case 4: validateCommandLine(arguments); break;
+        default: driveCommandLine(arguments); break;
         }
     }
     catch (const std::exception& error)
