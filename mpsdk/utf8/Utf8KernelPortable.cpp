@@ -61,5 +61,5 @@ std::size_t encode(const char16_t* p, const char16_t* const stop, Byte* const ou
 }
 } // namespace
 
-const Utf8Kernel portableKernel = {"portable", 0, decode, encode, unitCountOf, byteCountOf};
+extern const Utf8Kernel portableKernel = {"portable", 0, decode, encode, unitCountOf, byteCountOf};
 } // namespace gmpi_sdk::utf8_detail

@@ -20,6 +20,6 @@ std::size_t encode(const char16_t* in, const char16_t* stop, Byte* out)
 }
 } // namespace
 
-const Utf8Kernel sse2Kernel = {"sse2", 0, decode, encode, sse2UnitCount, sse2ByteCount};
+extern const Utf8Kernel sse2Kernel = {"sse2", instructionSetsOf("sse2"), decode, encode, sse2UnitCount, sse2ByteCount};
 } // namespace gmpi_sdk::utf8_detail
 #endif
