@@ -101,9 +101,9 @@ constexpr ShuffleTable makeOneOrTwoBytes()
     return table;
 }
 
-// Four 32-bit lanes, each holding one to three bytes, packed. Two bits a lane
-// (lane i at bits 2i, 2i + 1): the first set for two bytes or more, the second
-// for three; 1 + both bits is the lane's length.
+// Four 32-bit lanes, each holding one to three bytes that end at its third
+// byte, packed. Two bits a lane (lane i at bits 2i, 2i + 1): the first set for
+// two bytes or more, the second for three; 1 + both bits is the lane's length.
 constexpr ShuffleTable makeOneToThreeBytes()
 {
     ShuffleTable table{};
@@ -113,7 +113,7 @@ constexpr ShuffleTable makeOneToThreeBytes()
         for (unsigned lane = 0; lane < 4; ++lane)
         {
             const unsigned length = 1 + ((key >> (2 * lane)) & 1u) + ((key >> (2 * lane + 1)) & 1u);
-            for (unsigned b = 0; b < length; ++b)
+            for (unsigned b = 3 - length; b < 3; ++b)
                 table[key].bytes[at++] = static_cast<std::uint8_t>(4 * lane + b);
         }
         while (at < 16)
@@ -187,7 +187,7 @@ GMPI_AVX2 inline __m256i previousUnits(__m256i v)
 // time, at most 32 in all, never more than one per byte consumed before the
 // last store.
 template <bool Three, bool Four>
-GMPI_AVX2 inline size_t decodeBlock(const Byte* in, __m256i v, std::uint32_t nonAscii, std::uint32_t continuation,
+GMPI_AVX2 GMPI_UTF8_INLINE size_t decodeBlock(const Byte* in, __m256i v, std::uint32_t nonAscii, std::uint32_t continuation,
                                     std::uint32_t fromE0, std::uint32_t fromF0, char16_t*& w)
 {
     const std::uint32_t lead = nonAscii & ~continuation;
@@ -299,7 +299,7 @@ GMPI_AVX2 inline size_t decodeBlock(const Byte* in, __m256i v, std::uint32_t non
 // One step at in: 32 ASCII bytes widened, or a block of mixed text through
 // decodeBlock. Answers the bytes consumed, 0 for a fault. Needs 34 readable
 // bytes at in.
-GMPI_AVX2 inline size_t decodeStep(const Byte* in, char16_t*& w)
+GMPI_AVX2 GMPI_UTF8_INLINE size_t decodeStep(const Byte* in, char16_t*& w)
 {
     const __m256i v = load32(in);
     const std::uint32_t nonAscii = bitsOf(v);
@@ -330,6 +330,23 @@ GMPI_AVX2 size_t decode(const Byte* in, const Byte* const stop, char16_t* const 
     char16_t* w = out;
     while (static_cast<size_t>(stop - in) >= decodeReach)
     {
+        if (stop - in >= 64)
+        {
+            // Long ASCII runs 64 bytes a step.
+            const __m256i a = load32(in);
+            const __m256i b = load32(in + 32);
+            if (bitsOf(_mm256_or_si256(a, b)) == 0)
+            {
+                auto* to = reinterpret_cast<__m256i*>(w);
+                _mm256_storeu_si256(to, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(a)));
+                _mm256_storeu_si256(to + 1, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(a, 1)));
+                _mm256_storeu_si256(to + 2, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b)));
+                _mm256_storeu_si256(to + 3, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1)));
+                in += 64;
+                w += 64;
+                continue;
+            }
+        }
         const size_t consumed = decodeStep(in, w);
         // A fault, or a block that does not start a sequence: the rules find
         // and report it (or decode the block and go on).
@@ -399,7 +416,7 @@ GMPI_AVX2 inline __m256i oneOrTwoByteWords(__m256i units, __m256i isAscii)
 // units consumed: 16, or 15 when the last starts a surrogate pair that ends
 // in the next block. Needs 18 readable units at p (a pair's second unit, and
 // room: each 16-byte store may reach past the block's own bytes).
-GMPI_AVX2 inline size_t encodeBlock(const char16_t* p, __m256i units, Byte*& w)
+GMPI_AVX2 GMPI_UTF8_INLINE size_t encodeBlock(const char16_t* p, __m256i units, Byte*& w)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i isAscii = _mm256_cmpeq_epi16(_mm256_and_si256(units, set16(0xFF80)), zero);
@@ -419,21 +436,23 @@ GMPI_AVX2 inline size_t encodeBlock(const char16_t* p, __m256i units, Byte*& w)
         return 16;
     }
 
-    // Each unit's bytes: A its first two (in a 16-bit lane, first byte low),
-    // B its third.
+    // Each unit's bytes, its last one at the third byte of a 32-bit lane:
+    // first, second and third of three; second and third of two (the lead
+    // 0xC0 | u >> 6 being 0x80 | (u >> 6) with 0x40 added) and of each half
+    // of a surrogate pair; the third alone of an ASCII unit.
     const __m256i last = _mm256_or_si256(_mm256_and_si256(units, set16(0x3F)), set16(0x80));
-    const __m256i middle = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(units, 6), set16(0x3F)), set16(0x80));
-    const __m256i three = _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi16(units, 12), set16(0xE0)),
-                                          _mm256_slli_epi16(middle, 8));
-    __m256i a = _mm256_blendv_epi8(three, oneOrTwoByteWords(units, isAscii), belowThree);
+    const __m256i first = _mm256_or_si256(_mm256_srli_epi16(units, 12), set16(0xE0));
+    __m256i second = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(units, 6), set16(0x3F)), set16(0x80)),
+                                     _mm256_and_si256(belowThree, set16(0x40)));
+    __m256i third = _mm256_blendv_epi8(last, units, isAscii);
     // Lanes of three bytes: from 0x800 up, but not half of a pair.
     __m256i notThree = belowThree;
     size_t consumed = 16;
     const __m256i surrogate = _mm256_cmpeq_epi16(_mm256_and_si256(units, set16(0xF800)), set16(0xD800));
     if (!_mm256_testz_si256(surrogate, surrogate))
     {
-        // A high surrogate directly followed by a low one: its four bytes are
-        // the first two in the high unit's lane and the last two in the low
+        // A high surrogate directly followed by a low one: the first two of
+        // its four bytes go in the high unit's lane, the last two in the low
         // unit's. value >> 10 = (high & 0x3FF) + 0x40; the third byte also
         // takes the high unit's two lowest bits (those of value >> 10, as
         // 0x40 leaves them).
@@ -444,23 +463,23 @@ GMPI_AVX2 inline size_t encodeBlock(const char16_t* p, __m256i units, Byte*& w)
         if ((bitsOf(starts) >> 30) != 0)
             consumed = 15; // the pair ends in the next block, which takes it whole
         const __m256i top = _mm256_add_epi16(_mm256_and_si256(units, set16(0x3FF)), set16(0x40));
-        const __m256i first = _mm256_or_si256(
-            _mm256_or_si256(_mm256_srli_epi16(top, 8), set16(0xF0)),
-            _mm256_slli_epi16(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(top, 2), set16(0x3F)), set16(0x80)), 8));
-        const __m256i second = _mm256_or_si256(
+        second = _mm256_blendv_epi8(second, _mm256_or_si256(_mm256_srli_epi16(top, 8), set16(0xF0)), starts);
+        third = _mm256_blendv_epi8(
+            third, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(top, 2), set16(0x3F)), set16(0x80)), starts);
+        second = _mm256_blendv_epi8(
+            second,
             _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(previousUnits(units), set16(0x03)), 4),
                             _mm256_or_si256(_mm256_srli_epi16(_mm256_and_si256(units, set16(0x3FF)), 6), set16(0x80))),
-            _mm256_slli_epi16(last, 8));
-        a = _mm256_blendv_epi8(a, first, starts);
-        a = _mm256_blendv_epi8(a, second, ends);
+            ends);
         notThree = _mm256_or_si256(notThree, _mm256_or_si256(starts, ends));
     }
     // Two bits a unit, in order: two bytes or more, three bytes.
     const std::uint32_t key = (~bitsOf(isAscii) & 0x55555555u) | (~bitsOf(notThree) & 0xAAAAAAAAu);
     const unsigned k0 = key & 0xFF, k1 = (key >> 8) & 0xFF, k2 = (key >> 16) & 0xFF, k3 = key >> 24;
+    const __m256i a = _mm256_or_si256(first, _mm256_slli_epi16(second, 8));
     // 32-bit lanes of units 0..3 and 8..11, then 4..7 and 12..15.
-    const __m256i words0 = _mm256_unpacklo_epi16(a, last);
-    const __m256i words1 = _mm256_unpackhi_epi16(a, last);
+    const __m256i words0 = _mm256_unpacklo_epi16(a, third);
+    const __m256i words1 = _mm256_unpackhi_epi16(a, third);
     const __m256i packed0 = _mm256_shuffle_epi8(words0, shufflesOf(oneToThreeBytes, k0, k2));
     const __m256i packed1 = _mm256_shuffle_epi8(words1, shufflesOf(oneToThreeBytes, k1, k3));
     store16(w, _mm256_castsi256_si128(packed0));
@@ -478,7 +497,7 @@ GMPI_AVX2 inline size_t encodeBlock(const char16_t* p, __m256i units, Byte*& w)
     return consumed;
 }
 
-GMPI_AVX2 inline size_t encodeStep(const char16_t* p, Byte*& w)
+GMPI_AVX2 GMPI_UTF8_INLINE size_t encodeStep(const char16_t* p, Byte*& w)
 {
     const __m256i units = load32(p);
     if (_mm256_testz_si256(units, set16(0xFF80)))
@@ -498,7 +517,31 @@ GMPI_AVX2 size_t encode(const char16_t* p, const char16_t* const end, Byte* cons
 {
     Byte* w = out;
     while (static_cast<size_t>(end - p) >= encodeReach)
-        p += encodeStep(p, w);
+    {
+        const __m256i a = load32(p);
+        if (!_mm256_testz_si256(a, set16(0xFF80)))
+        {
+            p += encodeBlock(p, a, w);
+            continue;
+        }
+        if (end - p >= 32)
+        {
+            // Long ASCII runs 32 units a step; the pack works within 128-bit
+            // halves, the permute puts them in order.
+            const __m256i b = load32(p + 16);
+            if (_mm256_testz_si256(b, set16(0xFF80)))
+            {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(w),
+                                    _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+                p += 32;
+                w += 32;
+                continue;
+            }
+        }
+        store16(w, _mm_packus_epi16(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)));
+        p += 16;
+        w += 16;
+    }
     if (p == end)
         return static_cast<size_t>(w - out);
 

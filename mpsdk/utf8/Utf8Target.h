@@ -65,6 +65,18 @@
 #define GMPI_UTF8_TARGET(sets)
 #endif
 
+// A block function inlined into its kernel's loop whatever the compiler's
+// own measure of its size: a call per block would pass its vectors through
+// memory.
+#if defined(__GNUC__) || defined(__clang__)
+#define GMPI_UTF8_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define GMPI_UTF8_INLINE __forceinline
+#else
+#define GMPI_UTF8_INLINE inline
+#endif
+
+
 namespace gmpi_sdk::utf8_detail
 {
 // Instruction sets beyond the build's baseline, one bit each.
