@@ -203,6 +203,7 @@ GMPI_AVX2 GMPI_UTF8_INLINE size_t decodeBlock(const Byte* in, __m256i v, std::ui
     const std::uint64_t claimed = (std::uint64_t{lead} << 1) | (std::uint64_t{lead34} << 2) | (std::uint64_t{lead4} << 3);
     if (badLead != 0 || static_cast<std::uint32_t>(claimed) != continuation)
         return 0;
+    // A sequence that runs past the block (its lead the last) is left to the next.
     const size_t consumed = (claimed >> 32) != 0 ? 31 - _lzcnt_u32(lead) : 32;
     const std::uint32_t taken = consumed == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << consumed) - 1;
 
