@@ -348,35 +348,40 @@ GMPI_SSE2 GMPI_UTF8_INLINE bool encodeLatinBlock(__m128i units, Byte*& w)
 // (encoded) by the same shifts and checked at once.
 // ---------------------------------------------------------------------------
 
+// Four three-byte sequences at `at`, each in a 32-bit lane: two a 64-bit lane
+// (bytes 0..7 and 6..13), the second moved from its fourth byte to its fifth.
+GMPI_SSE2 inline __m128i gatherThreeByteSequences(const Byte* at)
+{
+    const __m128i pairs = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + 6)));
+    return _mm_or_si128(_mm_and_si128(pairs, _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF)),
+                        _mm_and_si128(_mm_slli_epi64(pairs, 8), _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0)));
+}
+
+// The units of four such lanes, as signed 16-bit values in 32-bit lanes (so
+// the signed pack keeps them whole); good: the lanes that hold a lead E0..EF,
+// two continuation bytes and a value from 0x800 up, one bit each.
+GMPI_SSE2 inline __m128i threeByteUnitsOf(__m128i lanes, int& good)
+{
+    const __m128i units =
+        _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0x0F)), 12),
+                                  _mm_srli_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0x3F00)), 2)),
+                     _mm_and_si128(_mm_srli_epi32(lanes, 16), _mm_set1_epi32(0x3F)));
+    const __m128i shaped = _mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0x00C0C0F0)), _mm_set1_epi32(0x008080E0));
+    good = _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(_mm_cmplt_epi32(units, _mm_set1_epi32(0x800)), shaped)));
+    return _mm_srai_epi32(_mm_slli_epi32(units, 16), 16);
+}
+
 // Decodes the three-byte sequences at the start of the 24 bytes at in, up to
 // eight, and answers how many (0 when the first is none, or overlong). Needs
 // 26 readable bytes at in; writes 8 units.
 GMPI_SSE2 GMPI_UTF8_INLINE size_t decodeThreeByteRun(const Byte* in, char16_t*& w)
 {
-    // Two sequences a 64-bit lane (bytes 0..7 and 6..13, then 12..19 and
-    // 18..25), the second moved from its fourth byte to its fifth.
-    const auto gather = [](const Byte* at) {
-        const __m128i pairs = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)),
-                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + 6)));
-        return _mm_or_si128(_mm_and_si128(pairs, _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF)),
-                            _mm_and_si128(_mm_slli_epi64(pairs, 8), _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0)));
-    };
-    const __m128i x = gather(in);
-    const __m128i y = gather(in + 12);
-    // A lead E0..EF, two continuation bytes, and a value from 0x800 up.
-    const auto unitsOf = [](__m128i lanes, int& good) {
-        const __m128i units =
-            _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0x0F)), 12),
-                                      _mm_srli_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0x3F00)), 2)),
-                         _mm_and_si128(_mm_srli_epi32(lanes, 16), _mm_set1_epi32(0x3F)));
-        const __m128i shaped = _mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0x00C0C0F0)), _mm_set1_epi32(0x008080E0));
-        good = _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(_mm_cmplt_epi32(units, _mm_set1_epi32(0x800)), shaped)));
-        // As signed 16-bit values, so the signed pack keeps them whole.
-        return _mm_srai_epi32(_mm_slli_epi32(units, 16), 16);
-    };
+    const __m128i x = gatherThreeByteSequences(in);
+    const __m128i y = gatherThreeByteSequences(in + 12);
     int goodX, goodY;
-    const __m128i low = unitsOf(x, goodX);
-    const __m128i high = unitsOf(y, goodY);
+    const __m128i low = threeByteUnitsOf(x, goodX);
+    const __m128i high = threeByteUnitsOf(y, goodY);
     store16(w, _mm_packs_epi32(low, high));
     const auto good = static_cast<unsigned>(goodX | (goodY << 4));
     // Eight in a row is the common case, and a branch the processor predicts:
@@ -389,6 +394,17 @@ GMPI_SSE2 GMPI_UTF8_INLINE size_t decodeThreeByteRun(const Byte* in, char16_t*& 
     const auto run = static_cast<size_t>(std::countr_one(good));
     w += run;
     return run;
+}
+
+// Four lanes of three bytes as twelve bytes in a row: the second lane of each
+// 64-bit half moved down by a byte, then the upper half by two.
+GMPI_SSE2 inline __m128i packThrees(__m128i lanes)
+{
+    const __m128i six = _mm_or_si128(
+        _mm_and_si128(lanes, _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF)),
+        _mm_and_si128(_mm_srli_epi64(lanes, 8),
+                      _mm_set_epi32(0x0000FFFF, static_cast<int>(0xFF000000u), 0x0000FFFF, static_cast<int>(0xFF000000u))));
+    return _mm_or_si128(_mm_move_epi64(six), _mm_slli_si128(_mm_srli_si128(six, 8), 6));
 }
 
 // The bytes of four lanes of one byte (where ascii is set) or three, packed:
@@ -438,19 +454,10 @@ GMPI_SSE2 GMPI_UTF8_INLINE bool encodeCjkBlock(__m128i units, Byte*& w)
     const auto ascii = static_cast<unsigned>(_mm_movemask_epi8(isAscii));
     if (ascii == 0)
     {
-        // Three bytes every unit (the common case, on a branch the processor
-        // predicts): four lanes of three bytes as twelve in a row, the second
-        // lane of each 64-bit half moved down by a byte, then the upper half
-        // by two.
-        const auto packed = [](__m128i lanes) {
-            const __m128i six = _mm_or_si128(
-                _mm_and_si128(lanes, _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF)),
-                _mm_and_si128(_mm_srli_epi64(lanes, 8), _mm_set_epi32(0x0000FFFF, static_cast<int>(0xFF000000u),
-                                                                      0x0000FFFF, static_cast<int>(0xFF000000u))));
-            return _mm_or_si128(_mm_move_epi64(six), _mm_slli_si128(_mm_srli_si128(six, 8), 6));
-        };
-        store16(w, packed(low));
-        store16(w + 12, packed(high));
+        // Three bytes every unit: the common case, on a branch the processor
+        // predicts.
+        store16(w, packThrees(low));
+        store16(w + 12, packThrees(high));
         w += 24;
         return true;
     }
