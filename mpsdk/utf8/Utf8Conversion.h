@@ -14,9 +14,9 @@
 //
 // Both run on the widest kernel the processor has (one per instruction set;
 // see Utf8Kernel.h), every kernel giving the same result and the same failure
-// for every input. Both allocate their result
-// once, at its exact size, without filling it first; a result of 2 MiB or
-// more asks the system for large pages before it is written.
+// for every input. Both allocate their result once, at its exact size,
+// without filling it first; a result of 2 MiB or more asks the system for
+// large pages before it is written.
 
 #include <cstddef>
 #include <string>

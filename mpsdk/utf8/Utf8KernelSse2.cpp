@@ -92,6 +92,20 @@ GMPI_SSE2 inline size_t narrowAsciiRun(const char16_t* const in, const char16_t*
     const char16_t* p = in;
     const __m128i zero = _mm_setzero_si128();
     const __m128i aboveAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    // Long runs 32 units a step, one check for all.
+    while (stop - p >= 32)
+    {
+        const __m128i a = load16(p);
+        const __m128i b = load16(p + 8);
+        const __m128i c = load16(p + 16);
+        const __m128i d = load16(p + 24);
+        const __m128i all = _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), aboveAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(all, zero)) != 0xFFFF)
+            break;
+        store16(out + (p - in), _mm_packus_epi16(a, b));
+        store16(out + (p - in) + 16, _mm_packus_epi16(c, d));
+        p += 32;
+    }
     while (stop - p >= 16)
     {
         const __m128i a = load16(p);
