@@ -11,6 +11,7 @@
 // does: only the functions marked GMPI_SSE2 use it.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -143,6 +144,17 @@ GMPI_SSE2 inline size_t narrowAsciiRun(const char16_t* const in, const char16_t*
 // same rules and reports the fault.
 // ---------------------------------------------------------------------------
 
+// The set bits of each byte (SSE2 processors need not have POPCNT).
+constexpr std::array<std::uint8_t, 256> makeBitCounts()
+{
+    std::array<std::uint8_t, 256> counts{};
+    for (unsigned i = 0; i < 256; ++i)
+        counts[i] = static_cast<std::uint8_t>((i & 1u) + ((i >> 1) & 1u) + ((i >> 2) & 1u) + ((i >> 3) & 1u) +
+                                              ((i >> 4) & 1u) + ((i >> 5) & 1u) + ((i >> 6) & 1u) + ((i >> 7) & 1u));
+    return counts;
+}
+constexpr std::array<std::uint8_t, 256> bitCountOf = makeBitCounts();
+
 template <int Lane>
 GMPI_SSE2 inline void putUnit(__m128i units, char16_t* out, size_t& at, unsigned keep)
 {
@@ -212,7 +224,11 @@ GMPI_SSE2 GMPI_UTF8_INLINE size_t decodeMixedBlock(const Byte* in, __m128i bytes
 
     const unsigned keep = ~continuation & 0xFFFF;
     const unsigned highKeep = keep >> 8;
+    // The two halves' units from where each begins, so the two chains of
+    // positions do not wait for each other; the low half is written first,
+    // so a unit it writes past its end is written over by the high half.
     size_t at = 0;
+    size_t highAt = bitCountOf[keep & 0xFF];
     putUnit<0>(low, w, at, keep);
     putUnit<1>(low, w, at, keep);
     putUnit<2>(low, w, at, keep);
@@ -221,15 +237,15 @@ GMPI_SSE2 GMPI_UTF8_INLINE size_t decodeMixedBlock(const Byte* in, __m128i bytes
     putUnit<5>(low, w, at, keep);
     putUnit<6>(low, w, at, keep);
     putUnit<7>(low, w, at, keep);
-    putUnit<0>(high, w, at, highKeep);
-    putUnit<1>(high, w, at, highKeep);
-    putUnit<2>(high, w, at, highKeep);
-    putUnit<3>(high, w, at, highKeep);
-    putUnit<4>(high, w, at, highKeep);
-    putUnit<5>(high, w, at, highKeep);
-    putUnit<6>(high, w, at, highKeep);
-    putUnit<7>(high, w, at, highKeep);
-    w += at;
+    putUnit<0>(high, w, highAt, highKeep);
+    putUnit<1>(high, w, highAt, highKeep);
+    putUnit<2>(high, w, highAt, highKeep);
+    putUnit<3>(high, w, highAt, highKeep);
+    putUnit<4>(high, w, highAt, highKeep);
+    putUnit<5>(high, w, highAt, highKeep);
+    putUnit<6>(high, w, highAt, highKeep);
+    putUnit<7>(high, w, highAt, highKeep);
+    w += highAt;
     return 16 + ((claimed >> 16) & 1u) + ((claimed >> 17) & 1u);
 }
 
@@ -273,13 +289,20 @@ GMPI_SSE2 GMPI_UTF8_INLINE size_t decodeLatinBlock(const Byte* in, __m128i bytes
     store16(units, low);
     store16(units + 8, high);
     const unsigned keep = ~continuation & 0xFFFF;
+    // As in decodeMixedBlock: each half from where it begins, the low first.
     char16_t* out = w;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 8; ++i)
     {
         *out = units[i];
         out += (keep >> i) & 1u;
     }
-    w = out;
+    char16_t* highOut = w + bitCountOf[keep & 0xFF];
+    for (int i = 8; i < 16; ++i)
+    {
+        *highOut = units[i];
+        highOut += (keep >> i) & 1u;
+    }
+    w = highOut;
     return 16 + ((claimed >> 16) & 1u);
 }
 
@@ -322,14 +345,12 @@ GMPI_SSE2 GMPI_UTF8_INLINE bool encodeMixedBlock(__m128i units, Byte*& w)
     return true;
 }
 
-// Encodes 8 units when all are below 0x800 (ASCII and two-byte letters);
-// answers false to leave them to the other paths. Needs 9 units at p (each
-// unit's bytes are written as two, so the last may reach one byte past its own).
-GMPI_SSE2 GMPI_UTF8_INLINE bool encodeLatinBlock(__m128i units, Byte*& w)
+// Encodes 8 units that are all below 0x800 (ASCII and two-byte letters; the
+// caller has checked). Needs room for 16 bytes at w (each unit's bytes are
+// written as two, so the last may reach one byte past its own).
+GMPI_SSE2 GMPI_UTF8_INLINE void encodeLatinUnits(__m128i units, Byte*& w)
 {
     const __m128i zero = _mm_setzero_si128();
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xF800))), zero)) != 0xFFFF)
-        return false;
     const __m128i isAscii = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
     // Lead byte in the low half, continuation byte in the high half.
     const __m128i two = _mm_or_si128(_mm_or_si128(_mm_srli_epi16(units, 6), _mm_set1_epi16(0xC0)),
@@ -338,22 +359,23 @@ GMPI_SSE2 GMPI_UTF8_INLINE bool encodeLatinBlock(__m128i units, Byte*& w)
     const __m128i words = _mm_or_si128(_mm_and_si128(isAscii, units), _mm_andnot_si128(isAscii, two));
     // One bit per unit (the even bits of the byte mask): set where it takes two bytes.
     const unsigned wide = ~static_cast<unsigned>(_mm_movemask_epi8(isAscii)) & 0xFFFF;
+    // The words written one after the other from two 64-bit halves, each
+    // advancing the output by its one byte or two.
+    alignas(16) uint64_t halves[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(halves), words);
     Byte* out = w;
-    const auto put = [&](int lane, unsigned value) {
-        const auto pair = static_cast<uint16_t>(value);
-        std::memcpy(out, &pair, 2);
-        out += 1 + ((wide >> (2 * lane)) & 1u);
-    };
-    put(0, static_cast<unsigned>(_mm_extract_epi16(words, 0)));
-    put(1, static_cast<unsigned>(_mm_extract_epi16(words, 1)));
-    put(2, static_cast<unsigned>(_mm_extract_epi16(words, 2)));
-    put(3, static_cast<unsigned>(_mm_extract_epi16(words, 3)));
-    put(4, static_cast<unsigned>(_mm_extract_epi16(words, 4)));
-    put(5, static_cast<unsigned>(_mm_extract_epi16(words, 5)));
-    put(6, static_cast<unsigned>(_mm_extract_epi16(words, 6)));
-    put(7, static_cast<unsigned>(_mm_extract_epi16(words, 7)));
+    for (int half = 0; half < 2; ++half)
+    {
+        uint64_t four = halves[half];
+        for (int lane = 4 * half; lane < 4 * half + 4; ++lane)
+        {
+            const auto pair = static_cast<uint16_t>(four);
+            std::memcpy(out, &pair, 2);
+            out += 1 + ((wide >> (2 * lane)) & 1u);
+            four >>= 16;
+        }
+    }
     w = out;
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -680,10 +702,10 @@ GMPI_SSE2 size_t encode(const char16_t* p, const char16_t* const end, Byte* cons
             // branch-free, however the ASCII and the letters mix.
             if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(all, aboveTwoBytes), zero)) == 0xFFFF)
             {
-                encodeLatinBlock(load16(p), w);
-                encodeLatinBlock(load16(p + 8), w);
-                encodeLatinBlock(load16(p + 16), w);
-                encodeLatinBlock(load16(p + 24), w);
+                encodeLatinUnits(load16(p), w);
+                encodeLatinUnits(load16(p + 8), w);
+                encodeLatinUnits(load16(p + 16), w);
+                encodeLatinUnits(load16(p + 24), w);
                 p += 32;
                 latin = true;
                 continue;
