@@ -219,12 +219,18 @@ const std::vector<gmpi_sdk::ClassDescription>& MpFactory::describeClasses()
         // A creation function that raises or answers nothing leaves the
         // class undescribed; the guard notes its failure for the developer.
         gmpi::IMpUnknown* object = nullptr;
+        bool returned = false;
         gmpi_sdk::guardHostCallNoResult([&] {
             const gmpi_sdk::CreatingClass creating(key.first, key.second.c_str());
             object = create();
+            returned = true;
         });
         if (object == nullptr)
+        {
+            if (returned)
+                gmpi_sdk::noteCreationAnsweredNothing(key.first, key.second.c_str());
             continue;
+        }
         gmpi_sdk::guardHostCallNoResult([&] { describeObject(object, entry); });
         object->release();
     }
