@@ -24,7 +24,7 @@ void fill(HDC deviceContext, RECT area, COLORREF colour)
 
 GdiLevelGui::GdiLevelGui()
 {
-    registerPin(levelPin, pinLevel, &GdiLevelGui::onLevel);
+    registerPin(levelPin, pinLevel, &GdiLevelGui::onLevel, "pinLevel");
 }
 
 void GdiLevelGui::onLevel()

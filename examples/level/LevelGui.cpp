@@ -21,7 +21,7 @@ constexpr int32_t tickCount = 10;
 
 LevelGui::LevelGui()
 {
-    registerPin(levelPin, pinLevel, &LevelGui::onLevel);
+    registerPin(levelPin, pinLevel, &LevelGui::onLevel, "pinLevel");
 }
 
 int32_t LevelGui::levelAt(float y, float height)

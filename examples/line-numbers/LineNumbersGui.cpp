@@ -31,9 +31,9 @@ bool readWholeFile(const std::string& utf8Path, std::string& content)
 LineNumbersGui::LineNumbersGui()
 {
     // Explicit indices: the host knows the pins by them.
-    registerPin(numberedTextPin, pinNumberedText);
-    registerPin(fileNamePin, pinFileName);
-    registerPin(firstNumberPin, pinFirstNumber, &LineNumbersGui::onFirstNumber);
+    registerPin(numberedTextPin, pinNumberedText, "pinNumberedText", PinDirection::out);
+    registerPin(fileNamePin, pinFileName, "pinFileName", PinDirection::in);
+    registerPin(firstNumberPin, pinFirstNumber, &LineNumbersGui::onFirstNumber, "pinFirstNumber", PinDirection::in);
 }
 
 void LineNumbersGui::onFirstNumber()

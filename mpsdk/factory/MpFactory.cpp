@@ -207,6 +207,10 @@ const std::vector<gmpi_sdk::ClassDescription>& MpFactory::describeClasses()
 {
     if (described)
         return description;
+    // A class whose object cannot be made is described as such; its failure
+    // is told when the host creates it, not here, where the host asked for
+    // no object.
+    const auto failures = gmpi_sdk::ModuleDiagnostics::record().failureState();
     std::vector<gmpi_sdk::ClassDescription> classes;
     classes.reserve(registry.size());
     for (const auto& [key, create] : registry)
@@ -219,21 +223,16 @@ const std::vector<gmpi_sdk::ClassDescription>& MpFactory::describeClasses()
         // A creation function that raises or answers nothing leaves the
         // class undescribed; the guard notes its failure for the developer.
         gmpi::IMpUnknown* object = nullptr;
-        bool returned = false;
         gmpi_sdk::guardHostCallNoResult([&] {
             const gmpi_sdk::CreatingClass creating(key.first, key.second.c_str());
             object = create();
-            returned = true;
         });
         if (object == nullptr)
-        {
-            if (returned)
-                gmpi_sdk::noteCreationAnsweredNothing(key.first, key.second.c_str());
             continue;
-        }
         gmpi_sdk::guardHostCallNoResult([&] { describeObject(object, entry); });
         object->release();
     }
+    gmpi_sdk::ModuleDiagnostics::record().restoreFailureState(failures);
     description = std::move(classes);
     described = true;
     return description;

@@ -45,8 +45,11 @@ inline constexpr int32_t MP_PIN_IN_OUT = MP_PIN_IN | MP_PIN_OUT;
 // index. The description is made once, on the first call of an operation
 // here, from one object of each class that the factory makes and releases
 // (its constructor registers its pins); it does not change afterwards. A
-// class whose object cannot be made is listed with MP_GENERATION_UNKNOWN,
-// no drawing interfaces and no pins.
+// class whose object cannot be made, or answers neither GUI interface, is
+// listed with MP_GENERATION_UNKNOWN and no pins; a failure in making it is
+// not counted among the contained failures (the host's own creation of it
+// tells that). Registration problems its constructor shows are kept as at
+// any creation, as are messages it leaves for its developer.
 //
 // Every operation answers MpResultOk, or MpResultFail for a class or pin out
 // of range or a null out pointer (nothing written then). Texts are copied

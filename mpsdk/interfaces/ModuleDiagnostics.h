@@ -218,6 +218,21 @@ public:
         return index >= 0 && index < problemCount ? problems[index].view() : std::string_view();
     }
     int32_t containedFailureCount() const noexcept { return failureCount; }
+
+    // The contained failures as they stand, to be put back after work the
+    // host did not ask for (the objects the factory makes to describe its
+    // classes), so their failures are told when the host creates one.
+    struct FailureState
+    {
+        DiagnosticText lastText;
+        int32_t count = 0;
+    };
+    FailureState failureState() const noexcept { return {lastFailureText, failureCount}; }
+    void restoreFailureState(const FailureState& state) noexcept
+    {
+        lastFailureText = state.lastText;
+        failureCount = state.count;
+    }
     std::string_view lastFailure() const noexcept { return lastFailureText.view(); }
 
     // The class whose object the factory is creating, named in the pin

@@ -184,9 +184,10 @@ TEST_F(DescriptionTest, ListsEveryClassInKeyOrderWithItsGenerationDrawingAndPins
         ASSERT_EQ(pinCount, static_cast<int32_t>(want.pins.size()));
         EXPECT_EQ(pinsOf(i, pinCount), want.pins);
     }
-    // The objects made to look at are gone; the class that made none was noted.
+    // The objects made to look at are gone; the class that made none is
+    // told of when the host creates it, not by the description.
     EXPECT_EQ(liveObjects, 0);
-    EXPECT_EQ(gmpi_sdk::ModuleDiagnostics::record().containedFailureCount(), 1);
+    EXPECT_EQ(gmpi_sdk::ModuleDiagnostics::record().containedFailureCount(), 0);
 }
 
 TEST_F(DescriptionTest, RefusesWhatItCannotAnswerAndNeverWritesPastTheBuffer)

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "HostKit.h"
+#include "DescribedPins.h"
 #include "OptionValues.h"
 #include "TextFilePins.h"
 #include "driving/StepRunner.h"
@@ -43,12 +44,14 @@ constexpr const char* help =
     "      --pin N:KIND[:NAME] show pin N's values as KIND (int, bool or text) in\n"
     "                          the trace and in print, named NAME\n"
     "      --trace             show each value the module sends (pin index, kind,\n"
-    "                          value) and each host call, on standard error\n"
+    "                          value), each host call and the module's messages,\n"
+    "                          on standard error\n"
     "  -h, --help              show this help and exit\n"
     "\n"
-    "A pin's kind in the trace is the one declared with --pin, else the kind of the\n"
-    "last value sent to it; values on other pins are shown as bytes. The pins of\n"
-    "\"Orvik-Text File\" carry their names unless --pin says otherwise.\n"
+    "A pin's kind in the trace is the one declared with --pin, else the one the\n"
+    "module describes (module-host info lists them), else the kind of the last\n"
+    "value sent to it; values on other pins are shown as bytes. With --trace the\n"
+    "messages the module leaves for its developer are shown too.\n"
     "\n"
     "Exit status: 0 on success, 1 when the run failed or an expectation was not met,\n"
     "2 on wrong arguments.\n";
@@ -141,13 +144,26 @@ DriveLine parse(const std::vector<std::string>& arguments)
 class SessionTarget final : public StepTarget
 {
 public:
-    explicit SessionTarget(GuiObject& driven) : object(driven) {}
-    void deliver(int32_t pin, const std::string& rawValue) override { object.deliver(pin, rawValue); }
-    void update(int32_t pin) override { object.update(pin); }
+    SessionTarget(GuiObject& driven, DeveloperMessages& messages, Trace& trace)
+        : object(driven), messages(messages), trace(trace)
+    {
+    }
+    void deliver(int32_t pin, const std::string& rawValue) override
+    {
+        object.deliver(pin, rawValue);
+        messages.report(trace);
+    }
+    void update(int32_t pin) override
+    {
+        object.update(pin);
+        messages.report(trace);
+    }
     void pointer(const PointerStep&) override { throw UsageError("drive: the step 'pointer' goes with render and show"); }
 
 private:
     GuiObject& object;
+    DeveloperMessages& messages;
+    Trace& trace;
 };
 
 int drive(const DriveLine& line)
@@ -156,7 +172,12 @@ int drive(const DriveLine& line)
 
     Trace trace(std::cerr, line.trace);
     PinRecorder pins(trace);
-    if (line.settings.classId == text_file_pins::classId)
+    // What the module describes, else what module-host knows of textfile;
+    // --pin goes over either.
+    if (const auto described =
+            describedClassOf(line.settings.module, line.settings.classId, line.settings.subType))
+        declareDescribedPins(pins, *described);
+    else if (line.settings.classId == text_file_pins::classId)
         text_file_pins::declareAll(pins);
     for (const DeclaredPin& pin : line.pins)
         pins.declare(pin.index, pin.kind, pin.name);
@@ -165,9 +186,12 @@ int drive(const DriveLine& line)
         dialogs.confirmNext(kind, fullPathOf(file));
 
     ModuleSession session(line.settings, pins, dialogs, trace);
-    SessionTarget target(session.object());
+    DeveloperMessages messages(session.moduleFactory().entryObject());
+    messages.report(trace);
+    SessionTarget target(session.object(), messages, trace);
     runSteps(steps, target, pins, trace, std::cout);
     session.finish();
+    messages.report(trace);
     return 0;
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include <mpsdk/host/ResultText.h>
 #include <mpsdk/host/TextEncoding.h>
 #include <mpsdk/host/Trace.h>
+#include "DescribedPins.h"
 #include "render/CheckedDrawingContext.h"
 #ifdef MPSDK_RENDER_WITH_CAIRO
 #include "render/CairoBackend.h"
@@ -97,11 +98,17 @@ int render(const DrawingCommandLine& options)
     int32_t remaining = 0;
     {
         ModuleFactory factory(library.factoryEntry());
+        if (const auto described = describedClassOf(factory.entryObject(), options.classId, options.subType))
+            for (const DescribedPin& pin : described->pins)
+                if (pin.kind)
+                    host.sentValues().declare(pin.index, *pin.kind, shownName(pin));
+        DeveloperMessages messages(factory.entryObject());
         CompositedObject object(factory.create(options.classId.c_str(), options.subType, host.asUnknown()), trace);
         object.attach(host.asUnknown());
         object.place(*options.size);
         CompositedTarget target(object);
         runSteps(steps, target, host.sentValues().perPin(), trace, std::cout);
+        messages.report(trace);
 
         mpsdk_render::CairoBackend picture(options.size->width, options.size->height);
         mpsdk_render::CheckedDrawingContext context(picture);
@@ -112,10 +119,11 @@ int render(const DrawingCommandLine& options)
         if (drawn != gmpi::MpResultOk)
             throw HostError("the object failed to draw: draw answered " + resultText(drawn));
         remaining = object.releaseAll();
+        messages.report(trace);
         picture.writePng(*options.picture);
     }
     for (const SentValue& value : host.sentValues().inOrder())
-        std::cout << sentValueText(value) << '\n';
+        std::cout << host.sentValues().text(value) << '\n';
     if (remaining != 0)
         trace.line("host: leak: the object still counts " + std::to_string(remaining) +
                    " references after the host gave back its own");

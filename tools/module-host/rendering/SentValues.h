@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <iostream>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,12 @@ public:
     int32_t write(int32_t pinIndex, int32_t size, const void* data);
 
     const std::vector<SentValue>& inOrder() const { return sent; }
+    // A pin whose kind the module describes: its values are shown by that
+    // kind and name ("pin 0 level int 42"), in the trace and in text().
+    void declare(int32_t pinIndex, PinKind kind, const std::string& name);
+    // A value as render and show print it: by its pin's declared kind, else
+    // as sentValueText guesses.
+    std::string text(const SentValue& value) const;
     // The same values per pin, for the steps. Traces nothing: write does.
     PinRecorder& perPin() { return pins; }
 
@@ -46,5 +54,6 @@ private:
     Trace silent{std::cerr, false};
     PinRecorder pins{silent};
     std::vector<SentValue> sent;
+    std::map<int32_t, std::pair<PinKind, std::string>> declared;
 };
 } // namespace module_host
