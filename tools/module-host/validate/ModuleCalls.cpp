@@ -52,12 +52,23 @@ void ModuleCalls::watch(const ModuleDiagnosticsReader* watched)
 {
     diagnostics = watched;
     failuresSeen = watched ? watched->failureCount() : 0;
+    messagesSeen = watched ? watched->messageCount() : 0;
 }
 
 void ModuleCalls::noteContainedFailure()
 {
     if (!diagnostics)
         return;
+    const int32_t left = diagnostics->messageCount();
+    if (left != messagesSeen)
+    {
+        for (const std::string& text : diagnostics->messagesFrom(messagesSeen))
+        {
+            messages.push_back({chain(), text});
+            trace.line("module: message in " + chain() + ": " + quotedText(text));
+        }
+        messagesSeen = left;
+    }
     const int32_t failures = diagnostics->failureCount();
     if (failures == failuresSeen)
         return;

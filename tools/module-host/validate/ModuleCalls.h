@@ -84,6 +84,9 @@ public:
     void watch(const ModuleDiagnosticsReader* diagnostics);
     // The failures noted so far, in order.
     const std::vector<ContainedFailure>& containedFailures() const { return contained; }
+    // The messages the module left for its developer so far, each with the
+    // call it left it in (gmpi::IMpModuleDiagnostics2), in order.
+    const std::vector<ContainedFailure>& developerMessages() const { return messages; }
 
     Trace& tracer() { return trace; }
     // The calls into the module running now, outermost first ("onPinUpdate(1, 0) >
@@ -146,5 +149,7 @@ private:
     CallObserver* observer = nullptr;
     int32_t failuresSeen = 0;
     std::vector<ContainedFailure> contained;
+    int32_t messagesSeen = 0;
+    std::vector<ContainedFailure> messages;
 };
 } // namespace module_host::validate

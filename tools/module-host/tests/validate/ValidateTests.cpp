@@ -360,8 +360,9 @@ struct Mistake
 };
 
 // Mistakes the module itself never shows (it writes nothing): the validator
-// names each from the module's diagnostics. A contained exception is no
-// broken rule, so it warns, naming the call and the exception's text.
+// names each from the module's diagnostics. An exception from the module's
+// own pin callback fails (from level 2 on), naming the call and the
+// exception's text, and beside it what the module told its developer.
 const Mistake mistakes[] = {
     {"duplicate_pin", "FAIL [factory] reports no registration problems",
      "the module refused 1 registration: class \"Validate-Mistakes\" (sub-type 2): a second pin registered under pin "
@@ -369,8 +370,14 @@ const Mistake mistakes[] = {
      1},
     {"duplicate_class", "FAIL [factory] reports no registration problems",
      "class \"Validate-Mistakes\" (sub-type 2) registered twice: the first registration stays in force", 1},
-    {"throwing_callback", "WARN [pins] values of every kind at every pin, each updated",
-     "the module contained a failure in onPinUpdate(0, 0): \"odd text length\"", 0},
+    {"throwing_callback", "FAIL [pins] values of every kind at every pin, each updated",
+     "the module contained a failure in onPinUpdate(0, 0): \"odd text length\"", 1},
+    {"tells_developer", "FAIL [pins] values of every kind at every pin, each updated",
+     "the module's message in onPinUpdate(0, 0): \"about to refuse a text of an odd length\"", 1},
+    {"writes_in_pin", "FAIL [pins] takes and sends values as the module describes its pins",
+     "writePinValue(1, 4 bytes): pin 1 (\"pinCount\", int, in) is described as the host's to write, yet the module "
+     "sent a value on it",
+     1},
     {"creates_nothing", "FAIL [factory] creates the class by createInstance2 and createInstance",
      "the module contained a failure in createInstance2(\"Validate-Mistakes\", 2): \"class \\\"Validate-Mistakes\\\" "
      "(sub-type 2): its creation function answered no object\"",
@@ -391,6 +398,11 @@ TEST(Validate, MistakesTheModuleDoesNotShowAreNamedFromItsDiagnostics)
         EXPECT_TRUE(named) << "expected a line " << mistake.line << " naming: " << mistake.naming << "\n"
                            << result.out;
     }
+    // Below level 2 a contained exception warns.
+    const ToolResult lenient = validate({fixture("throwing_callback"), "--class", mistakesClass, "--level", "1"});
+    EXPECT_EQ(lenient.exitCode, 0) << lenient.out;
+    EXPECT_FALSE(linesStartingWith(lenient.out, "WARN [pins] values of every kind at every pin, each updated").empty())
+        << lenient.out;
     // --trace shows the failure right at the call.
     const ToolResult traced = validate({fixture("throwing_callback"), "--class", mistakesClass, "--only", "pins",
                                         "--seed", "1", "--trace"});
