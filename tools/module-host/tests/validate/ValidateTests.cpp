@@ -436,10 +436,14 @@ TEST(ModuleHostInfo, PrintsWhatTheModuleTellsOfItsMistakes)
         << hollow.out;
 }
 
+// A module that describes nothing (hand-made): without --class only its
+// library and factory are checked, and the run says why.
 TEST(Validate, WithoutAClassOnlyTheLibraryAndFactoryAreChecked)
 {
-    const ToolResult result = validate({builtModulePath()});
+    const ToolResult result = validate({fixture("correct")});
     expectPassed(result);
+    EXPECT_TRUE(contains(result.out, "no class named (factory only; it does not describe its classes)"))
+        << result.out;
     for (const char* group : {"objects", "host", "pins", "dialogs", "drawing"})
     {
         const auto skipped = linesStartingWith(result.out, std::string("SKIP [") + group + "]");
@@ -649,6 +653,50 @@ TEST(Validate, AMissingModuleIsOneLineAndStatus1)
     expectToolEndedCleanly(result);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "module-host: cannot validate 'no-such-module.so': no such file\n");
+}
+
+// A module that describes itself: without --class every class it describes
+// is validated in turn, each named in the summary, a correct drawing class
+// without a warning; info lists the classes with their pins; drive shows a
+// value by the kind and name the module gives its pin.
+TEST(Validate, WithoutAClassEveryClassTheModuleDescribesIsValidatedAndNamed)
+{
+    const ToolResult result = validate({fixture("two_classes")});
+    expectPassed(result);
+    for (const char* line : {"2 classes described by the module: \"Validate-Meter\" (sub-type 2), \"Validate-Counter\" "
+                             "(sub-type 3)\n",
+                             "class \"Validate-Meter\" (sub-type 2), level 2, seed ",
+                             "class \"Validate-Counter\" (sub-type 3), level 2, seed ",
+                             "\nclass \"Validate-Meter\" (sub-type 2): ", "\nclass \"Validate-Counter\" (sub-type 3): "})
+        EXPECT_TRUE(contains(result.out, line)) << line << "\n" << result.out;
+    EXPECT_TRUE(linesStartingWith(result.out, "WARN").empty()) << result.out;
+    EXPECT_FALSE(contains(result.out, "no class named")) << result.out;
+
+    ToolRun info;
+    info.arguments = {"info", fixture("two_classes")};
+    const ToolResult listed = info.run();
+    expectToolEndedCleanly(listed);
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_TRUE(contains(listed.out, "classes:           2\n"
+                                     "\"Validate-Meter\": can be created (sub-type 2)\n"
+                                     "  first generation, draws: composited, into a drawing context, 1 pin\n"
+                                     "  pin 0   pinLevel  int   in/out\n"))
+        << listed.out;
+    EXPECT_TRUE(contains(listed.out, "\"Validate-Counter\": can be created (sub-type 3)\n"
+                                     "  second generation, draws nothing, 2 pins\n"
+                                     "  pin 0   pinButton  bool  in\n"
+                                     "  pin 1   pinCount   int   out\n"))
+        << listed.out;
+
+    ToolRun drive;
+    drive.arguments = {"drive", fixture("two_classes"), "--class", "Validate-Counter", "--subtype", "3", "--trace",
+                       "send", "0", "bool", "true", "send", "0", "bool", "false", "expect", "1", "int", "1", "print",
+                       "1"};
+    const ToolResult driven = drive.run();
+    expectToolEndedCleanly(driven);
+    EXPECT_EQ(driven.exitCode, 0) << driven.err;
+    EXPECT_TRUE(contains(driven.err, "pin 1 pinCount int 1\n")) << driven.err;
+    EXPECT_EQ(driven.out, "pin 1 int 1\n");
 }
 } // namespace
 } // namespace module_host_tests
