@@ -32,7 +32,7 @@ int listGroups()
     {
         std::string name = group.name;
         name.resize(10, ' ');
-        std::cout << name << group.description << (group.needsClass ? " (needs --class)" : "") << '\n';
+        std::cout << name << group.description << (group.needsClass ? " (needs a class: --class, or those the module describes)" : "") << '\n';
         for (const NamedCheck& check : namedChecks())
         {
             if (group.name != std::string(check.group))
