@@ -1,5 +1,6 @@
 #include "HostSession.h"
 
+#include "DescribedPins.h"
 #include "TextFilePins.h"
 
 namespace module_host
@@ -20,5 +21,11 @@ HostSession::HostSession(const CommandLine& line, DialogAnswers& chooser, std::o
       session({line.module, line.classId, line.classSubType, line.resources}, labelled(recorder, line), chooser,
               trace)
 {
+}
+
+void HostSession::finish()
+{
+    session.finish();
+    DeveloperMessages(session.moduleFactory().entryObject()).report(trace);
 }
 } // namespace module_host

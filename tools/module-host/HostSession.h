@@ -20,7 +20,9 @@ public:
 
     GuiObject& object() { return session.object(); }
     const PinRecorder& pins() const { return recorder; }
-    void finish() { session.finish(); }
+    // Releases the object; with --trace, the messages the module left its
+    // developer are shown then.
+    void finish();
 
 private:
     Trace trace;
