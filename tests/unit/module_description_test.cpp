@@ -281,7 +281,7 @@ TEST(DeclaringAClass, CountsTheSameOnEveryBase)
 
 TEST(DeclaringAClass, ClassRegistrationOfRegistersTheClassWithItsCreationFunction)
 {
-    const auto registration = gmpi_sdk::ClassRegistration::of<Modern>(2, u"Acme-Registered-Modern");
+    [[maybe_unused]] const auto registration = gmpi_sdk::ClassRegistration::of<Modern>(2, u"Acme-Registered-Modern");
     const auto& classes = gmpi_sdk::getFactory().registeredClasses();
     const auto found = classes.find({2, u"Acme-Registered-Modern"});
     ASSERT_NE(found, classes.end());
