@@ -213,8 +213,10 @@ const std::vector<gmpi_sdk::ClassDescription>& MpFactory::describeClasses()
     const auto failures = gmpi_sdk::ModuleDiagnostics::record().failureState();
     std::vector<gmpi_sdk::ClassDescription> classes;
     classes.reserve(registry.size());
-    for (const auto& [key, create] : registry)
+    for (const auto& registered : registry)
     {
+        const Key& key = registered.first;
+        const gmpi_sdk::CreateFunction create = registered.second;
         gmpi_sdk::ClassDescription& entry = classes.emplace_back();
         entry.subType = key.first;
         entry.identifier = key.second;
