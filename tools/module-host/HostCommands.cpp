@@ -147,6 +147,10 @@ int HostCommands::info()
     ResourceFolder resources(line.resources);
     HostObject host(pins, chooser, resources, trace);
 
+    // Listing the module's classes, one that cannot be created is told and
+    // the others still listed; the run then fails.
+    const bool listing = described && !line.classGiven;
+    bool anyRefused = false;
     for (const auto& [classId, subType] : classes)
     {
         const std::string className = utf8FromUtf16(classId);
@@ -155,12 +159,19 @@ int HostCommands::info()
         {
             object = factory.create(classId.c_str(), subType, host.asUnknown());
         }
-        catch (const HostError&)
+        catch (const HostError& error)
         {
             out << '"' << className << "\": cannot be created\n";
-            printDiagnostics(factory);
+            if (!listing)
+            {
+                printDiagnostics(factory);
+                out << std::flush;
+                throw;
+            }
             out << std::flush;
-            throw;
+            diagnostics << programName << ": " << error.what() << '\n';
+            anyRefused = true;
+            continue;
         }
         out << '"' << className << "\": can be created (sub-type " << subType << ")\n";
         if (const DescribedClass* entry = described ? findDescribedClass(*described, classId, subType) : nullptr)
@@ -178,7 +189,7 @@ int HostCommands::info()
                        " references after the host gave back its own");
     }
     printDiagnostics(factory);
-    return 0;
+    return anyRefused ? 1 : 0;
 }
 
 void HostCommands::printDescribedClass(const DescribedClass& entry)
