@@ -423,17 +423,24 @@ TEST(ModuleHostInfo, PrintsWhatTheModuleTellsOfItsMistakes)
                                         "contained failures:    none\n"))
         << duplicate.out;
 
-    run.arguments = {"info", fixture("creates_nothing"), "--class", mistakesClass};
-    const ToolResult hollow = run.run();
-    expectToolEndedCleanly(hollow);
-    EXPECT_EQ(hollow.exitCode, 1);
-    EXPECT_TRUE(contains(hollow.err, "createInstance2 answered -1 (MpResultFail) and no object; the module says: "
-                                     "\"class \\\"Validate-Mistakes\\\" (sub-type 2): its creation function "
-                                     "answered no object\"\n"))
-        << hollow.err;
-    EXPECT_TRUE(contains(hollow.out, "\"Validate-Mistakes\": cannot be created\nregistration problems: none\n"
-                                     "contained failures:    1, the last: "))
-        << hollow.out;
+    // The class named, or the module's classes listed: the same account.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"info", fixture("creates_nothing"), "--class", mistakesClass},
+          std::vector<std::string>{"info", fixture("creates_nothing")}})
+    {
+        SCOPED_TRACE(arguments.size());
+        run.arguments = arguments;
+        const ToolResult hollow = run.run();
+        expectToolEndedCleanly(hollow);
+        EXPECT_EQ(hollow.exitCode, 1);
+        EXPECT_TRUE(contains(hollow.err, "createInstance2 answered -1 (MpResultFail) and no object; the module says: "
+                                         "\"class \\\"Validate-Mistakes\\\" (sub-type 2): its creation function "
+                                         "answered no object\"\n"))
+            << hollow.err;
+        EXPECT_TRUE(contains(hollow.out, "\"Validate-Mistakes\": cannot be created\nregistration problems: none\n"
+                                         "contained failures:    1, the last: "))
+            << hollow.out;
+    }
 }
 
 // A module that describes nothing (hand-made): without --class only its
