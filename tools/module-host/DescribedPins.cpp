@@ -38,20 +38,13 @@ void declareDescribedPins(PinRecorder& recorder, const DescribedClass& described
             recorder.declare(pin.index, *pin.kind, shownName(pin));
 }
 
-void DeveloperMessages::report(Trace& trace)
+std::optional<DescribedClass> describeInto(PinRecorder& recorder, const std::string& modulePath,
+                                           const std::u16string& classId, int32_t subType)
 {
-    const int32_t count = reader.messageCount();
-    if (count <= reported)
-        return;
-    if (trace.on())
-    {
-        const std::vector<std::string> texts = reader.messagesFrom(reported);
-        const int64_t gone = int64_t{count} - reported - static_cast<int64_t>(texts.size());
-        if (gone > 0)
-            trace.line("module: " + std::to_string(gone) + " earlier messages no longer kept");
-        for (const std::string& text : texts)
-            trace.line("module: message: " + quotedText(text));
-    }
-    reported = count;
+    auto described = describedClassOf(modulePath, classId, subType);
+    if (described)
+        declareDescribedPins(recorder, *described);
+    return described;
 }
+
 } // namespace module_host

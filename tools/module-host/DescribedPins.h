@@ -1,8 +1,9 @@
 #pragma once
 
 // What module-host takes from a module that describes itself: the pins of
-// the class it drives (so values are shown by kind and name without --pin),
-// and the messages the module's developer left (shown with --trace).
+// the class it drives, so values are shown by kind and name without --pin.
+// (The messages the module leaves its developer reach the trace through the
+// host kit's call gate.)
 
 #include <cstdint>
 #include <optional>
@@ -10,9 +11,7 @@
 
 #include "HostKit.h"
 #include <mpsdk/host/ModuleDescriptionReader.h>
-#include <mpsdk/host/ModuleDiagnosticsReader.h>
 #include <mpsdk/host/PinRecorder.h>
-#include <mpsdk/host/Trace.h>
 
 namespace gmpi
 {
@@ -34,17 +33,9 @@ std::string shownName(const DescribedPin& pin);
 
 // Names and kinds of the described pins, for the trace and the steps.
 void declareDescribedPins(PinRecorder& recorder, const DescribedClass& described);
+// The class as the module at path describes it, its pins declared in
+// recorder; none (and nothing declared) when it describes nothing.
+std::optional<DescribedClass> describeInto(PinRecorder& recorder, const std::string& modulePath,
+                                           const std::u16string& classId, int32_t subType);
 
-// The developer's messages the module left since the last report, each a
-// trace line "module: message: TEXT".
-class DeveloperMessages
-{
-public:
-    explicit DeveloperMessages(gmpi::IMpUnknown* factory) : reader(factory) {}
-    void report(Trace& trace);
-
-private:
-    ModuleDiagnosticsReader reader;
-    int32_t reported = 0;
-};
 } // namespace module_host

@@ -1,6 +1,5 @@
 #include "HostSession.h"
 
-#include "DescribedPins.h"
 #include "TextFilePins.h"
 
 namespace module_host
@@ -21,11 +20,5 @@ HostSession::HostSession(const CommandLine& line, DialogAnswers& chooser, std::o
       session({line.module, line.classId, line.classSubType, line.resources}, labelled(recorder, line), chooser,
               trace)
 {
-}
-
-void HostSession::finish()
-{
-    session.finish();
-    DeveloperMessages(session.moduleFactory().entryObject()).report(trace);
 }
 } // namespace module_host

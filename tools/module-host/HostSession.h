@@ -20,9 +20,7 @@ public:
 
     GuiObject& object() { return session.object(); }
     const PinRecorder& pins() const { return recorder; }
-    // Releases the object; with --trace, the messages the module left its
-    // developer are shown then.
-    void finish();
+    void finish() { session.finish(); }
 
 private:
     Trace trace;
