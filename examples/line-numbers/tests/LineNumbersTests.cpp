@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,20 @@ TEST_F(LineNumbers, TextThatIsNotUtf8IsRefusedAndTheOldTextStays)
     EXPECT_EQ(diagnostics.messagesFrom(0),
               std::vector<std::string>{"the file is not UTF-8 text: the numbered text stays as it was"});
     EXPECT_EQ(diagnostics.failureCount(), 0);
+}
+
+TEST_F(LineNumbers, ATracedSessionShowsTheMessageAtItsCall)
+{
+    std::ostringstream lines;
+    Trace traced{lines, true};
+    PinRecorder tracedPins{traced};
+    ModuleSession tracedSession{{LINE_NUMBERS_MODULE, u"Orvik-Line Numbers", 2, {}}, tracedPins, dialogs, traced};
+    tracedSession.object().deliver(fileName, textWireForm(utf16FromUtf8(file("bad.txt", "\xff"))));
+    tracedSession.object().deliver(firstNumber, intWireForm(1));
+    EXPECT_NE(lines.str().find("module: message in onPinUpdate(5, 0): \"the file is not UTF-8 text: the numbered "
+                               "text stays as it was\"\n"),
+              std::string::npos)
+        << lines.str();
 }
 
 TEST_F(LineNumbers, AFolderIsAFileThatCannotBeRead)
