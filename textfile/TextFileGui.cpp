@@ -20,15 +20,39 @@ gmpi::IMpUnknown* createTextFileGui()
     return static_cast<gmpi::IMpUserInterface2B*>(new TextFileGui());
 }
 
+namespace
+{
+gmpi_sdk::PinDirection directionOf(textfile_pins::Direction direction)
+{
+    switch (direction)
+    {
+    case textfile_pins::Direction::in:
+        return gmpi_sdk::PinDirection::in;
+    case textfile_pins::Direction::out:
+        return gmpi_sdk::PinDirection::out;
+    case textfile_pins::Direction::inOut:
+        break;
+    }
+    return gmpi_sdk::PinDirection::inOut;
+}
+} // namespace
+
 TextFileGui::TextFileGui()
 {
-    // At the indices the class publishes (textfile/TextFilePins.h).
-    registerPin(textfile_pins::text, pinText, &TextFileGui::onSetText);
-    registerPin(textfile_pins::fileName, pinFileName);
-    registerPin(textfile_pins::openButton, pinOpenButton, &TextFileGui::onOpenButton);
-    registerPin(textfile_pins::saveButton, pinSaveButton, &TextFileGui::onSaveButton);
-    registerPin(textfile_pins::saveDone, pinSaveDone);
-    registerPin(textfile_pins::loadTrigger, pinLoadTrigger, &TextFileGui::onLoadTrigger);
+    // At the indices, under the names and with the directions the class
+    // publishes (textfile/TextFilePins.h).
+    namespace pins = textfile_pins;
+    const auto nameOf = [](int32_t index) { return pins::all[index].field; };
+    const auto directionAt = [](int32_t index) { return directionOf(pins::all[index].direction); };
+    registerPin(pins::text, pinText, &TextFileGui::onSetText, nameOf(pins::text), directionAt(pins::text));
+    registerPin(pins::fileName, pinFileName, nameOf(pins::fileName), directionAt(pins::fileName));
+    registerPin(pins::openButton, pinOpenButton, &TextFileGui::onOpenButton, nameOf(pins::openButton),
+                directionAt(pins::openButton));
+    registerPin(pins::saveButton, pinSaveButton, &TextFileGui::onSaveButton, nameOf(pins::saveButton),
+                directionAt(pins::saveButton));
+    registerPin(pins::saveDone, pinSaveDone, nameOf(pins::saveDone), directionAt(pins::saveDone));
+    registerPin(pins::loadTrigger, pinLoadTrigger, &TextFileGui::onLoadTrigger, nameOf(pins::loadTrigger),
+                directionAt(pins::loadTrigger));
 }
 
 void TextFileGui::onSetText()

@@ -40,7 +40,9 @@ A comment on the line before the fence says more of a block:
                      option a line)
   name: NAME         names the block, for a later one's "after"
   after: NAME        the snippet continues the named one, in a scope of its own
-  compile: file      the snippet is a whole file
+  compile: file      the snippet is a whole file (so is one that a line
+                     "<!-- compiled: NAME -->" precedes: tests/doc_snippets
+                     builds and validates those as modules)
   not compiled: WHY  an outline ("..." for bodies): only the names it uses of
                      the framework are checked to be declared
   needs: PROGRAM     a program of the system that may be missing here: then
@@ -108,6 +110,18 @@ def blocks_of(page, text):
     i = 0
     while i < len(lines):
         line = lines[i]
+        built = re.match(r'^<!-- compiled: (\S+)(.*?)-->\s*$', line)
+        if built:
+            # A module skeleton that tests/doc_snippets builds and validates:
+            # compiled here as the whole file it is (on Windows only, when it
+            # says so: then only its names are checked).
+            pending = dict(pending or {})
+            if 'windows' in built.group(2):
+                pending['not compiled'] = f'Windows only (tests/doc_snippets builds "{built.group(1)}" there)'
+            else:
+                pending['compile'] = 'file'
+            i += 1
+            continue
         if line.startswith('<!-- docs-test:'):
             j = i
             while '-->' not in lines[j] and j + 1 < len(lines):
@@ -175,10 +189,11 @@ class Scratch:
         self.build = build
         self.root = tempfile.mkdtemp(prefix='docs-test-')
         shutil.copytree(os.path.join(source, 'examples'), os.path.join(self.root, 'examples'), symlinks=True)
-        programs = []
-        for pattern in ('bin/module-host', 'bin/module-host.exe', 'bin/*.so', 'bin/*.dll', 'examples/*/*.so',
-                        'examples/*/*.dll', 'tools/module-host/tests/*/fixtures/*.so'):
-            programs += glob.glob(os.path.join(build, pattern))
+        # module-host, and every module the build made, wherever it put it.
+        programs = glob.glob(os.path.join(build, 'bin', 'module-host*'))
+        for folder, subfolders, files in os.walk(build):
+            subfolders[:] = [f for f in subfolders if f not in ('CMakeFiles', 'Testing', 'wineprefix', 'googletest')]
+            programs += [os.path.join(folder, f) for f in files if f.endswith(('.so', '.dll'))]
         for preset in PRESET_FOLDERS:
             for program in programs:
                 relative = os.path.relpath(program, build)

@@ -133,9 +133,10 @@ def check_c_header(root, classes, problems):
         for item in re.finditer(r'MP_UNKNOWN_OPERATIONS\(\w+\)|\(MP_STDCALL\s*\*\s*(\w+)\)', body):
             fields += ['queryInterface', 'addRef', 'release'] if item.group(1) is None else [item.group(1)]
         # The interfaces a table serves are named in parentheses in the
-        # comment before it: "(IMpFactory2)", "(IMpUserInterface2 and ...)".
-        interfaces = [name for group in re.findall(r'\(([^)]*)\)', comment)
-                      for name in re.findall(r'\b(I[A-Z]\w+)', group) if name in classes]
+        # comment before it: "(IMpFactory2)", "(IMpUserInterface2 and ...)"
+        # (or the comment begins with it: "IMpModuleDiagnostics2: ...").
+        groups = re.findall(r'\(([^)]*)\)', comment) + re.findall(r'^\s*(I[A-Z]\w+):', comment)
+        interfaces = [name for group in groups for name in re.findall(r'\b(I[A-Z]\w+)', group) if name in classes]
         if not interfaces:
             problems.append(f'{relative}:{number}: {table} names no declared interface in the comment before it')
         for name in interfaces:

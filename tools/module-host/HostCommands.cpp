@@ -1,5 +1,6 @@
 #include "HostCommands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "TextFileSession.h"
 #include "KnownInterfaces.h"
 #include <mpsdk/host/ModuleFactory.h>
+#include <mpsdk/host/ModuleDescriptionReader.h>
 #include <mpsdk/host/ModuleDiagnosticsReader.h>
 #include <mpsdk/host/ModuleLibrary.h>
 #include <mpsdk/host/PinRecorder.h>
@@ -126,39 +128,86 @@ int HostCommands::info()
         out << ' ' << known.name;
     out << '\n';
 
+    // Without --class, every class the module describes; with it, or from a
+    // module that describes nothing, the one class.
+    const auto described = readModuleDescription(factory.entryObject());
+    std::vector<std::pair<std::u16string, int32_t>> classes;
+    if (described && !line.classGiven)
+    {
+        out << "classes:           " << described->size() << '\n';
+        for (const DescribedClass& entry : *described)
+            classes.emplace_back(entry.identifier, entry.subType);
+    }
+    else
+        classes.emplace_back(line.classId, line.classSubType);
+
     Trace trace(diagnostics, line.trace);
     PinRecorder pins(trace);
     FileChooser chooser(FileChooser::Mode::Cancel, {}, diagnostics);
     ResourceFolder resources(line.resources);
     HostObject host(pins, chooser, resources, trace);
 
-    const std::string className = utf8FromUtf16(line.classId);
-    gmpi::IMpUnknown* object = nullptr;
-    try
+    // Listing the module's classes, one that cannot be created is told and
+    // the others still listed; the run then fails.
+    const bool listing = described && !line.classGiven;
+    bool anyRefused = false;
+    for (const auto& [classId, subType] : classes)
     {
-        object = factory.create(line.classId.c_str(), line.classSubType, host.asUnknown());
-    }
-    catch (const HostError&)
-    {
-        out << '"' << className << "\": cannot be created\n";
-        printDiagnostics(factory);
-        out << std::flush;
-        throw;
-    }
-    out << '"' << className << "\": can be created (sub-type " << line.classSubType << ")\n";
+        const std::string className = utf8FromUtf16(classId);
+        gmpi::IMpUnknown* object = nullptr;
+        try
+        {
+            object = factory.create(classId.c_str(), subType, host.asUnknown());
+        }
+        catch (const HostError& error)
+        {
+            out << '"' << className << "\": cannot be created\n";
+            if (!listing)
+            {
+                printDiagnostics(factory);
+                out << std::flush;
+                throw;
+            }
+            out << std::flush;
+            diagnostics << programName << ": " << error.what() << '\n';
+            anyRefused = true;
+            continue;
+        }
+        out << '"' << className << "\": can be created (sub-type " << subType << ")\n";
+        if (const DescribedClass* entry = described ? findDescribedClass(*described, classId, subType) : nullptr)
+            printDescribedClass(*entry);
 
-    const char* label = "object answers:   ";
-    for (const KnownInterface& known : interfacesAnsweredBy(object))
-    {
-        out << label << ' ' << registryForm(*known.id) << ' ' << known.name << '\n';
-        label = "                  ";
+        const char* label = "object answers:   ";
+        for (const KnownInterface& known : interfacesAnsweredBy(object))
+        {
+            out << label << ' ' << registryForm(*known.id) << ' ' << known.name << '\n';
+            label = "                  ";
+        }
+        const int32_t remaining = object->release();
+        if (remaining != 0)
+            trace.line("host: leak: the object still counts " + std::to_string(remaining) +
+                       " references after the host gave back its own");
     }
-    const int32_t remaining = object->release();
-    if (remaining != 0)
-        trace.line("host: leak: the object still counts " + std::to_string(remaining) +
-                   " references after the host gave back its own");
     printDiagnostics(factory);
-    return 0;
+    return anyRefused ? 1 : 0;
+}
+
+void HostCommands::printDescribedClass(const DescribedClass& entry)
+{
+    out << "  " << generationText(entry.generation) << ", " << drawingText(entry.drawing) << ", "
+        << entry.pins.size() << (entry.pins.size() == 1 ? " pin" : " pins") << '\n';
+    size_t nameWidth = 4;
+    for (const DescribedPin& pin : entry.pins)
+        nameWidth = std::max(nameWidth, pin.name.size());
+    for (const DescribedPin& pin : entry.pins)
+    {
+        const std::string kind = pin.kind ? kindName(*pin.kind) : "kind " + std::to_string(pin.kindCode);
+        std::string index = std::to_string(pin.index);
+        out << "  pin " << index << std::string(index.size() < 3 ? 3 - index.size() : 0, ' ') << ' ' << pin.name
+            << std::string(nameWidth - pin.name.size(), ' ') << "  " << kind
+            << std::string(kind.size() < 4 ? 4 - kind.size() : 0, ' ') << "  " << directionText(pin.direction)
+            << '\n';
+    }
 }
 
 void HostCommands::printDiagnostics(const ModuleFactory& factory)

@@ -9,6 +9,7 @@
 #include "CommandLine.h"
 #include "FileChooser.h"
 #include "HostKit.h"
+#include <mpsdk/host/ModuleDescriptionReader.h>
 #include <mpsdk/host/ModuleFactory.h>
 
 namespace module_host
@@ -35,6 +36,8 @@ private:
     // diagnostics, when it answers them: registration problems and contained
     // failures.
     void printDiagnostics(const ModuleFactory& factory);
+    // A class as its module describes it: generation, drawing, its pins.
+    void printDescribedClass(const mpsdk::host::DescribedClass& entry);
 
     // How the dialogs will be answered: FILE, a prompt, or cancel.
     FileChooser::Mode dialogMode() const;

@@ -31,22 +31,40 @@ enum class Kind
     Int,
 };
 
+// Who writes the pin: the host (in), the module (out), or both.
+enum class Direction
+{
+    in,
+    out,
+    inOut,
+};
+
 struct Pin
 {
     int32_t index;
-    const char* name;  // as hosts and module-host's trace name it
-    const char* field; // the module's member
+    const char* name;  // as module-host's trace names it
+    const char* field; // the module's member, the name its description gives
     Kind kind;
+    Direction direction;
     const char* use;
 };
 
-// In index order.
+// In index order: all[i].index is i.
 inline constexpr Pin all[] = {
-    {text, "text", "pinText", Kind::Text, "the text"},
-    {fileName, "fileName", "pinFileName", Kind::Text, "the file's path, or its short name when the host resolves it"},
-    {openButton, "openButton", "pinOpenButton", Kind::Bool, "releasing it shows the open dialog, then reads the chosen file"},
-    {saveButton, "saveButton", "pinSaveButton", Kind::Bool, "releasing it shows the save dialog, then writes the chosen file"},
-    {saveDone, "saveDone", "pinSaveDone", Kind::Bool, "pulsed true, then false, after a save that really wrote the file"},
-    {loadTrigger, "loadTrigger", "pinLoadTrigger", Kind::Int, "any change of value reads the named file again"},
+    {text, "text", "pinText", Kind::Text, Direction::inOut, "the text"},
+    {fileName, "fileName", "pinFileName", Kind::Text, Direction::inOut,
+     "the file's path, or its short name when the host resolves it"},
+    {openButton, "openButton", "pinOpenButton", Kind::Bool, Direction::in,
+     "releasing it shows the open dialog, then reads the chosen file"},
+    {saveButton, "saveButton", "pinSaveButton", Kind::Bool, Direction::in,
+     "releasing it shows the save dialog, then writes the chosen file"},
+    {saveDone, "saveDone", "pinSaveDone", Kind::Bool, Direction::out,
+     "pulsed true, then false, after a save that really wrote the file"},
+    {loadTrigger, "loadTrigger", "pinLoadTrigger", Kind::Int, Direction::in,
+     "any change of value reads the named file again"},
 };
+static_assert(all[text].index == text && all[fileName].index == fileName && all[openButton].index == openButton &&
+                  all[saveButton].index == saveButton && all[saveDone].index == saveDone &&
+                  all[loadTrigger].index == loadTrigger,
+              "the table is in index order");
 } // namespace textfile_pins

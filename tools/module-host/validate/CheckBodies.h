@@ -77,6 +77,9 @@ AfterCheck unaligned(GroupRun& run, Check& check);
 AfterCheck negativeCounts(GroupRun& run, Check& check);
 AfterCheck randomTraffic(GroupRun& run, Check& check);
 AfterCheck sendsWhatItTakes(GroupRun& run, Check& check);
+// When the check applies: the module describes its classes.
+bool describesItself(GroupRun& run);
+AfterCheck asDescribed(GroupRun& run, Check& check);
 AfterCheck released(GroupRun& run, Check& check);
 } // namespace pin_checks
 

@@ -77,6 +77,8 @@ std::span<const NamedCheck> namedChecks()
         {"pins", "random-traffic", 2, "seeded random traffic", false, &pin_checks::randomTraffic},
         {"pins", "sends-what-it-takes", 2, "sends values that fit their pin's kind, to pins it has", false,
          &pin_checks::sendsWhatItTakes},
+        {"pins", "as-described", 2, "takes and sends values as the module describes its pins", false,
+         &pin_checks::asDescribed, &pin_checks::describesItself},
         {"pins", "released", 1, "released with its traffic done: ends at 0, every dialog given back", true,
          &pin_checks::released},
         {"pins", "leaves-process-alone", 2, "leaves the process as it found it", false, nullptr},

@@ -136,6 +136,8 @@ ValidateOptions ValidateOptions::parse(const std::vector<std::string>& arguments
             options.callBudgetMilliseconds = static_cast<int>(integerValue("--call-budget", *budget, 1, 3600000));
         else if (auto seconds = optionValue(arguments, i, "--timeout"))
             options.timeLimitSeconds = static_cast<double>(integerValue("--timeout", *seconds, 1, 3600));
+        else if (argument == "--child-describe")
+            options.childDescribe = true;
         else if (auto group = optionValue(arguments, i, "--child-group"))
         {
             if (!findGroup(*group))
@@ -195,9 +197,11 @@ std::string validateHelpText()
            "time limit: a crash, hang, abort or escaped exception fails the group and\n"
            "names the last call made into the module.\n"
            "\n"
-           "Without --class only the library and its factory are checked; with it, the\n"
-           "class's objects too (sub-type " + std::to_string(ValidateDefaults::subType) +
-           " unless --subtype says otherwise).\n"
+           "With --class, the library, its factory and the class's objects are checked\n"
+           "(sub-type " + std::to_string(ValidateDefaults::subType) + " unless --subtype says otherwise). Without it, every class the\n"
+           "module describes (module-host info lists them) is checked in turn, and the\n"
+           "summary names each; a module that describes none has only its library and\n"
+           "factory checked.\n"
            "\n"
            "  --level N     1 only what the interface requires; 2 also what every\n"
            "                careful host assumes; 3 strict, with every byte of\n"

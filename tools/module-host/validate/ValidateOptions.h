@@ -42,6 +42,7 @@ struct ValidateOptions
     int callBudgetMilliseconds = 0;        // --call-budget MS: one call's time (0: by level)
     double timeLimitSeconds = 0;           // --timeout S (0: by level)
     std::optional<std::string> childGroup; // --child-group G: run one group, report on standard output
+    bool childDescribe = false;            // --child-describe: list the classes the module describes
 
     // Whether the group runs at all, and the checks of it asked for (none: all).
     bool runsGroup(const std::string& group) const;

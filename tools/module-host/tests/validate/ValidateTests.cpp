@@ -360,8 +360,9 @@ struct Mistake
 };
 
 // Mistakes the module itself never shows (it writes nothing): the validator
-// names each from the module's diagnostics. A contained exception is no
-// broken rule, so it warns, naming the call and the exception's text.
+// names each from the module's diagnostics. An exception from the module's
+// own pin callback fails (from level 2 on), naming the call and the
+// exception's text, and beside it what the module told its developer.
 const Mistake mistakes[] = {
     {"duplicate_pin", "FAIL [factory] reports no registration problems",
      "the module refused 1 registration: class \"Validate-Mistakes\" (sub-type 2): a second pin registered under pin "
@@ -369,8 +370,14 @@ const Mistake mistakes[] = {
      1},
     {"duplicate_class", "FAIL [factory] reports no registration problems",
      "class \"Validate-Mistakes\" (sub-type 2) registered twice: the first registration stays in force", 1},
-    {"throwing_callback", "WARN [pins] values of every kind at every pin, each updated",
-     "the module contained a failure in onPinUpdate(0, 0): \"odd text length\"", 0},
+    {"throwing_callback", "FAIL [pins] values of every kind at every pin, each updated",
+     "the module contained a failure in onPinUpdate(0, 0): \"odd text length\"", 1},
+    {"tells_developer", "FAIL [pins] values of every kind at every pin, each updated",
+     "the module's message in onPinUpdate(0, 0): \"about to refuse a text of an odd length\"", 1},
+    {"writes_in_pin", "FAIL [pins] takes and sends values as the module describes its pins",
+     "writePinValue(1, 4 bytes): pin 1 (\"pinCount\", int, in) is described as the host's to write, yet the module "
+     "sent a value on it",
+     1},
     {"creates_nothing", "FAIL [factory] creates the class by createInstance2 and createInstance",
      "the module contained a failure in createInstance2(\"Validate-Mistakes\", 2): \"class \\\"Validate-Mistakes\\\" "
      "(sub-type 2): its creation function answered no object\"",
@@ -391,6 +398,11 @@ TEST(Validate, MistakesTheModuleDoesNotShowAreNamedFromItsDiagnostics)
         EXPECT_TRUE(named) << "expected a line " << mistake.line << " naming: " << mistake.naming << "\n"
                            << result.out;
     }
+    // Below level 2 a contained exception warns.
+    const ToolResult lenient = validate({fixture("throwing_callback"), "--class", mistakesClass, "--level", "1"});
+    EXPECT_EQ(lenient.exitCode, 0) << lenient.out;
+    EXPECT_FALSE(linesStartingWith(lenient.out, "WARN [pins] values of every kind at every pin, each updated").empty())
+        << lenient.out;
     // --trace shows the failure right at the call.
     const ToolResult traced = validate({fixture("throwing_callback"), "--class", mistakesClass, "--only", "pins",
                                         "--seed", "1", "--trace"});
@@ -411,23 +423,34 @@ TEST(ModuleHostInfo, PrintsWhatTheModuleTellsOfItsMistakes)
                                         "contained failures:    none\n"))
         << duplicate.out;
 
-    run.arguments = {"info", fixture("creates_nothing"), "--class", mistakesClass};
-    const ToolResult hollow = run.run();
-    expectToolEndedCleanly(hollow);
-    EXPECT_EQ(hollow.exitCode, 1);
-    EXPECT_TRUE(contains(hollow.err, "createInstance2 answered -1 (MpResultFail) and no object; the module says: "
-                                     "\"class \\\"Validate-Mistakes\\\" (sub-type 2): its creation function "
-                                     "answered no object\"\n"))
-        << hollow.err;
-    EXPECT_TRUE(contains(hollow.out, "\"Validate-Mistakes\": cannot be created\nregistration problems: none\n"
-                                     "contained failures:    1, the last: "))
-        << hollow.out;
+    // The class named, or the module's classes listed: the same account.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"info", fixture("creates_nothing"), "--class", mistakesClass},
+          std::vector<std::string>{"info", fixture("creates_nothing")}})
+    {
+        SCOPED_TRACE(arguments.size());
+        run.arguments = arguments;
+        const ToolResult hollow = run.run();
+        expectToolEndedCleanly(hollow);
+        EXPECT_EQ(hollow.exitCode, 1);
+        EXPECT_TRUE(contains(hollow.err, "createInstance2 answered -1 (MpResultFail) and no object; the module says: "
+                                         "\"class \\\"Validate-Mistakes\\\" (sub-type 2): its creation function "
+                                         "answered no object\"\n"))
+            << hollow.err;
+        EXPECT_TRUE(contains(hollow.out, "\"Validate-Mistakes\": cannot be created\nregistration problems: none\n"
+                                         "contained failures:    1, the last: "))
+            << hollow.out;
+    }
 }
 
+// A module that describes nothing (hand-made): without --class only its
+// library and factory are checked, and the run says why.
 TEST(Validate, WithoutAClassOnlyTheLibraryAndFactoryAreChecked)
 {
-    const ToolResult result = validate({builtModulePath()});
+    const ToolResult result = validate({fixture("correct")});
     expectPassed(result);
+    EXPECT_TRUE(contains(result.out, "no class named (factory only; it does not describe its classes)"))
+        << result.out;
     for (const char* group : {"objects", "host", "pins", "dialogs", "drawing"})
     {
         const auto skipped = linesStartingWith(result.out, std::string("SKIP [") + group + "]");
@@ -637,6 +660,50 @@ TEST(Validate, AMissingModuleIsOneLineAndStatus1)
     expectToolEndedCleanly(result);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "module-host: cannot validate 'no-such-module.so': no such file\n");
+}
+
+// A module that describes itself: without --class every class it describes
+// is validated in turn, each named in the summary, a correct drawing class
+// without a warning; info lists the classes with their pins; drive shows a
+// value by the kind and name the module gives its pin.
+TEST(Validate, WithoutAClassEveryClassTheModuleDescribesIsValidatedAndNamed)
+{
+    const ToolResult result = validate({fixture("two_classes")});
+    expectPassed(result);
+    for (const char* line : {"2 classes described by the module: \"Validate-Meter\" (sub-type 2), \"Validate-Counter\" "
+                             "(sub-type 3)\n",
+                             "class \"Validate-Meter\" (sub-type 2), level 2, seed ",
+                             "class \"Validate-Counter\" (sub-type 3), level 2, seed ",
+                             "\nclass \"Validate-Meter\" (sub-type 2): ", "\nclass \"Validate-Counter\" (sub-type 3): "})
+        EXPECT_TRUE(contains(result.out, line)) << line << "\n" << result.out;
+    EXPECT_TRUE(linesStartingWith(result.out, "WARN").empty()) << result.out;
+    EXPECT_FALSE(contains(result.out, "no class named")) << result.out;
+
+    ToolRun info;
+    info.arguments = {"info", fixture("two_classes")};
+    const ToolResult listed = info.run();
+    expectToolEndedCleanly(listed);
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_TRUE(contains(listed.out, "classes:           2\n"
+                                     "\"Validate-Meter\": can be created (sub-type 2)\n"
+                                     "  first generation, draws: composited, into a drawing context, 1 pin\n"
+                                     "  pin 0   pinLevel  int   in/out\n"))
+        << listed.out;
+    EXPECT_TRUE(contains(listed.out, "\"Validate-Counter\": can be created (sub-type 3)\n"
+                                     "  second generation, draws nothing, 2 pins\n"
+                                     "  pin 0   pinButton  bool  in\n"
+                                     "  pin 1   pinCount   int   out\n"))
+        << listed.out;
+
+    ToolRun drive;
+    drive.arguments = {"drive", fixture("two_classes"), "--class", "Validate-Counter", "--subtype", "3", "--trace",
+                       "send", "0", "bool", "true", "send", "0", "bool", "false", "expect", "1", "int", "1", "print",
+                       "1"};
+    const ToolResult driven = drive.run();
+    expectToolEndedCleanly(driven);
+    EXPECT_EQ(driven.exitCode, 0) << driven.err;
+    EXPECT_TRUE(contains(driven.err, "pin 1 pinCount int 1\n")) << driven.err;
+    EXPECT_EQ(driven.out, "pin 1 int 1\n");
 }
 } // namespace
 } // namespace module_host_tests
