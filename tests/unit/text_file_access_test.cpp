@@ -23,6 +23,8 @@
 #include <aclapi.h>
 
 #include <mpsdk/platform/windows/SaveTemporaries.h>
+
+#include "support/UnixSideUnderWine.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -742,6 +744,52 @@ TEST_F(TextFileAccessTest, LeftoverBackupBesideTheWholeNewTextGoesAndOneHeldByAS
     CloseHandle(live);
     EXPECT_EQ(readBytes(folder / "held.txt"), "newest\r\n");
     CloseHandle(other);
+}
+
+TEST_F(TextFileAccessTest, UnderWineASavedFileKeepsItsUnixModeAndWhatASaveMakesIsPrivate)
+{
+    if (!platform::windows_save::runsUnderWine())
+        GTEST_SKIP() << "not under Wine: there are no Unix mode bits to look at";
+    const fs::path file = folder / "notes.txt";
+    if (!testing_host::unixPathUnderWine(file))
+        GTEST_SKIP() << "the test folder's Unix path cannot be handed to a Unix program (a space or quote)";
+
+    // What the file system shows after the save, looked at from the Unix
+    // side: the mode stays, whatever it was, and nothing else stays.
+    for (const unsigned mode : {0600u, 0640u, 0644u, 0604u, 0660u, 0400u | 0200u | 0040u | 0004u})
+    {
+        SCOPED_TRACE(mode);
+        writeBytes(file, "old text\r\n");
+        ASSERT_TRUE(testing_host::setUnixModeUnderWine(file, mode));
+        ASSERT_TRUE(writeTextFile(pathOf("notes.txt"), "new text\n"));
+        EXPECT_EQ(readBytes(file), "new text\r\n");
+        EXPECT_EQ(testing_host::unixModeUnderWine(file), mode);
+        EXPECT_EQ(namesInFolder(), std::vector<std::string>{"notes.txt"});
+    }
+
+    // While a save runs, its backup and its temporary file (made where it
+    // replaces a file) are open to their owner alone.
+    const fs::path backup = folder / ".notes.txt.textfile-backup";
+    const HANDLE kept = platform::windows_save::createBackupFile(backup.wstring());
+    ASSERT_NE(kept, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_EQ(testing_host::unixModeUnderWine(backup), 0600u);
+    platform::windows_save::removeWhenClosed(kept);
+    CloseHandle(kept);
+    std::wstring temporary;
+    const HANDLE written =
+        platform::windows_save::createPrivateFile(folder.path().wstring(), true, {"textfile"}, temporary);
+    ASSERT_NE(written, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_EQ(testing_host::unixModeUnderWine(fs::path(temporary)), 0600u);
+    CloseHandle(written);
+
+    // A new file gets the mode Wine gives every new file (the umask's).
+    const HANDLE plain = CreateFileW((folder / "plain.txt").wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(plain, INVALID_HANDLE_VALUE);
+    CloseHandle(plain);
+    ASSERT_TRUE(writeTextFile(pathOf("new.txt"), "new file\n"));
+    EXPECT_EQ(testing_host::unixModeUnderWine(folder / "new.txt"), testing_host::unixModeUnderWine(folder / "plain.txt"));
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"new.txt", "notes.txt", "plain.txt"}));
 }
 
 TEST_F(TextFileAccessTest, HiddenFileStaysHiddenAndHardLinkedFileIsWrittenForEveryName)

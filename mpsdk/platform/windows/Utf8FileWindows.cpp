@@ -287,8 +287,7 @@ constexpr DWORD backupAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
 KeptText makeBackup(HANDLE file, const std::wstring& backupPath, const TextDigest& newText)
 {
     KeptText kept;
-    const HANDLE copy = CreateFileW(backupPath.c_str(), backupAccess, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr);
+    const HANDLE copy = windows_save::createBackupFile(backupPath);
     if (copy == INVALID_HANDLE_VALUE)
         return kept;
     TextDigester digester;
@@ -368,6 +367,20 @@ bool freeSpaceFor(const std::wstring& target, unsigned long long bytes)
     return available.QuadPart >= bytes;
 }
 
+// The free space a disk file of oldLength bytes needs to be written over
+// with newLength bytes. Windows file systems write over the old bytes where
+// they lie, so only the growth needs room. Under Wine the file lies on a
+// Unix file system, which may copy every block it writes (btrfs, ZFS), and
+// Windows calls cannot tell which: the whole new text must fit, with a
+// margin for the file system's records of the new blocks, as a replace
+// would need.
+unsigned long long roomToRewrite(unsigned long long oldLength, unsigned long long newLength)
+{
+    if (windows_save::runsUnderWine())
+        return newLength == 0 ? 0 : newLength + newLength / 32 + (256u << 10);
+    return newLength > oldLength ? newLength - oldLength : 0;
+}
+
 // Writes the bytes into the existing file or device. A disk file keeps its
 // old text in a backup until the new text is flushed, and gets it back from
 // there when a step fails. One save at a time: the save's lock on the file
@@ -392,6 +405,7 @@ bool writeInPlace(const std::wstring& target, std::string_view bytes, const Save
     }
     if (GetFileType(file) != FILE_TYPE_DISK)
         return writeTextThrough(file, bytes, false);
+    windows_save::removeStaleTemporaries(folderOf(target), names);
     if (!windows_save::lockForSaving(file))
     {
         CloseHandle(file);
@@ -413,8 +427,7 @@ bool writeInPlace(const std::wstring& target, std::string_view bytes, const Save
     // then names this save's text, so that a crash after the text is whole
     // does not take the file for a mix.
     bool ready = again != INVALID_HANDLE_VALUE && GetFileSizeEx(file, &oldSize) &&
-                 (newText.length <= static_cast<unsigned long long>(oldSize.QuadPart) ||
-                  freeSpaceFor(target, newText.length - static_cast<unsigned long long>(oldSize.QuadPart)));
+                 freeSpaceFor(target, roomToRewrite(static_cast<unsigned long long>(oldSize.QuadPart), newText.length));
     if (ready && !kept.madeNow)
     {
         kept.record.newText = newText;
@@ -595,8 +608,14 @@ bool replaceFileContent(const FileName& name, std::string_view bytes, const Save
             return false;
         case TargetKind::inPlaceOnly:
             return writeInPlace(target, bytes, names);
-        case TargetKind::missing:
         case TargetKind::replaceable:
+            // Under Wine a replacing file gets Unix mode bits made from its
+            // access list, never the old file's: written in place, the file
+            // keeps its mode, owner, group and links.
+            if (windows_save::runsUnderWine())
+                return writeInPlace(target, bytes, names);
+            break;
+        case TargetKind::missing:
             break;
         }
         switch (replaceAtomically(target, kind == TargetKind::replaceable, bytes, names))
