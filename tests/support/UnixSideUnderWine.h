@@ -1,8 +1,8 @@
 #pragma once
 
 // For Windows test programs run under Wine: what the Unix side shows of a
-// file (its mode bits), which no Windows call
-// tells, found and changed by running Unix programs (stat, chmod: Wine
+// file (its mode bits, whether it is a symbolic link), which no Windows call
+// tells, found and changed by running Unix programs (stat, chmod, ln: Wine
 // starts them from CreateProcessW like Windows programs). Everything answers
 // nothing or false on Windows itself, and for paths these command lines
 // cannot carry.
@@ -113,7 +113,16 @@ inline std::optional<unsigned> unixModeUnderWine(const std::filesystem::path& pa
     return static_cast<unsigned>(std::stoul(*shown, nullptr, 8));
 }
 
-// Starts a Unix program on a file, such as chmod: the file's Unix path
+// Whether the Unix side shows the name as a symbolic link.
+inline std::optional<bool> isUnixSymbolicLink(const std::filesystem::path& path)
+{
+    const std::optional<std::string> shown = unixStatUnderWine(path, "%F");
+    if (!shown)
+        return std::nullopt;
+    return *shown == "symbolic link";
+}
+
+// Starts a Unix program on a file, such as chmod or ln: the file's Unix path
 // is put where the command line holds "{}". Answers whether it started.
 inline bool startUnixProgramOn(const std::string& commandLine, const std::filesystem::path& path)
 {
@@ -134,6 +143,28 @@ inline bool setUnixModeUnderWine(const std::filesystem::path& path, unsigned mod
            eventually([&] { return unixModeUnderWine(path) == mode; });
 }
 
+// Makes a Unix symbolic link with the given text; answers whether the Unix
+// side shows it within ten seconds.
+inline bool makeUnixSymbolicLinkUnderWine(const std::string& text, const std::filesystem::path& link)
+{
+    return text.find_first_of(" \t\"'") == std::string::npos && startUnixProgramOn("/bin/ln -s " + text + " {}", link) &&
+           eventually([&] { return isUnixSymbolicLink(link) == true; });
+}
+// Removes a name with Unix rm, which leaves what a link leads to alone
+// (std::filesystem under Wine does not stop at a Unix link); answers whether
+// the name is gone within ten seconds.
+inline bool removeUnixNameUnderWine(const std::filesystem::path& path)
+{
+    const auto gone = [&] {
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW(path.wstring().c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return true;
+        FindClose(search);
+        return false;
+    };
+    return startUnixProgramOn("/bin/rm -f {}", path) && eventually(gone);
+}
 } // namespace testing_host
 
 #endif

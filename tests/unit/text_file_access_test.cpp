@@ -792,6 +792,83 @@ TEST_F(TextFileAccessTest, UnderWineASavedFileKeepsItsUnixModeAndWhatASaveMakesI
     EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"new.txt", "notes.txt", "plain.txt"}));
 }
 
+TEST_F(TextFileAccessTest, SaveThroughASymbolicLinkWritesTheFileItLeadsToAndKeepsTheLink)
+{
+    // Each kind of link this system can make: a Windows link (a reparse
+    // point), and under Wine a Unix link, which is what Wine shows of one.
+    struct LinkKind
+    {
+        const char* name;
+        bool (*make)(const fs::path& link);
+        bool (*isLink)(const fs::path& link);
+        bool (*remove)(const fs::path& link);
+    };
+    const LinkKind kinds[] = {
+        {"Windows link",
+         [](const fs::path& link) {
+             return CreateSymbolicLinkW(link.wstring().c_str(), L"real.txt",
+                                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0 &&
+                    GetFileAttributesW(link.wstring().c_str()) != INVALID_FILE_ATTRIBUTES;
+         },
+         [](const fs::path& link) {
+             const DWORD attributes = GetFileAttributesW(link.wstring().c_str());
+             return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+         },
+         [](const fs::path& link) { return DeleteFileW(link.wstring().c_str()) != 0; }},
+        {"Unix link",
+         [](const fs::path& link) {
+             return testing_host::makeUnixSymbolicLinkUnderWine("real.txt", link);
+         },
+         [](const fs::path& link) { return testing_host::isUnixSymbolicLink(link) == true; },
+         testing_host::removeUnixNameUnderWine},
+    };
+    int tried = 0;
+    for (const LinkKind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        const TempFolder here;
+        const fs::path link = here / "link.txt";
+        writeBytes(here / "real.txt", "old text\r\n");
+        if (!kind.make(link))
+        {
+            // Wine 8 answers CreateSymbolicLinkW with success and makes
+            // nothing; Windows needs a privilege or the developer mode.
+            std::printf("note: no %s could be made here; not checked\n", kind.name);
+            continue;
+        }
+        ++tried;
+        EXPECT_TRUE(writeTextFile(utf8Of(link), "new text\n"));
+        EXPECT_EQ(readBytes(here / "real.txt"), "new text\r\n");
+        EXPECT_TRUE(kind.isLink(link));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(here.path()))
+            names.push_back(utf8Of(entry.path().filename()));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"link.txt", "real.txt"}));
+        // Removed here: the temporary folder's removal does not stop at a
+        // Unix link under Wine.
+        EXPECT_TRUE(kind.remove(link));
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no symbolic link of any kind could be made here";
+
+    // A link to a missing file stays a link: the save fails (on Windows it
+    // cannot open the file; under Wine a Unix link's text cannot be read to
+    // create its file), and no regular file takes the link's place.
+    const TempFolder here;
+    const fs::path dangling = here / "dangling.txt";
+    for (const LinkKind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        if (!kind.make(dangling))
+            continue;
+        EXPECT_FALSE(writeTextFile(utf8Of(dangling), "new text\n"));
+        EXPECT_TRUE(kind.isLink(dangling));
+        EXPECT_FALSE(fs::exists(here / "real.txt"));
+        EXPECT_TRUE(kind.remove(dangling));
+    }
+}
+
 TEST_F(TextFileAccessTest, HiddenFileStaysHiddenAndHardLinkedFileIsWrittenForEveryName)
 {
     writeBytes(folder / "hidden.txt", "old");

@@ -493,6 +493,34 @@ bool refusedBySharingOrAccess(DWORD error)
            error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
 }
 
+enum class NewName
+{
+    given,
+    taken,   // by a name no Windows call shows
+    noLinks, // a file system without hard links: the name is free
+};
+
+// Gives a new file its name under Wine without taking the name from
+// anything: Wine shows no Unix link that leads to a missing file (not in
+// its folder's listing either), and a rename onto the name would turn such
+// a link into a regular file. A hard link to the new file is refused where
+// the name is taken; the temporary name then goes. On a file system without
+// hard links (which has no symbolic links either) an exclusive create tells
+// whether the name is free.
+NewName nameNewFileUnderWine(const std::wstring& target, const std::wstring& temporary)
+{
+    if (CreateHardLinkW(target.c_str(), temporary.c_str(), nullptr))
+    {
+        DeleteFileW(temporary.c_str());
+        return NewName::given;
+    }
+    const HANDLE probe = CreateFileW(target.c_str(), 0, shareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return NewName::taken;
+    CloseHandle(probe);
+    return NewName::noLinks; // the empty file there is replaced next
+}
+
 enum class Replaced
 {
     done,
@@ -537,6 +565,19 @@ Replaced replaceAtomically(const std::wstring& target, bool exists, std::string_
     };
     if (exists && replaceKeepingAttributes(target, temporary, names))
         return carryAttributes();
+    if (!exists && windows_save::runsUnderWine())
+    {
+        switch (nameNewFileUnderWine(target, temporary))
+        {
+        case NewName::given:
+            return Replaced::done;
+        case NewName::taken:
+            DeleteFileW(temporary.c_str());
+            return Replaced::failed;
+        case NewName::noLinks:
+            break;
+        }
+    }
     if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return carryAttributes();
     const DWORD error = GetLastError();
