@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -345,7 +346,7 @@ TEST_F(TextFileAccessTest, SaveRemovesTemporaryFilesOfSavesThatEndedAndNoOthers)
     EXPECT_EQ(namesInFolder(), (std::vector<std::string>{fresh, locked, notOurs, "notes.txt"}));
 }
 
-TEST_F(TextFileAccessTest, PathOfMoreThan4000BytesSavesAndLoads)
+TEST_F(TextFileAccessTest, PathOfMoreThan4000BytesSavesAndLoadsAndOneTheSystemCannotOpenIsRefused)
 {
     // Folder and temporary name together are longer than the system takes
     // in one path; the file's own path is not.
@@ -360,6 +361,21 @@ TEST_F(TextFileAccessTest, PathOfMoreThan4000BytesSavesAndLoads)
     ASSERT_TRUE(writeTextFile(file, "first"));
     ASSERT_TRUE(writeTextFile(file, "second, replacing"));
     EXPECT_EQ(readWhole(file), "second, replacing");
+
+    // Its folder opens, and a file there could be made through it, but a
+    // path of PATH_MAX bytes or more never opens again: refused, nothing
+    // made.
+    for (const size_t length : {size_t{PATH_MAX}, size_t{PATH_MAX} + 30})
+    {
+        SCOPED_TRACE(length);
+        const std::string tooLong = utf8Of(deep) + "/" + std::string(length - utf8Of(deep).size() - 1, 'n');
+        ASSERT_EQ(tooLong.size(), length);
+        EXPECT_FALSE(writeTextFile(tooLong, "never loaded again"));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(deep))
+            names.push_back(utf8Of(entry.path().filename()));
+        EXPECT_EQ(names, std::vector<std::string>{"notes.txt"});
+    }
 }
 
 TEST_F(TextFileAccessTest, SaveToDevicesWritesInPlace)

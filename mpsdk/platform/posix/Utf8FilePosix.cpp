@@ -65,6 +65,7 @@
 #endif
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -93,6 +94,18 @@ bool usablePath(const std::string& utf8Path)
 {
     // A zero byte would silently cut the name short.
     return !utf8Path.empty() && utf8Path.find('\0') == std::string::npos;
+}
+
+// Whether the system opens the path by its name: one longer than PATH_MAX
+// could be saved through its folder, but never loaded again.
+bool opensByName(const std::string& utf8Path)
+{
+#if defined(PATH_MAX)
+    return utf8Path.size() < PATH_MAX;
+#else
+    (void)utf8Path;
+    return true;
+#endif
 }
 
 // A folder's descriptor: readable where allowed (a folder is synced through
@@ -705,7 +718,7 @@ void closeInputFile(InputFile* file) noexcept
 bool replaceFileContent(const FileName& name, std::string_view bytes, const SaveNames& names) noexcept
 {
     const std::string& utf8Path = name.utf8;
-    if (!usablePath(utf8Path) || !names.usable())
+    if (!usablePath(utf8Path) || !opensByName(utf8Path) || !names.usable())
         return false;
     try
     {

@@ -20,6 +20,8 @@
 #include <linux/fs.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -627,6 +629,57 @@ TEST_F(FileFaults, SaveOnAFileSystemThatFillsUp)
     EXPECT_EQ(readFile(file), "short");
 }
 
+TEST_F(FileFaults, NameTheFileSystemRefusesSaysWhy)
+{
+    // exFAT (here through FUSE, as on many desktops) refuses control
+    // characters and " * : < > ? \ | in names: the save fails, nothing is
+    // made, and the message names the character.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a loop device needs the superuser";
+    if (std::system("command -v mkfs.exfat >/dev/null 2>&1 && command -v mount.exfat-fuse >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "mkfs.exfat or mount.exfat-fuse is not installed (exfatprogs, exfat-fuse)";
+    const fs::path image = folder / "exfat.img";
+    const fs::path mounted = folder / "exfat";
+    fs::create_directory(mounted);
+    std::ofstream(image).close();
+    fs::resize_file(image, 8u << 20);
+    ASSERT_EQ(std::system(("mkfs.exfat '" + image.string() + "' >/dev/null 2>&1").c_str()), 0);
+    if (std::system(("mount -t exfat-fuse -o loop '" + image.string() + "' '" + mounted.string() +
+                     "' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "loop mounts of FUSE file systems are not allowed here";
+    struct Unmount
+    {
+        fs::path at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mounted};
+
+    const struct
+    {
+        std::string name;
+        std::string character;
+    } cases[] = {
+        {"two\nlines.txt", "a line feed (U+000A)"},
+        {"a\tb.txt", "a tab (U+0009)"},
+        {"what?.txt", "the character '?'"},
+        {"a:b.txt", "the character ':'"},
+        {"star*.txt", "the character '*'"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path file = mounted / c.name;
+        const ToolResult result = run({"save", module, file.string()}, "text");
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_EQ(result.err, notWritten(file) + "no file was created (its name holds " + c.character +
+                                  ", which this file system may not allow (FAT, exFAT and NTFS with Windows names "
+                                  "do not))\n");
+        EXPECT_EQ(namesIn(mounted), std::vector<std::string>{});
+    }
+    const ToolResult plain = run({"save", module, (mounted / "plain.txt").string()}, "text");
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(namesIn(mounted), std::vector<std::string>{"plain.txt"});
+}
+
 TEST_F(FileFaults, SaveBeyondTheFileSizeLimitFailsWithoutTheSignal)
 {
     ToolRun tool{{"save", module, target.string()}, newText};
@@ -837,21 +890,35 @@ TEST_F(FileFaults, LoadThatRunsOutOfMemorySaysSo)
 {
     if (SANITIZED_BUILD)
         GTEST_SKIP() << "the address sanitizer reserves more address space than any limit this test sets";
-    // Sparse: 300 MB of zero bytes, valid UTF-8, needing about three times
-    // that in memory to reach a pin.
-    const fs::path big = data / "big.txt";
-    writeFile(big, "");
-    std::error_code error;
-    fs::resize_file(big, 300'000'000, error);
-    if (error)
-        GTEST_SKIP() << "cannot make a sparse file here: " << error.message();
-    ToolRun tool{{"load", module, big.string()}};
-    tool.addressSpaceLimit = 600ull << 20;
-    const ToolResult result = tool.run();
-    EXPECT_EQ(result.exitCode, 1) << result.err;
-    EXPECT_TRUE(result.out.empty());
-    EXPECT_EQ(result.err, "module-host: the module sent no text for '" + big.string() +
-                              "': the file holds 300000000 bytes, more than the memory left to read it\n");
+    // Sparse files of zero bytes, valid UTF-8, under a limit of 600 MiB of
+    // address space: the largest is refused by its length against the
+    // memory left, the others run out of memory on the way (in the module,
+    // while the pins carry the text, or in module-host itself), and each
+    // says so with the file's size.
+    for (const unsigned long long size : {100'000'000ull, 130'000'000ull, 300'000'000ull})
+    {
+        SCOPED_TRACE(size);
+        const fs::path big = data / "big.txt";
+        writeFile(big, "");
+        std::error_code error;
+        fs::resize_file(big, size, error);
+        if (error)
+            GTEST_SKIP() << "cannot make a sparse file here: " << error.message();
+        ToolRun tool{{"load", module, big.string()}};
+        tool.addressSpaceLimit = 600ull << 20;
+        const ToolResult result = tool.run();
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_TRUE(result.out.empty());
+        const std::string sent = "module-host: the module sent no text for '" + big.string() + "': the file holds " +
+                                 std::to_string(size) + " bytes, more than the memory left to read it\n";
+        const std::string held = "module-host: '" + big.string() + "' could not be read whole: the file holds " +
+                                 std::to_string(size) + " bytes, more than the memory left to read it and hold its text\n";
+        EXPECT_TRUE(result.err == sent || result.err == held) << result.err;
+        if (size == 300'000'000ull)
+        {
+            EXPECT_EQ(result.err, sent);
+        }
+    }
 }
 } // namespace
 } // namespace module_host_tests
