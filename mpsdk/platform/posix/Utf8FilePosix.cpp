@@ -563,6 +563,24 @@ bool writeInPlaceWithBackup(int folder, const std::string& name, std::string_vie
     if (fstat(file.get(), &old) != 0)
         return false;
 
+    // Under copy on write the backup, the bytes written over and the growth
+    // all need free space, counted before the backup is made: the free
+    // space such a file system reports lags behind what it has just
+    // written (btrfs counts it at its next commit).
+    if (copiesOnWrite(file.get()))
+    {
+        const auto oldLength = static_cast<unsigned long long>(old.st_size);
+        const unsigned long long newLength = bytes.size();
+        const unsigned long long rewritten = newLength < oldLength ? newLength : oldLength;
+        const unsigned long long grown = newLength > oldLength ? newLength - oldLength : 0;
+        const unsigned long long backup = oldLength + backupRecordLength;
+        if (newLength > 0 && !freeSpaceFor(file.get(), backup + rewritten + rewritten / 32 + (256u << 10) + grown))
+        {
+            errno = ENOSPC;
+            return false; // the file is untouched, and no backup made
+        }
+    }
+
     const std::string backupName = names.backupNameOf(name);
     const TextDigest newText = digestOf(bytes);
     KeptText kept = keepOldText(folder, backupName, file.get(), old, newText, names);
