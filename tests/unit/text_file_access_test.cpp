@@ -772,7 +772,7 @@ TEST_F(TextFileAccessTest, UnderWineASavedFileKeepsItsUnixModeAndWhatASaveMakesI
 
     // What the file system shows after the save, looked at from the Unix
     // side: the mode stays, whatever it was, and nothing else stays.
-    for (const unsigned mode : {0600u, 0640u, 0644u, 0604u, 0660u, 0400u | 0200u | 0040u | 0004u})
+    for (const unsigned mode : {0600u, 0640u, 0644u, 0604u, 0660u, 0664u})
     {
         SCOPED_TRACE(mode);
         writeBytes(file, "old text\r\n");
