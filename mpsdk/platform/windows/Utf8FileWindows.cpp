@@ -7,16 +7,18 @@
 //
 // Saving writes the new content to a private file created exclusively in the
 // target's folder: open without any sharing, so no other program can open it
-// while it is written; made with an access list for the saving user alone when it
-// replaces a file (a new file gets the folder's usual rights); and marked
-// for deletion until just before the replace, so a killed save leaves
+// while it is written; private when it replaces a file (an access list for
+// the saving user alone; a new file gets the folder's usual rights); and
+// marked for deletion until just before the replace, so a killed save leaves
 // nothing. It is flushed to the disk (FlushFileBuffers) and then put in the
 // target's place in one step: ReplaceFileW for an existing file (which gives
 // it the old file's attributes, access list and creation time: hidden stays
 // hidden), and MoveFileExW with MOVEFILE_WRITE_THROUGH for a new one or when
 // ReplaceFileW is refused. Before making its own, a save removes temporary
 // files that earlier saves left (a kill in the short step between taking
-// the mark off and the replace).
+// the mark off and the replace). A name that leads through a link (a
+// reparse point, or a Unix link as Wine shows it) is saved at the file it
+// leads to, so the link stays.
 //
 // Where that is impossible, the bytes are written into the existing file
 // instead:
@@ -27,15 +29,27 @@
 // - the target is not a disk file (a device such as NUL or CON): written
 //   directly;
 // - the target has more than one hard link: a replace would cut it off from
-//   its other names, which would keep the old text.
-// Symbolic links are not followed by the replace: a link named as the target
-// is written through in place, so it stays a link.
-// A disk file written in place first has its old bytes copied into a backup
-// beside it (".NAME.textfile-backup", flushed); if a later step fails, they
-// are written back, and the backup is removed once the new text or the old
-// one is whole again. The next save takes up a backup an interrupted save
-// left. Where no backup can be made, the save fails before the file is
+//   its other names, which would keep the old text;
+// - the module runs under Wine: a replacing file would get Unix mode bits
+//   that Wine makes from its access list (0750 for one granting the user
+//   alone, readable by the group), never the old file's; written in place,
+//   the file keeps its mode, owner, group and links.
+// A disk file written in place takes one saver at a time: the save locks the
+// same byte range as on POSIX (LockFileEx), waiting a bounded time. Its old
+// bytes are first copied into a backup beside it (".NAME.TAG-backup"),
+// created exclusively, private (under Wine made so that Wine gives it mode
+// 0600), held open without any sharing while the save runs (so another save
+// takes it for live, never for a leftover) and flushed; its first line is
+// the same record as on POSIX, of the texts as they lie on disk. The free
+// space must hold the growth (under Wine the whole new text, as the Unix
+// file system below may copy on write). If a later step fails, the old
+// bytes are written back, and the backup is removed once the new text or
+// the old one is whole again. A leftover backup is judged by its record as
+// on POSIX. Where no backup can be made, the save fails before the file is
 // touched.
+// Under Wine a new file gets its name by a hard link, which a Unix link to
+// a missing file (which Wine does not show) refuses: the save then fails
+// and the link stays, as on Windows.
 // A read-only file is not written, as an open for writing would refuse it.
 
 #include <mpsdk/platform/Utf8File.h>
