@@ -344,10 +344,11 @@ int HostCommands::printText(const HostSession& session, const std::string& fileN
         throw HostError("the module sent no text: it keeps the short name '" + *storedName +
                         "' and found no such file in the current folder");
     // Nothing else is wrong with the file: a text that needs more memory
-    // than is left while it is read and carried (the bytes, their 16-bit
-    // form and the pins' copy of it, about five times the file's length)
-    // fails the read.
-    if (!error && memory && length > *memory / 5)
+    // than is left while it is read and carried fails the read. All of it
+    // at once (the bytes, their 16-bit form, the copies the pins and
+    // module-host make) was measured at up to about eight times the file's
+    // length.
+    if (!error && memory && length > *memory / 8)
         throw tooLarge();
     throw HostError("the module sent no text for '" + fileName + "'");
 }

@@ -1000,7 +1000,7 @@ TEST_F(FileFaults, LoadThatRunsOutOfMemorySaysSo)
     // memory left, the others run out of memory on the way (in the module,
     // while the pins carry the text, or in module-host itself), and each
     // says so with the file's size.
-    for (const unsigned long long size : {100'000'000ull, 130'000'000ull, 300'000'000ull})
+    for (const unsigned long long size : {80'000'000ull, 100'000'000ull, 130'000'000ull, 300'000'000ull})
     {
         SCOPED_TRACE(size);
         const fs::path big = data / "big.txt";
