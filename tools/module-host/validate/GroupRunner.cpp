@@ -237,7 +237,7 @@ void runGroupHere(const CheckGroup& group, const ValidateOptions& options, const
     trace.showWholeValues(options.traceFull);
     ModuleCalls calls(channel, trace);
     GroupChecks checks(channel, calls, group.name, options.level, options.checksSelectedIn(group.name));
-    ProcessWatch watch;
+    ProcessWatch watch(modulePath);
     GroupContext context{options, modulePath, checks, calls, trace};
     if (group.needsClass && !options.classId)
     {
