@@ -1,5 +1,7 @@
 #include "GroupRunner.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -17,6 +19,9 @@ namespace module_host::validate
 {
 namespace
 {
+// The last call a group's child names: its exit, with the module unloaded.
+const char exitCall[] = "the process's normal exit after the unload (exit-time handlers and static destructors)";
+
 // A fresh folder for the child's current folder: whatever files the module
 // writes by relative name land there and are removed with it.
 class WorkFolder
@@ -105,6 +110,24 @@ std::vector<std::string> childArguments(const CheckGroup& group, const ValidateO
     return arguments;
 }
 
+// What a crash says of the host's limits: an overflow of the host thread's
+// stack (a fault just below it, or the system's own word for it), a null
+// pointer used where the address space is limited.
+std::string crashCause(const std::string& how, const std::optional<uint64_t>& fault, const ChildMessage& stack)
+{
+    const uint64_t guard = 64 * 1024;
+    const bool belowStack = fault && stack.count > 0 && *fault + guard >= stack.address && *fault < stack.address + 4096;
+    if (belowStack || how.find("stack overflow") != std::string::npos)
+        return "; it overflowed the stack of the host's thread (" + std::to_string(stack.count ? stack.count >> 10 : 1024) +
+               " KiB, as Windows gives a thread): a call into the module must not recurse or place this much on the "
+               "stack";
+    if (fault && *fault < 65536 && stack.number > 0)
+        return "; it used a null pointer (the group's process may use " + std::to_string(stack.number >> 20) +
+               " MiB of address space more than at its start, as a host's is limited: an allocation that fails "
+               "answers null, or throws)";
+    return {};
+}
+
 std::chrono::milliseconds timeLimit(const ValidateOptions& options)
 {
     if (options.timeLimitSeconds > 0)
@@ -154,6 +177,7 @@ void runGroupIsolated(const CheckGroup& group, const ValidateOptions& options, c
     std::string lastCall;
     LentValues lent;
     std::optional<uint64_t> faultAddress;
+    ChildMessage hostStack;
     std::string runningCheck;
     bool done = false;
     int reported = 0;
@@ -195,6 +219,9 @@ void runGroupIsolated(const CheckGroup& group, const ValidateOptions& options, c
         case ChildMessage::Kind::Fault:
             faultAddress = message->address;
             break;
+        case ChildMessage::Kind::Stack:
+            hostStack = *message;
+            break;
         }
     });
 
@@ -225,14 +252,60 @@ void runGroupIsolated(const CheckGroup& group, const ValidateOptions& options, c
         if (!used.empty())
             detail += "; " + used;
     }
+    if (end.kind == IsolatedEnd::Kind::Crashed)
+        detail += crashCause(end.how, faultAddress, hostStack);
+    if (lastCall == exitCall && end.kind != IsolatedEnd::Kind::Exited)
+        detail += "; code of the module ran at the exit after its library was unloaded: a handler it registered to "
+                  "run at exit (on_exit, atexit, at_quick_exit) or a destructor it left, never taken back at its unload";
     const std::string check = runningCheck.empty() ? (done || reported ? "ends cleanly" : "runs") : runningCheck;
     onResult(CheckResult{group.name, check, CheckStatus::Fail, detail});
 }
 
-void runGroupHere(const CheckGroup& group, const ValidateOptions& options, const std::string& modulePath,
-                  ParentChannel& channel)
+namespace
 {
-    captureStandardStreams();
+// The channel the last exit-time handler reports on.
+ParentChannel* exitChannel = nullptr;
+
+// Registered before the module is first loaded, so it runs last at the exit:
+// what ran before it at the exit wrote nothing, or is named; then the
+// process ends at once (the validator's own teardown is not the module's).
+void afterTheExit()
+{
+    const ModuleOutput output = takeModuleOutput();
+    if (exitChannel)
+    {
+        for (const auto& [bytes, stream] : {std::pair{&output.out, "standard output"}, std::pair{&output.err, "standard error"}})
+            if (!bytes->empty())
+            {
+                ChildMessage result;
+                result.kind = ChildMessage::Kind::Result;
+                result.status = CheckStatus::Fail;
+                result.check = "ends cleanly";
+                result.text = std::string(exitCall) + " wrote " + writtenText(*bytes, stream) +
+                              ": something of the module ran after its unload";
+                exitChannel->send(result.encode());
+            }
+        ChildMessage returned;
+        returned.kind = ChildMessage::Kind::Return;
+        exitChannel->send(returned.encode());
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void runGroupOnHostThread(const CheckGroup& group, const ValidateOptions& options, const std::string& modulePath,
+                          ParentChannel& channel, uint64_t addressLimit)
+{
+    // Where the host's thread has its stack, and how the address space is
+    // limited, for the parent to name an overflow or a null allocation.
+    const StackRange stack = currentThreadStack();
+    ChildMessage where;
+    where.kind = ChildMessage::Kind::Stack;
+    where.address = stack.low;
+    where.count = stack.size;
+    where.number = addressLimit;
+    channel.send(where.encode());
+
     Trace trace(originalErrorStream(), options.trace);
     trace.showWholeValues(options.traceFull);
     ModuleCalls calls(channel, trace);
@@ -266,8 +339,33 @@ void runGroupHere(const CheckGroup& group, const ValidateOptions& options, const
                           std::string("the validator stopped: ") + error.what());
         }
     }
+}
+} // namespace
+
+// How much more address space than it has at the start the group's process
+// may use: a 32-bit host has a few GiB in all.
+constexpr uint64_t addressSpaceAllowance = uint64_t(2) << 30;
+
+void runGroupHere(const CheckGroup& group, const ValidateOptions& options, const std::string& modulePath,
+                  ParentChannel& channel)
+{
+    captureStandardStreams();
+    exitChannel = &channel;
+    std::atexit(&afterTheExit);
+    const uint64_t addressLimit = limitAddressSpace(addressSpaceAllowance) ? addressSpaceAllowance : 0;
+    // Every call comes from one thread of the host's with the stack a host's
+    // thread has (Windows' default), not from the first thread's larger one.
+    runOnHostThread(hostThreadStackBytes,
+                    [&] { runGroupOnHostThread(group, options, modulePath, channel, addressLimit); });
     ChildMessage done;
     done.kind = ChildMessage::Kind::Done;
     channel.send(done.encode());
+    // The process ends as a host's does, with the exit-time work: what the
+    // module left to run then runs now, with its library gone.
+    ChildMessage exiting;
+    exiting.kind = ChildMessage::Kind::Call;
+    exiting.text = exitCall;
+    channel.send(exiting.encode());
+    std::exit(0);
 }
 } // namespace module_host::validate

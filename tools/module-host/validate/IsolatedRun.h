@@ -9,6 +9,7 @@
 // ParentChannel, line by line.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +85,30 @@ private:
     size_t page = 0;
     size_t sealedFrom = 0; // accessible when nothing is sealed
 };
+
+// The stack a host's thread has: Windows gives a thread 1 MiB.
+constexpr size_t hostThreadStackBytes = size_t(1) << 20;
+
+// Runs body on a new thread with a stack of stackBytes, as a host's own
+// thread would run the calls, and waits for it to end. A fault of memory on
+// it is reported as on the first thread (it has an alternate signal stack
+// where the platform has signals, so that an overflow of its stack is
+// reported too).
+void runOnHostThread(size_t stackBytes, const std::function<void()>& body);
+
+// The calling thread's stack: its lowest address and size (0 and 0 when the
+// platform does not tell).
+struct StackRange
+{
+    uint64_t low = 0;
+    uint64_t size = 0;
+};
+StackRange currentThreadStack();
+
+// Limits the process's address space to its present size and extra bytes
+// more, as a host's is limited (a 32-bit host has a few GiB in all), where
+// the platform can; answers whether it did.
+bool limitAddressSpace(uint64_t extra);
 
 // Whether a library of this full path is still loaded in this process.
 bool libraryStillLoaded(const std::string& fullPath);

@@ -99,7 +99,9 @@ struct ProcessCounts
 // left ("the library /usr/lib/libz.so.1 (loaded by the module, still loaded)").
 struct Leftovers
 {
-    std::vector<std::string> libraries; // the libraries mapped into the process
+    // The libraries mapped into the process, but for those the system loads on
+    // its own behalf and keeps (the C library's helpers; Windows' own folder).
+    std::vector<std::string> libraries;
     std::vector<std::string> children;  // processes started and still running
     std::vector<std::string> locks;     // file locks held
 };

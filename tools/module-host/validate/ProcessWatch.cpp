@@ -1,6 +1,7 @@
 #include "ProcessWatch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -12,17 +13,16 @@ namespace module_host::validate
 {
 namespace
 {
-// Libraries the C library loads on its own behalf the first time a module
-// asks for what they serve, and keeps for the process's life: the unwinder
-// (loaded at the first exception or cancellation), name services, character
-// set converters.
-bool loadedByTheSystem(const std::string& library)
+// Whether two paths name one library (on Windows whatever the case and the
+// separators).
+bool sameLibrary(std::string a, std::string b)
 {
-    const std::string name = library.substr(library.find_last_of("/\\") + 1);
-    for (const char* start : {"libgcc_s.so", "libnss_", "libresolv.so", "libidn2.so", "libunistring.so"})
-        if (name.rfind(start, 0) == 0)
-            return true;
-    return library.find("/gconv/") != std::string::npos;
+#if defined(_WIN32)
+    for (std::string* path : {&a, &b})
+        for (char& c : *path)
+            c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+#endif
+    return a == b;
 }
 } // namespace
 
@@ -145,7 +145,7 @@ void ProcessWatch::atEnd()
         return added;
     };
     for (const std::string& library : newOnes(initialLeftovers.libraries, left.libraries))
-        if (library != modulePath && !loadedByTheSystem(library))
+        if (!sameLibrary(library, modulePath))
             found.push_back("after the last release and the unload, the library " + library +
                             " is still loaded: the module loaded it and never unloaded it");
     for (const std::string& child : newOnes(initialLeftovers.children, left.children))

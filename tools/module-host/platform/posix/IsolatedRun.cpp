@@ -5,6 +5,9 @@
 #include "validate/CheckResult.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -13,6 +16,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <vector>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -97,7 +102,7 @@ void reportFaultsOn(int descriptor)
     faultDescriptor = descriptor;
     struct sigaction action{};
     action.sa_sigaction = &reportFault;
-    action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK; // on the host thread's own signal stack: an overflow too
     sigemptyset(&action.sa_mask);
     for (const int fault : {SIGSEGV, SIGBUS})
         sigaction(fault, &action, nullptr);
@@ -230,7 +235,11 @@ IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const s
 
 std::unique_ptr<ParentChannel> channelOnStandardOutput()
 {
-    return std::make_unique<DescriptorChannel>(STDOUT_FILENO);
+    // A descriptor of its own: standard output itself is captured later.
+    const int own = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    faultDescriptor = own;
+    reportFaultsOn(own);
+    return std::make_unique<DescriptorChannel>(own < 0 ? STDOUT_FILENO : own);
 }
 
 GuardedBytes::GuardedBytes(size_t capacity)
@@ -272,6 +281,94 @@ GuardedBytes::~GuardedBytes()
 unsigned char* GuardedBytes::endingAtGuard(size_t count)
 {
     return base + accessible - count;
+}
+
+namespace
+{
+struct HostThreadStart
+{
+    const std::function<void()>* body;
+    size_t alternateBytes;
+};
+
+void* runHostThread(void* argument)
+{
+    const auto* start = static_cast<HostThreadStart*>(argument);
+    // An overflow of this thread's stack can be reported only from a stack
+    // of its own.
+    std::vector<char> alternate(start->alternateBytes);
+    stack_t signalStack{};
+    signalStack.ss_sp = alternate.data();
+    signalStack.ss_size = alternate.size();
+    sigaltstack(&signalStack, nullptr);
+    (*start->body)();
+    signalStack.ss_flags = SS_DISABLE;
+    sigaltstack(&signalStack, nullptr);
+    return nullptr;
+}
+} // namespace
+
+void runOnHostThread(size_t stackBytes, const std::function<void()>& body)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, std::max<size_t>(stackBytes, PTHREAD_STACK_MIN));
+    HostThreadStart start{&body, std::max<size_t>(64 * 1024, static_cast<size_t>(SIGSTKSZ))};
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, &runHostThread, &start) != 0)
+        body(); // no thread to be had: the calls run here
+    else
+        pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+StackRange currentThreadStack()
+{
+    StackRange range;
+#if defined(__GLIBC__)
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0)
+    {
+        void* low = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attributes, &low, &size) == 0)
+        {
+            range.low = reinterpret_cast<uintptr_t>(low);
+            range.size = size;
+        }
+        pthread_attr_destroy(&attributes);
+    }
+#endif
+    return range;
+}
+
+bool limitAddressSpace(uint64_t extra)
+{
+    // Under a sanitizer the runtime reserves terabytes of shadow memory: no
+    // limit can be set there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    (void)extra;
+    return false;
+#else
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    (void)extra;
+    return false;
+#endif
+#endif
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    if (!(statm >> pages))
+        return false;
+    const rlimit limit{static_cast<rlim_t>(pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + extra),
+                       RLIM_INFINITY};
+    rlimit now{};
+    getrlimit(RLIMIT_AS, &now);
+    if (now.rlim_cur != RLIM_INFINITY && now.rlim_cur <= limit.rlim_cur)
+        return true; // a tighter limit is in force already
+    const rlimit tighter{limit.rlim_cur, now.rlim_max};
+    return setrlimit(RLIMIT_AS, &tighter) == 0;
+#endif
 }
 
 bool libraryStillLoaded(const std::string& fullPath)

@@ -608,7 +608,7 @@ void readProcessState(StateReader& reader)
     // The floating-point environment's control (not its exception flags,
     // which any arithmetic raises).
     const std::string control = floatingPointControl();
-    reader.addBytes(control, [] { return "the floating-point control (fesetenv, feenableexcept, MXCSR)"; },
+    reader.addBytes(control, [] { return "the floating-point unit's control (feenableexcept, MXCSR, x87 control word)"; },
                     [&] { return control; });
     readStreams(reader);
     readDescriptors(reader);
@@ -630,9 +630,23 @@ ProcessCounts processCounts()
 
 namespace
 {
+// Libraries the C library loads on its own behalf the first time a module
+// asks for what they serve, and keeps for the process's life: the unwinder
+// (loaded at the first exception or cancellation), name services, character
+// set converters.
+bool loadedByTheSystem(const char* library)
+{
+    const std::string_view path(library);
+    const std::string_view name = path.substr(path.find_last_of('/') + 1);
+    for (const char* start : {"libgcc_s.so", "libnss_", "libresolv.so", "libidn2.so", "libunistring.so"})
+        if (name.rfind(start, 0) == 0)
+            return true;
+    return path.find("/gconv/") != std::string_view::npos;
+}
+
 int addLibrary(dl_phdr_info* info, size_t, void* data)
 {
-    if (info->dlpi_name && info->dlpi_name[0])
+    if (info->dlpi_name && info->dlpi_name[0] && !loadedByTheSystem(info->dlpi_name))
         static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
     return 0;
 }

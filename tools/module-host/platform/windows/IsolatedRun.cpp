@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <new>
 #include <chrono>
@@ -272,6 +273,50 @@ GuardedBytes::~GuardedBytes()
 unsigned char* GuardedBytes::endingAtGuard(size_t count)
 {
     return base + accessible - count;
+}
+
+namespace
+{
+DWORD WINAPI runHostThread(LPVOID argument)
+{
+    (*static_cast<const std::function<void()>*>(argument))();
+    return 0;
+}
+} // namespace
+
+void runOnHostThread(size_t stackBytes, const std::function<void()>& body)
+{
+    // The size is the stack's reservation, as the system's default for a thread.
+    const HANDLE thread = CreateThread(nullptr, stackBytes, &runHostThread, const_cast<std::function<void()>*>(&body),
+                                       STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!thread)
+    {
+        body(); // no thread to be had: the calls run here
+        return;
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+}
+
+StackRange currentThreadStack()
+{
+    // The reservation the stack lies in (its lowest address up to the thread's start).
+    MEMORY_BASIC_INFORMATION region{};
+    const int local = 0;
+    StackRange range;
+    if (VirtualQuery(&local, &region, sizeof region) != 0)
+    {
+        range.low = reinterpret_cast<uintptr_t>(region.AllocationBase);
+        range.size = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize - range.low;
+    }
+    return range;
+}
+
+bool limitAddressSpace(uint64_t)
+{
+    // A process cannot limit its own address space on Windows (a job object
+    // limits committed memory, not reservations).
+    return false;
 }
 
 bool libraryStillLoaded(const std::string& fullPath)

@@ -163,6 +163,9 @@ public:
 #if defined(FAULT_INSTALLS_SIGNAL_HANDLER)
         fixture_process::catchASignal();
 #endif
+#if defined(FAULT_LEAVES_EXIT_HANDLER)
+        fixture_process::leaveExitHandler();
+#endif
 #if defined(FAULT_LEAVES_THREAD)
         static bool started = false;
         if (!started)
@@ -185,6 +188,9 @@ public:
 #endif
 #if defined(FAULT_CHANGES_UMASK)
         fixture_process::clearFileMask();
+#endif
+#if !defined(FAULT_SETS_ROUNDING)
+        fixture_process::changeHostState();
 #endif
 #if defined(FAULT_GROWS_MEMORY)
         leaked = new char[16384]; // never given back
@@ -273,6 +279,14 @@ public:
 #if defined(FAULT_HANGS_IN_PIN_UPDATE)
             while (number == 7)
                 spins = spins + 1;
+#endif
+#if defined(FAULT_DEEP_RECURSION)
+            if (number == 7)
+                spins = fixture_process::recurseDeeply(1400);
+#endif
+#if defined(FAULT_UNCHECKED_ALLOCATION)
+            if (number == 7)
+                fixture_process::allocateUnchecked();
 #endif
 #if defined(FAULT_BLOCKS_GUI)
             if (number == 7)
@@ -382,7 +396,7 @@ private:
     bool button = false;
     bool wasPressed = false;
     int32_t number = 0;
-#if defined(FAULT_HANGS_IN_PIN_UPDATE)
+#if defined(FAULT_HANGS_IN_PIN_UPDATE) || defined(FAULT_DEEP_RECURSION)
     volatile int spins = 0;
 #endif
 #if defined(FAULT_KEEPS_LENT_POINTER)
@@ -548,6 +562,13 @@ public:
 #endif
         if (subType != 2 || !sameText(id, classId))
             return gmpi::MpResultUnsupported;
+#if defined(FAULT_SETS_ROUNDING)
+        // At its first creation, as a module that sets up its arithmetic once.
+        static bool first = true;
+        if (first)
+            fixture_process::changeHostState();
+        first = false;
+#endif
 #if defined(FIRST_GENERATION)
         *out = static_cast<gmpi::IMpUserInterface*>(new (std::nothrow) FirstGenerationGui());
 #else

@@ -178,6 +178,8 @@ struct Fault
     std::string naming; // part of that group's FAIL line
     // Why the fault cannot be seen on Windows, where it cannot.
     std::string unseenOnWindows = "";
+    // Why it cannot be seen elsewhere.
+    std::string unseenElsewhere = "";
 };
 
 // Shown by name in the test's listing.
@@ -231,6 +233,54 @@ const Fault faults[] = {
     {"changes_umask", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the umask from 0022 to 0000",
      "Windows has no umask"},
     {"installs_signal_handler", "host", "attachHost(host) changed the handling of " + caughtSignal},
+    // Every attribute of the process, the calling thread and the C and C++
+    // runtimes, compared after every call.
+    {"sets_rounding", "factory", "createInstance2(\"Validate-Fixture\", 2) changed the floating-point rounding mode "
+                                 "(fesetround) from to nearest to upward"},
+    {"sets_flush_to_zero", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the floating-point unit's "},
+    {"sets_c_locale", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the C locale (setlocale) from C to "},
+    {"sets_cpp_locale", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the C++ global locale "
+                                "(std::locale::global) from C to *"},
+    {"sets_cout_format", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed std::cout's format and state from "
+                                 "flags 0x1002"},
+    {"sets_new_handler", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the new handler "
+                                 "(std::set_new_handler) from none to 0x"},
+    {"sets_terminate_handler", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the terminate handler "
+                                       "(std::set_terminate) from "},
+    {"sets_environment", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the environment variable "
+                                 "FIXTURE_DEBUG from not set to \"1\""},
+    {"lowers_priority", "pins", onWindows ? "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's priority "
+                                            "(SetThreadPriority) from 0 to -2"
+                                          : "receivePinValue(-2147483648, 0, 4 bytes) changed the nice value "
+                                            "(setpriority, nice) from 0 to 19"},
+    {"sets_error_mode", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the process's error mode "
+                                "(SetErrorMode) from ", "", "only Windows has an error mode"},
+    {"blocks_signals", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's signal mask "
+                               "(pthread_sigmask) from none to signals 15", "Windows has no signal mask"},
+    {"lowers_limit", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the limit RLIMIT_NOFILE (setrlimit) from ",
+     "Windows has no resource limits"},
+    {"arms_alarm", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the interval timer ITIMER_REAL "
+                           "(setitimer, alarm) from off to armed, once", "Windows has no alarm"},
+    {"sets_nonblocking", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the host's descriptor 1 from ",
+     "Windows has no descriptor flags to set"},
+    {"disables_cancel", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's cancel state "
+                                "(pthread_setcancelstate) from enabled to disabled", "Windows has no thread cancellation"},
+    {"unbuffers_stdout", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the buffering of stdout (setvbuf) "
+                                 "from fully buffered to unbuffered", "the Windows runtime cannot tell a stream's buffering"},
+    {"names_thread", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's name (PR_SET_NAME) from ",
+     "the thread's name is read on Linux only"},
+    // What runs after the unload: the child ends as a host does, with its
+    // exit-time work.
+    {"leaves_exit_handler", "unload", "ends cleanly: the group's process crashed: " + badAddress +
+                                          "; last call into the module: the process's normal exit after the unload",
+     "a Windows library's exit handlers stay with the library and run at its unload"},
+    // Limits a host imposes: the calls come from a thread with 1 MiB of
+    // stack, in an address space of a few GiB.
+    {"deep_recursion", "pins", "last call into the module: onPinUpdate(2, 0); it overflowed the stack of the host's "
+                               "thread (1024 KiB, as Windows gives a thread)"},
+    {"unchecked_allocation", "pins", "last call into the module: onPinUpdate(2, 0); it used a null pointer (the "
+                                     "group's process may use 2048 MiB of address space more than at its start",
+     "a Windows process cannot limit its own address space"},
     {"leaves_thread", "unload", "after the last release and the unload, 2 threads the module started still run"},
     {"grows_memory", "pins", "seeded random traffic: the process's memory grew by"},
     {"blocks_gui", "pins", "one call into the module took longer than 1 s (the budget of one call; the host's thread "
@@ -262,7 +312,7 @@ std::string whyUnseenHere(const Fault& fault)
 {
     if (!MPSDK_MEMORY_GROWTH_MEASURABLE && fault.fixture == "grows_memory")
         return "memory growth is not measured in this build";
-    return onWindows ? fault.unseenOnWindows : std::string();
+    return onWindows ? fault.unseenOnWindows : fault.unseenElsewhere;
 }
 
 // The run fails, with a FAIL line of the fault's group naming it.
