@@ -10,6 +10,7 @@
 #include <random>
 #include <system_error>
 
+#include "Footprint.h"
 #include "IsolatedRun.h"
 #include "HostKit.h"
 #include "ProcessWatch.h"
@@ -294,7 +295,7 @@ void afterTheExit()
 }
 
 void runGroupOnHostThread(const CheckGroup& group, const ValidateOptions& options, const std::string& modulePath,
-                          ParentChannel& channel, uint64_t addressLimit)
+                          ParentChannel& channel, uint64_t addressLimit, const std::string& temporaryFolder)
 {
     // Where the host's thread has its stack, and how the address space is
     // limited, for the parent to name an overflow or a null allocation.
@@ -311,6 +312,7 @@ void runGroupOnHostThread(const CheckGroup& group, const ValidateOptions& option
     ModuleCalls calls(channel, trace);
     GroupChecks checks(channel, calls, group.name, options.level, options.checksSelectedIn(group.name));
     ProcessWatch watch(modulePath);
+    Footprint footprint(processState().folder, temporaryFolder);
     GroupContext context{options, modulePath, checks, calls, trace};
     if (group.needsClass && !options.classId)
     {
@@ -328,6 +330,8 @@ void runGroupOnHostThread(const CheckGroup& group, const ValidateOptions& option
             Check check(checks, "leaves-process-alone");
             for (const std::string& fault : watch.faults())
                 check.fail(fault);
+            for (const std::string& left : footprint.leftBehind())
+                check.fail(left);
         }
         catch (const EscapedException& error)
         {
@@ -350,13 +354,20 @@ void runGroupHere(const CheckGroup& group, const ValidateOptions& options, const
                   ParentChannel& channel)
 {
     captureStandardStreams();
+    // A temporary folder of the child's own, inside its working folder, so
+    // that what the module leaves there is seen (and removed with it).
+    std::error_code ignored;
+    const std::filesystem::path temporary = std::filesystem::current_path(ignored) / "temporary";
+    std::filesystem::create_directory(temporary, ignored);
+    const std::string temporaryFolder = utf8FromPath(temporary);
+    useTemporaryFolder(temporaryFolder);
     exitChannel = &channel;
     std::atexit(&afterTheExit);
     const uint64_t addressLimit = limitAddressSpace(addressSpaceAllowance) ? addressSpaceAllowance : 0;
     // Every call comes from one thread of the host's with the stack a host's
     // thread has (Windows' default), not from the first thread's larger one.
     runOnHostThread(hostThreadStackBytes,
-                    [&] { runGroupOnHostThread(group, options, modulePath, channel, addressLimit); });
+                    [&] { runGroupOnHostThread(group, options, modulePath, channel, addressLimit, temporaryFolder); });
     ChildMessage done;
     done.kind = ChildMessage::Kind::Done;
     channel.send(done.encode());

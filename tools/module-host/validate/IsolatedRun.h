@@ -110,6 +110,13 @@ StackRange currentThreadStack();
 // the platform can; answers whether it did.
 bool limitAddressSpace(uint64_t extra);
 
+// Makes folder this process's temporary folder (TMPDIR; TMP and TEMP on
+// Windows), for what a module puts there to be seen.
+void useTemporaryFolder(const std::string& folder);
+
+// Ends a process this one started (one the module left running).
+void endProcess(long long id);
+
 // Whether a library of this full path is still loaded in this process.
 bool libraryStillLoaded(const std::string& fullPath);
 } // namespace module_host::validate

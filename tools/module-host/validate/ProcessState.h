@@ -103,6 +103,7 @@ struct Leftovers
     // its own behalf and keeps (the C library's helpers; Windows' own folder).
     std::vector<std::string> libraries;
     std::vector<std::string> children;  // processes started and still running
+    std::vector<long long> childIds;    // theirs, in the same order
     std::vector<std::string> locks;     // file locks held
 };
 Leftovers leftovers();

@@ -1,5 +1,7 @@
 #include "ProcessWatch.h"
 
+#include "IsolatedRun.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -148,9 +150,14 @@ void ProcessWatch::atEnd()
         if (!sameLibrary(library, modulePath))
             found.push_back("after the last release and the unload, the library " + library +
                             " is still loaded: the module loaded it and never unloaded it");
-    for (const std::string& child : newOnes(initialLeftovers.children, left.children))
-        found.push_back("after the last release and the unload, the " + child +
-                        " the module started still runs");
+    for (size_t i = 0; i < left.children.size(); ++i)
+        if (std::find(initialLeftovers.children.begin(), initialLeftovers.children.end(), left.children[i]) ==
+            initialLeftovers.children.end())
+        {
+            found.push_back("after the last release and the unload, the " + left.children[i] +
+                            " the module started still runs");
+            endProcess(left.childIds[i]); // the machine is left as it was
+        }
     for (const std::string& lock : newOnes(initialLeftovers.locks, left.locks))
         found.push_back("after the last release and the unload, the module still holds a " + lock);
 }

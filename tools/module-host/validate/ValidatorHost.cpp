@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Checks.h"
+#include "Footprint.h"
 #include "KnownInterfaces.h"
 #include "HostKit.h"
 #include <mpsdk/host/HostFilePicker.h>
@@ -192,6 +193,7 @@ int32_t MP_STDCALL ValidatorHost::newFileDialog(int32_t dialogType, IMpFilePicke
 
 void ValidatorHost::handingPath(const std::string& path)
 {
+    Footprint::handedPath(path);
     if (!path.empty() && !firstInvalidUtf8(path))
         values.handed(littleEndianBytes(utf16FromUtf8(path)), true);
 }

@@ -371,6 +371,20 @@ bool limitAddressSpace(uint64_t extra)
 #endif
 }
 
+void useTemporaryFolder(const std::string& folder)
+{
+    setenv("TMPDIR", folder.c_str(), 1);
+}
+
+void endProcess(long long id)
+{
+    if (id > 0)
+    {
+        kill(static_cast<pid_t>(id), SIGKILL);
+        waitpid(static_cast<pid_t>(id), nullptr, 0);
+    }
+}
+
 bool libraryStillLoaded(const std::string& fullPath)
 {
     void* handle = dlopen(fullPath.c_str(), RTLD_NOW | RTLD_NOLOAD);

@@ -679,11 +679,11 @@ Leftovers leftovers()
             {
                 std::string command = firstLine("/proc/" + child + "/comm");
                 left.children.push_back("process " + child + " (" + command + ")");
+                left.childIds.push_back(std::atoll(child.c_str()));
             }
         }
         closedir(tasks);
     }
-    std::sort(left.children.begin(), left.children.end());
     // "1: POSIX  ADVISORY  WRITE 12345 08:01:1234 0 EOF": the fifth field is the holder.
     std::ifstream locks("/proc/locks");
     for (std::string line; std::getline(locks, line);)

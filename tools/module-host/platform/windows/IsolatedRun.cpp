@@ -319,6 +319,25 @@ bool limitAddressSpace(uint64_t)
     return false;
 }
 
+void useTemporaryFolder(const std::string& folder)
+{
+    const std::wstring wide = platform::toSystemWide(folder);
+    SetEnvironmentVariableW(L"TMP", wide.c_str());
+    SetEnvironmentVariableW(L"TEMP", wide.c_str());
+    _wputenv_s(L"TMP", wide.c_str());
+    _wputenv_s(L"TEMP", wide.c_str());
+}
+
+void endProcess(long long id)
+{
+    if (const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(id)))
+    {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+    }
+}
+
 bool libraryStillLoaded(const std::string& fullPath)
 {
     return GetModuleHandleW(platform::toSystemWide(fullPath).c_str()) != nullptr;

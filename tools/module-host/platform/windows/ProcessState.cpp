@@ -310,13 +310,12 @@ Leftovers leftovers()
         entry.dwSize = sizeof entry;
         const DWORD self = GetCurrentProcessId();
         for (BOOL more = Process32FirstW(processes, &entry); more; more = Process32NextW(processes, &entry))
-            if (entry.th32ParentProcessID == self)
+            if (entry.th32ParentProcessID == self && (left.childIds.push_back(entry.th32ProcessID), true))
                 left.children.push_back("process " + std::to_string(entry.th32ProcessID) + " (" +
                                         platform::fromSystemWide(entry.szExeFile, static_cast<int>(wcslen(entry.szExeFile))) +
                                         ")");
         CloseHandle(processes);
     }
-    std::sort(left.children.begin(), left.children.end());
     return left;
 }
 

@@ -166,6 +166,7 @@ public:
 #if defined(FAULT_LEAVES_EXIT_HANDLER)
         fixture_process::leaveExitHandler();
 #endif
+        fixture_process::leaveFootprint();
 #if defined(FAULT_LEAVES_THREAD)
         static bool started = false;
         if (!started)

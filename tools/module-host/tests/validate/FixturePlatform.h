@@ -27,8 +27,11 @@
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #include <xmmintrin.h>
 #endif
+#include <string>
 #if !defined(_WIN32)
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -187,6 +190,43 @@ inline void allocateUnchecked()
     allocated = static_cast<char*>(std::malloc(size_t(3) << 30));
     static_cast<volatile char*>(allocated)[0] = 1;
     std::free(allocated);
+}
+
+// Files, processes and libraries a module leaves behind, as the FAULT_...
+// definition chooses (nothing without one).
+inline void leaveFootprint()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+#if defined(FAULT_WRITES_INTO_FOLDER)
+    // A log by a name of its own, in whatever folder is current: the host's.
+    if (std::FILE* log = std::fopen("fixture.log", "a"))
+    {
+        std::fputs("started\n", log);
+        std::fclose(log);
+    }
+#elif defined(FAULT_LEAVES_TEMPORARY)
+#if defined(_WIN32)
+    char folder[MAX_PATH + 1] = {};
+    GetTempPathA(MAX_PATH + 1, folder);
+    const std::string path = std::string(folder) + "fixture-cache.bin";
+#else
+    const char* folder = std::getenv("TMPDIR");
+    const std::string path = std::string(folder ? folder : "/tmp") + "/fixture-cache.bin";
+#endif
+    if (std::FILE* cache = std::fopen(path.c_str(), "wb"))
+        std::fclose(cache); // and never removed
+#elif defined(FAULT_LEAVES_PROCESS) && !defined(_WIN32)
+    char program[] = "sleep";
+    char seconds[] = "600";
+    char* arguments[] = {program, seconds, nullptr};
+    pid_t helper = 0;
+    posix_spawnp(&helper, "sleep", nullptr, nullptr, arguments, environ); // a helper never ended
+#elif defined(FAULT_LEAVES_LIBRARY) && !defined(_WIN32)
+    dlopen("libanl.so.1", RTLD_NOW); // never closed
+#endif
 }
 
 inline std::atomic<bool> threadRunning{false};

@@ -274,6 +274,14 @@ const Fault faults[] = {
     {"leaves_exit_handler", "unload", "ends cleanly: the group's process crashed: " + badAddress +
                                           "; last call into the module: the process's normal exit after the unload",
      "a Windows library's exit handlers stay with the library and run at its unload"},
+    // The footprint: files, processes and libraries left after the unload.
+    {"writes_into_folder", "host", "after the last release and the unload, \"fixture.log\" is in the host's current "
+                                   "folder: the module made it, by a name the host never handed it"},
+    {"leaves_temporary", "host", "after the last release and the unload, \"fixture-cache.bin\" is left in the "
+                                 "temporary folder"},
+    {"leaves_process", "host", "(sleep) the module started still runs", "the fixture starts its helper on POSIX only"},
+    {"leaves_library", "host", "libanl.so.1 is still loaded: the module loaded it and never unloaded it",
+     "the fixture loads a C library's helper on POSIX only"},
     // Limits a host imposes: the calls come from a thread with 1 MiB of
     // stack, in an address space of a few GiB.
     {"deep_recursion", "pins", "last call into the module: onPinUpdate(2, 0); it overflowed the stack of the host's "
