@@ -191,6 +191,12 @@ int32_t MP_STDCALL ValidatorHost::newFileDialog(int32_t dialogType, IMpFilePicke
     return gmpi::MpResultOk;
 }
 
+void ValidatorHost::chooseFile(const std::string& path)
+{
+    chosenPath = path;
+    Footprint::handedPath(path);
+}
+
 void ValidatorHost::handingPath(const std::string& path)
 {
     Footprint::handedPath(path);

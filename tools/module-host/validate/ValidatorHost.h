@@ -83,7 +83,8 @@ public:
 
     // --- what the checks control and read ---
     void answerDialogs(DialogAnswer answer) { dialogAnswer = answer; }
-    void chooseFile(const std::string& path) { chosenPath = path; }
+    // The file the host's dialogs choose: the host's, by a name it hands over.
+    void chooseFile(const std::string& path);
     // Completes every dialog shown with a later answer that is still held, in order.
     void completePending(int32_t result);
     size_t pendingCompletions() const;
