@@ -78,9 +78,22 @@ public:
     int32_t MP_STDCALL release() noexcept override { return 1; }
     int32_t MP_STDCALL setBytes(const void* data, int32_t size) noexcept override
     {
+#if defined(FAULT_KEEPS_CHOSEN_BYTES)
+        kept = static_cast<const char*>(data); // the host's bytes, read later
+        keptSize = size > 0 ? static_cast<size_t>(size) : 0;
+#else
         text.assign(static_cast<const char*>(data), size > 0 ? static_cast<size_t>(size) : 0);
+#endif
         return gmpi::MpResultOk;
     }
+#if defined(FAULT_KEEPS_CHOSEN_BYTES)
+    // The text, read from where the host had it (after setBytes returned).
+    void readKept() { text.assign(kept ? kept : "", kept ? keptSize : 0); }
+    const char* kept = nullptr;
+    size_t keptSize = 0;
+#else
+    void readKept() {}
+#endif
     int32_t MP_STDCALL byteCount() noexcept override { return static_cast<int32_t>(text.size()); }
     const char* MP_STDCALL bytes() noexcept override { return text.c_str(); }
 
@@ -249,6 +262,17 @@ public:
         switch (index)
         {
         case 0:
+#if defined(FAULT_CALLS_FROM_THREAD)
+            if (host)
+            {
+                // The text sent back from a worker thread, waited for.
+                IMpUiHost2* target = host;
+                const std::string units = text;
+                std::thread([target, units] {
+                    target->writePinValue(0, static_cast<int32_t>(units.size()), units.data(), 0);
+                }).join();
+            }
+#endif
             return gmpi::MpResultOk;
         case 1:
 #if defined(FAULT_DIALOG_ON_EVERY_UPDATE)
@@ -307,6 +331,7 @@ public:
         {
             ChosenPath path;
             dialog->getChosenPath(&path);
+            path.readKept();
             // A text travels as 16-bit units; the path is plain ASCII here.
             std::string units;
             for (const char c : path.text)
@@ -371,6 +396,15 @@ private:
         if (!made)
             return;
         dialog = made;
+#if defined(FAULT_RELEASES_PROVIDER)
+        provider->release(); // "done with it": but it was only borrowed
+#endif
+#if defined(FAULT_INVALID_UTF8_TEXT)
+        dialog->presetFileName("r\xE9sum\xE9.txt"); // Latin-1, not UTF-8
+#endif
+#if defined(FAULT_CALLS_HOST_POSITION)
+        host->hostOperation6(); // a position that belongs to the host
+#endif
         dialog->addFileType("txt", "");
         completion.count = 1;
         dialog->showDialog(&completion);

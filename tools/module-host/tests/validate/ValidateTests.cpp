@@ -171,6 +171,53 @@ TEST(Validate, FirstGenerationModuleWithoutFaultPassesAtTheHighestLevel)
     EXPECT_EQ(skipped[0].rfind("SKIP [dialogs]", 0), 0u) << skipped[0];
 }
 
+// A rule that judges what a module sends must hold for whatever traffic a
+// seed makes: the correct modules pass the groups that send and receive
+// values at the highest level over many seeds (fewer under an emulator, where
+// one run takes minutes). The seeds are fixed, so a failure repeats; among
+// them one that once made a text holding a 0 unit look like a text read past
+// its end.
+struct CorrectModule
+{
+    std::string name;
+    std::string module;
+    std::string classId;
+};
+
+void PrintTo(const CorrectModule& module, std::ostream* out)
+{
+    *out << module.name;
+}
+
+class EachCorrectModule : public ::testing::TestWithParam<CorrectModule>
+{
+};
+
+TEST_P(EachCorrectModule, PassesAtTheHighestLevelWhateverTheSeed)
+{
+    const CorrectModule& module = GetParam();
+    std::vector<std::string> seeds{"2689107260", "1", "2", "3", "77", "4242", "65537", "999983", "31415926",
+                                   "123456789", "2147483647", "4294967295"};
+    if (std::string(TEST_GROUP_TIME_LIMIT_S) != "")
+        seeds.resize(3);
+    for (const std::string& seed : seeds)
+    {
+        SCOPED_TRACE("--seed " + seed);
+        expectPassed(validate({module.module, "--class", module.classId, "--level", "3", "--seed", seed, "--only",
+                               "host", "pins", "dialogs"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Validate, EachCorrectModule,
+    ::testing::Values(CorrectModule{"textfile", builtModulePath(), "Orvik-Text File"},
+                      CorrectModule{"line_numbers", EXAMPLE_MODULE, "Orvik-Line Numbers"},
+                      CorrectModule{"level", COMPOSITED_EXAMPLE_MODULE, "Orvik-Level"},
+                      CorrectModule{"correct", fixture("correct"), fixtureClass},
+                      CorrectModule{"first_generation", fixture("first_generation"), fixtureClass},
+                      CorrectModule{"word_count", fixture("word_count"), "Validate-Mistakes"}),
+    [](const ::testing::TestParamInfo<CorrectModule>& info) { return info.param.name; });
+
 struct Fault
 {
     std::string fixture;
@@ -306,6 +353,16 @@ const Fault faults[] = {
     {"dialog_on_every_update", "dialogs", "onPinUpdate(1, 0) after the same value again (1 bytes) asked for a dialog: "
                                           "the pin brought no press, release or change"},
     {"second_show_dialog", "dialogs", "showDialog a second time on the open dialog #"},
+    // Every argument of every host operation against its contract.
+    {"releases_provider", "dialogs", "the module released the host (1 releases, 0 addRef): the host and the interfaces "
+                                     "it answers (IMpUiHost2, IMpDialogProvider, the drawing hosts) are borrowed"},
+    {"invalid_utf8_text", "dialogs", "presetFileName on the open dialog #1 with a text that is not valid UTF-8 (byte 1 "
+                                     "of \"r\\xE9sum\\xE9.txt\")"},
+    {"calls_host_position", "dialogs", "the module called position 6 of IMpUiHost2, which belongs to the host"},
+    {"calls_from_thread", "pins", "the module called the host's writePinValue from a thread of its own"},
+    {"keeps_chosen_bytes", "dialogs", "last call into the module: onPinUpdate(1, 0) > "
+                                      "ICompletionCallback.notifyCompletion(0); it used bytes the host had lent to an "
+                                      "earlier call"},
     // Lent bytes are unreadable once receivePinValue returned.
     {"keeps_lent_pointer", "pins", "last call into the module: onPinUpdate(-2147483648, 0); it used bytes the host "
                                    "had lent to an earlier call, receivePinValue(-2147483648, 0, 4 bytes) (the "
