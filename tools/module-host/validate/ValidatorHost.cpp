@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -68,11 +69,42 @@ bool ValidatorHost::noteCall(const char* operation)
     return true;
 }
 
+namespace
+{
+// The first byte of a text that no UTF-8 reader of this interface takes: a
+// continuation byte where a sequence begins, a sequence cut short, a lead byte
+// 0xF8 to 0xFF, a value above 0x10FFFF. A surrogate unit written alone (three
+// bytes ED A0..BF xx), as the interface's conversion writes the units of a
+// text, is taken; so are longer forms than needed, which readers differ on.
+std::optional<size_t> firstBrokenUtf8(std::string_view text)
+{
+    for (size_t at = 0; at < text.size();)
+    {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 0;
+        if (length == 0 || at + length > text.size())
+            return at;
+        uint32_t value = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t next = 1; next < length; ++next)
+        {
+            const auto byte = static_cast<unsigned char>(text[at + next]);
+            if ((byte & 0xC0) != 0x80)
+                return at;
+            value = value << 6 | (byte & 0x3F);
+        }
+        if (value > 0x10FFFF)
+            return at;
+        at += length;
+    }
+    return std::nullopt;
+}
+} // namespace
+
 void ValidatorHost::checkText(const std::string& operation, const char* text)
 {
     if (!text)
         return;
-    if (const auto invalid = firstInvalidUtf8(text))
+    if (const auto invalid = firstBrokenUtf8(text))
     {
         // Shown with every byte outside ASCII as \xNN, so the report stays text.
         std::string shown;
