@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -129,6 +130,37 @@ std::string crashCause(const std::string& how, const std::optional<uint64_t>& fa
     return {};
 }
 
+// The first error valgrind wrote, its lines joined ("Invalid read of size 1;
+// at 0x4C2F: FixtureGui::onPinUpdate (FaultyModule.cpp:230); ..."), at most
+// its first eight lines.
+std::string firstCheckerReport(const std::string& log)
+{
+    std::ifstream in(pathFromUtf8(log));
+    std::string report;
+    int taken = 0;
+    for (std::string line; std::getline(in, line) && taken < 8;)
+    {
+        // "==1234== Invalid read of size 1": the prefix is valgrind's.
+        const size_t text = line.rfind("== ", 0) == std::string::npos && line.find("== ") != std::string::npos
+                                ? line.find("== ") + 3
+                                : 0;
+        std::string content = line.substr(text);
+        while (!content.empty() && content.front() == ' ')
+            content.erase(content.begin());
+        if (content.empty())
+        {
+            if (taken > 0)
+                break; // the end of the first report
+            continue;
+        }
+        if (content.rfind("Thread ", 0) == 0 && content.back() == ':')
+            continue; // which thread: the host's, always
+        report += (taken ? "; " : "") + content;
+        ++taken;
+    }
+    return report.empty() ? std::string("(valgrind wrote no report)") : report;
+}
+
 std::chrono::milliseconds timeLimit(const ValidateOptions& options)
 {
     if (options.timeLimitSeconds > 0)
@@ -160,6 +192,41 @@ void runGroupIsolated(const CheckGroup& group, const ValidateOptions& options, c
     run.childArguments = childArguments(group, options, modulePath);
     run.workingFolder = folder.path();
     run.timeLimit = timeLimit(options);
+    // Under the memory checker: its report beside the work folder (not in
+    // it, where it would be taken for the module's), the first error ending
+    // the child with a status of its own.
+    const int checkerStatus = 97;
+    const std::string checkerLog = folder.path() + ".memcheck";
+    struct RemoveLog
+    {
+        const std::string& path;
+        ~RemoveLog()
+        {
+            std::error_code ignored;
+            std::filesystem::remove(pathFromUtf8(path), ignored);
+        }
+    } removeLog{checkerLog};
+    if (options.memcheck)
+    {
+        const auto checker = memoryChecker();
+        if (!checker)
+        {
+            onResult(CheckResult{group.name, "runs under a memory checker", CheckStatus::Skip,
+                                 "--memcheck: valgrind is not installed here (on Debian: apt-get install valgrind); "
+                                 "the group ran without a memory checker"});
+        }
+        else
+        {
+            run.wrapper = {*checker,
+                           "--tool=memcheck",
+                           "--quiet",
+                           "--error-exitcode=" + std::to_string(checkerStatus),
+                           "--exit-on-first-error=yes",
+                           "--log-file=" + checkerLog};
+            if (options.timeLimitSeconds <= 0)
+                run.timeLimit *= 20;
+        }
+    }
 
     // One call may take the budget; the lines arrive on another thread
     // where the platform reads them beside the wait.
@@ -228,6 +295,15 @@ void runGroupIsolated(const CheckGroup& group, const ValidateOptions& options, c
 
     if (done && end.kind == IsolatedEnd::Kind::Exited && end.exitCode == 0)
         return;
+    if (!run.wrapper.empty() && end.kind == IsolatedEnd::Kind::Exited && end.exitCode == checkerStatus)
+    {
+        const std::string check = runningCheck.empty() ? (done ? "ends cleanly" : "runs") : runningCheck;
+        onResult(CheckResult{group.name, check, CheckStatus::Fail,
+                             "the memory checker's first report" +
+                                 (lastCall.empty() ? std::string() : ", during " + lastCall) + ": " +
+                                 firstCheckerReport(checkerLog)});
+        return;
+    }
     std::string how;
     switch (end.kind)
     {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct IsolatedRun
     // in a new process writing its lines to standard output (where the
     // platform starts a new process).
     std::vector<std::string> childArguments;
+    // A program the child runs under (a memory checker and its arguments),
+    // or none: where the platform forks, the child then starts module-host
+    // again under it with childArguments instead of running runInChild.
+    std::vector<std::string> wrapper;
     // The child's current folder.
     std::string workingFolder;
     std::chrono::milliseconds timeLimit{10000};
@@ -109,6 +114,11 @@ StackRange currentThreadStack();
 // more, as a host's is limited (a 32-bit host has a few GiB in all), where
 // the platform can; answers whether it did.
 bool limitAddressSpace(uint64_t extra);
+
+// The memory checker installed (valgrind on Linux), or none.
+std::optional<std::string> memoryChecker();
+// Whether this process runs under the memory checker (told by the parent).
+bool underMemoryChecker();
 
 // Makes folder this process's temporary folder (TMPDIR; TMP and TEMP on
 // Windows), for what a module puts there to be seen.

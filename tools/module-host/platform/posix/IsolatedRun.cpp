@@ -19,6 +19,7 @@
 #include <fstream>
 #include <vector>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -122,6 +123,25 @@ void reportFaultsOn(int descriptor)
     reportFaultsOn(writeEnd);
     if (chdir(run.workingFolder.c_str()) != 0)
         _exit(3);
+    if (!run.wrapper.empty())
+    {
+        // module-host again, under the wrapper, its standard output the channel.
+        char self[4096];
+        const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (length <= 0 || dup2(writeEnd, STDOUT_FILENO) < 0)
+            _exit(5);
+        self[length] = 0;
+        std::vector<std::string> words = run.wrapper;
+        words.emplace_back(self);
+        words.insert(words.end(), run.childArguments.begin(), run.childArguments.end());
+        std::vector<char*> pointers;
+        for (std::string& word : words)
+            pointers.push_back(word.data());
+        pointers.push_back(nullptr);
+        setenv("MODULE_HOST_VALIDATE_UNDER_CHECKER", "1", 1);
+        execvp(pointers[0], pointers.data());
+        _exit(6);
+    }
     DescriptorChannel channel(writeEnd);
     try
     {
@@ -356,6 +376,9 @@ bool limitAddressSpace(uint64_t extra)
     return false;
 #endif
 #endif
+    // A memory checker's own mappings take the address space of a host.
+    if (underMemoryChecker())
+        return false;
     std::ifstream statm("/proc/self/statm");
     unsigned long long pages = 0;
     if (!(statm >> pages))
@@ -369,6 +392,29 @@ bool limitAddressSpace(uint64_t extra)
     const rlimit tighter{limit.rlim_cur, now.rlim_max};
     return setrlimit(RLIMIT_AS, &tighter) == 0;
 #endif
+}
+
+std::optional<std::string> memoryChecker()
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size())
+    {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string candidate = folders.substr(start, end - start) + "/valgrind";
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+bool underMemoryChecker()
+{
+    return std::getenv("MODULE_HOST_VALIDATE_UNDER_CHECKER") != nullptr;
 }
 
 void useTemporaryFolder(const std::string& folder)

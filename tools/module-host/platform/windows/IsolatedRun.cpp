@@ -319,6 +319,16 @@ bool limitAddressSpace(uint64_t)
     return false;
 }
 
+std::optional<std::string> memoryChecker()
+{
+    return std::nullopt; // valgrind runs on Linux and macOS only
+}
+
+bool underMemoryChecker()
+{
+    return false;
+}
+
 void useTemporaryFolder(const std::string& folder)
 {
     const std::wstring wide = platform::toSystemWide(folder);

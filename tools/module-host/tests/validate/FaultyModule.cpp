@@ -262,6 +262,16 @@ public:
         switch (index)
         {
         case 0:
+#if defined(FAULT_READS_FREED_MEMORY)
+        {
+            // A scratch copy of the text, read once more after it was given back.
+            char* scratch = new char[text.size() + 1];
+            std::memcpy(scratch, text.c_str(), text.size() + 1);
+            char* volatile kept = scratch; // the pointer outlives the memory
+            delete[] scratch;
+            lastLength = static_cast<unsigned char>(kept[0]);
+        }
+#endif
 #if defined(FAULT_CALLS_FROM_THREAD)
             if (host)
             {
@@ -431,6 +441,9 @@ private:
     bool button = false;
     bool wasPressed = false;
     int32_t number = 0;
+#if defined(FAULT_READS_FREED_MEMORY)
+    volatile unsigned char lastLength = 0;
+#endif
 #if defined(FAULT_HANGS_IN_PIN_UPDATE) || defined(FAULT_DEEP_RECURSION)
     volatile int spins = 0;
 #endif

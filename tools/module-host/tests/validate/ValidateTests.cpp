@@ -455,6 +455,27 @@ TEST(Validate, EachFaultyDrawingFailsInTheDrawingGroup)
         expectFails(fault, {fixture(fault.fixture), "--class", "Validate-Drawing", "--only", "drawing"});
 }
 
+// --memcheck runs each group's process under valgrind: a module that reads
+// memory it gave back, which a plain run cannot see, fails with valgrind's
+// first report naming the call. Where valgrind is missing the run says so.
+TEST(Validate, UnderTheMemoryCheckerAReadOfFreedMemoryFails)
+{
+    const std::vector<std::string> arguments{fixture("reads_freed_memory"), "--class", fixtureClass, "--seed", "1",
+                                             "--only", "pins"};
+    expectPassed(validate(arguments));
+    std::vector<std::string> checked = arguments;
+    checked.push_back("--memcheck");
+    const ToolResult result = validate(checked);
+    if (contains(result.out, "valgrind is not installed"))
+    {
+        EXPECT_EQ(result.exitCode, 0) << result.out;
+        GTEST_SKIP() << "valgrind is not installed: " << result.out;
+    }
+    expectFails(Fault{"reads_freed_memory", "pins", "the memory checker's first report, during onPinUpdate(0, 0): "
+                                                    "Invalid read of size 1"},
+                checked);
+}
+
 const std::string mistakesClass = "Validate-Mistakes";
 
 TEST(Validate, AModuleOnTheFrameworkWithoutMistakesPassesAtTheHighestLevel)
