@@ -450,6 +450,9 @@ TEST(Validate, EachFaultyDrawingFailsInTheDrawingGroup)
                                      "still holds the pointer's capture"},
         {"refused_drawing", "drawing", "draw at 100x100: the context refused 1 of its calls, the first: fillRect: "},
         {"leaves_push", "drawing", "draw at 100x100: 1 clips or translations pushed and never popped"},
+        {"paints_beyond", "drawing", "draws within its rectangle at every size a host may give, each draw in a tenth "
+                                     "of the call budget: draw at 100x100: a filled rectangle at (0, 0) 120x100 "
+                                     "reaches 20 px beyond the right edge"},
     };
     for (const Fault& fault : drawingFaults)
         expectFails(fault, {fixture(fault.fixture), "--class", "Validate-Drawing", "--only", "drawing"});
