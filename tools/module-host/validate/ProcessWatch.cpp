@@ -36,7 +36,7 @@ std::string writtenText(const std::string& bytes, const char* stream)
 }
 
 ProcessWatch::ProcessWatch(std::string modulePath)
-    : state(processState()), counts(processCounts()), initialDescriptors(state.descriptors),
+    : warmed((processFingerprint(), true)), state(processState()), counts(processCounts()), initialDescriptors(state.descriptors),
       lastDescriptors(state.descriptors), initialLeftovers(leftovers()), modulePath(std::move(modulePath)),
       lastFingerprint()
 {

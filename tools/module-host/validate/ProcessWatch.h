@@ -33,6 +33,9 @@ private:
     void compare(const std::string& call, const std::map<std::string, std::string>& before,
                  const std::map<std::string, std::string>& after);
 
+    // A first fingerprint before anything is counted: it opens what it keeps
+    // open (the thread's status).
+    bool warmed;
     ProcessState state;
     ProcessCounts counts;
     const std::map<int, std::string> initialDescriptors; // the host's

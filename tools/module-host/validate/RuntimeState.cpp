@@ -111,6 +111,28 @@ void addRuntimeState(StateReader& reader)
                                                          {&std::cerr, "std::cerr's format and state"},
                                                          {&std::clog, "std::clog's format and state"},
                                                          {&std::cin, "std::cin's format and state"}};
+    const std::pair<std::wios*, const char*> wideStreams[] = {{&std::wcout, "std::wcout's format and state"},
+                                                              {&std::wcerr, "std::wcerr's format and state"},
+                                                              {&std::wclog, "std::wclog's format and state"},
+                                                              {&std::wcin, "std::wcin's format and state"}};
+    for (const auto& [stream, name] : wideStreams)
+    {
+        const std::wios& read = *stream;
+        const unsigned long long packed = static_cast<unsigned long long>(read.flags()) ^
+                                          static_cast<unsigned long long>(read.precision()) << 20 ^
+                                          static_cast<unsigned long long>(read.width()) << 28 ^
+                                          static_cast<unsigned long long>(read.fill() & 0xFF) << 36 ^
+                                          static_cast<unsigned long long>(read.exceptions()) << 44 ^
+                                          static_cast<unsigned long long>(read.rdstate()) << 52;
+        reader.add(packed, [name = name] { return name; }, [&] {
+            char text[160];
+            std::snprintf(text, sizeof text, "flags 0x%x, precision %lld, width %lld, fill %d, exceptions 0x%x, state 0x%x",
+                          static_cast<unsigned>(read.flags()), static_cast<long long>(read.precision()),
+                          static_cast<long long>(read.width()), static_cast<int>(read.fill()),
+                          static_cast<unsigned>(read.exceptions()), static_cast<unsigned>(read.rdstate()));
+            return std::string(text);
+        });
+    }
     for (const auto& [stream, name] : streams)
     {
         const std::ios& read = *stream;

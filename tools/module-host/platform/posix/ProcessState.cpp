@@ -247,11 +247,15 @@ const char* const statusLines[] = {"Umask:",  "SigPnd:", "ShdPnd:", "SigBlk:",  
 unsigned long long readStatus(StateReader& reader)
 {
     char buffer[8192];
-    const int file = open("/proc/thread-self/status", O_RDONLY | O_CLOEXEC);
+    // Kept open, read again from its start each time: the fingerprint runs
+    // after every call. (The first fingerprint of a group opens it, before
+    // the group counts its descriptors.)
+    static thread_local int file = -1;
+    if (file < 0)
+        file = open("/proc/thread-self/status", O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return ~0ull;
-    const ssize_t got = read(file, buffer, sizeof buffer - 1);
-    close(file);
+    const ssize_t got = pread(file, buffer, sizeof buffer - 1, 0);
     if (got <= 0)
         return ~0ull;
     const std::string_view status(buffer, static_cast<size_t>(got));
@@ -492,10 +496,12 @@ void readStreams(StateReader& reader)
         const std::string buffering = bufferingText(stream);
         reader.addBytes(buffering, [name = name] { return name; }, [&] { return buffering; });
     }
+    // Which standard descriptors are terminals is found once.
+    static const bool terminal[3] = {isatty(0) == 1, isatty(1) == 1, isatty(2) == 1};
     for (int descriptor = 0; descriptor < 3; ++descriptor)
     {
         termios settings{};
-        if (!isatty(descriptor) || tcgetattr(descriptor, &settings) != 0)
+        if (!terminal[descriptor] || tcgetattr(descriptor, &settings) != 0)
             continue;
         reader.add(static_cast<unsigned long long>(settings.c_iflag) ^ static_cast<unsigned long long>(settings.c_oflag) << 16 ^
                        static_cast<unsigned long long>(settings.c_cflag) << 32 ^
@@ -572,8 +578,10 @@ void readProcessState(StateReader& reader)
     if (oneByOne)
         umask(mask);
     reader.add(mask, [] { return "the umask"; }, [&] { return octal(static_cast<int>(mask)); });
-    const std::string root = linkTarget("/proc/self/root");
-    reader.addBytes(root, [] { return "the root folder (chroot)"; }, [&] { return "\"" + root + "\""; });
+    struct stat root{};
+    stat("/", &root);
+    reader.add(static_cast<unsigned long long>(root.st_dev) << 40 ^ static_cast<unsigned long long>(root.st_ino),
+               [] { return "the root folder (chroot)"; }, [] { return "\"" + linkTarget("/proc/self/root") + "\""; });
     readSignals(reader, caught);
     readLimits(reader);
     if (oneByOne)
