@@ -212,8 +212,8 @@ void runGroupIsolated(const CheckGroup& group, const ValidateOptions& options, c
         if (!checker)
         {
             onResult(CheckResult{group.name, "runs under a memory checker", CheckStatus::Skip,
-                                 "--memcheck: valgrind is not installed here (on Debian: apt-get install valgrind); "
-                                 "the group ran without a memory checker"});
+                                 "--memcheck: valgrind is not installed here (it runs on Linux: apt-get install "
+                                 "valgrind); the group ran without a memory checker"});
         }
         else
         {
