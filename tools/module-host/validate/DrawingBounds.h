@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "render/DrawingBackend.h"
+#include <mpsdk/render/DrawingBackend.h>
 
 namespace module_host::validate
 {

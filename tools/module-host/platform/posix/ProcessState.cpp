@@ -323,12 +323,17 @@ void readLimits(StateReader& reader)
     }
 }
 
-void readIdentity(StateReader& reader)
+void readGroupAndSession(StateReader& reader)
 {
     reader.add(static_cast<unsigned long long>(getpgrp()), [] { return "the process group (setpgid)"; },
                [] { return std::to_string(static_cast<long long>(getpgrp())); });
     reader.add(static_cast<unsigned long long>(getsid(0)), [] { return "the session (setsid)"; },
                [] { return std::to_string(static_cast<long long>(getsid(0))); });
+}
+
+// The ids and groups (in the thread's status too).
+void readIdentity(StateReader& reader)
+{
     uid_t users[3] = {};
     gid_t groups[3] = {};
     if (getresuid(&users[0], &users[1], &users[2]) == 0 && getresgid(&groups[0], &groups[1], &groups[2]) == 0)
@@ -584,6 +589,7 @@ void readProcessState(StateReader& reader)
                [] { return "the root folder (chroot)"; }, [] { return "\"" + linkTarget("/proc/self/root") + "\""; });
     readSignals(reader, caught);
     readLimits(reader);
+    readGroupAndSession(reader);
     if (oneByOne)
         readIdentity(reader);
     readTimersAndSignals(reader, oneByOne);

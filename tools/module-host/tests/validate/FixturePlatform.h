@@ -37,7 +37,13 @@
 #include <sys/time.h>
 #endif
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/prctl.h>
+#endif
+#if !defined(_WIN32)
+#include <clocale>
+#include <cwchar>
+#include <locale.h>
 #endif
 
 #if defined(_WIN32)
@@ -145,6 +151,41 @@ inline void changeHostState()
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 #elif defined(FAULT_NAMES_THREAD) && defined(__linux__)
     prctl(PR_SET_NAME, "fixture-worker", 0, 0, 0);
+#elif defined(FAULT_SETS_ALT_STACK) && !defined(_WIN32)
+    static char stack[64 * 1024];
+    stack_t own{};
+    own.ss_sp = stack;
+    own.ss_size = sizeof stack;
+    sigaltstack(&own, nullptr);
+#elif defined(FAULT_SETS_AFFINITY) && defined(__linux__)
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(0, &one);
+    sched_setaffinity(0, sizeof one, &one);
+#elif defined(FAULT_SETS_SCHEDULING) && defined(__linux__)
+    sched_param none{};
+    sched_setscheduler(0, SCHED_BATCH, &none);
+#elif defined(FAULT_NEW_PROCESS_GROUP) && !defined(_WIN32)
+    setpgid(0, 0);
+#elif defined(FAULT_SETS_TIMER_SLACK) && defined(__linux__)
+    prctl(PR_SET_TIMERSLACK, 1000000, 0, 0, 0);
+#elif defined(FAULT_USES_OWN_LOCALE) && !defined(_WIN32)
+    static locale_t own = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    uselocale(own);
+#elif defined(FAULT_ORIENTS_STDIN)
+    std::fwide(stdin, 1); // the host's byte reads of its input fail from now on
+#elif defined(FAULT_ASYNC_CANCEL) && !defined(_WIN32)
+    int old = 0;
+    pthread_setcanceltype(PTHREAD_CANCEL_ASYNCHRONOUS, &old);
+#elif defined(FAULT_KEEPS_DESCRIPTOR) && !defined(_WIN32)
+    static const int kept = open("/dev/null", O_RDONLY); // never closed
+    (void)kept;
+#elif defined(FAULT_SETS_DLL_DIRECTORY) && defined(_WIN32)
+    SetDllDirectoryW(L"C:\\");
+#elif defined(FAULT_SETS_EXCEPTION_FILTER) && defined(_WIN32)
+    SetUnhandledExceptionFilter([](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
+#elif defined(FAULT_SETS_PRIORITY_CLASS) && defined(_WIN32)
+    SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);
 #endif
 }
 

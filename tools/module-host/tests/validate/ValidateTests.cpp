@@ -250,6 +250,10 @@ const std::string caughtSignal = "signal 10";
 const std::string terminated = "an exception reached std::terminate";
 #endif
 
+// On Windows the fixtures link the C++ runtime statically: a copy of their
+// own, whose global state is not the host's.
+const std::string staticCpp = "the fixture's C++ runtime is a copy of its own (linked statically): not the host's";
+
 // Each fixture breaks one rule; the group that owns the rule must say so.
 const Fault faults[] = {
     {"wrong_table_order", "factory", "getSdkInfo answers the interface version 30800: the version: expected 30800"},
@@ -287,13 +291,13 @@ const Fault faults[] = {
     {"sets_flush_to_zero", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the floating-point unit's "},
     {"sets_c_locale", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the C locale (setlocale) from C to "},
     {"sets_cpp_locale", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the C++ global locale "
-                                "(std::locale::global) from C to *"},
+                                "(std::locale::global) from C to *", staticCpp},
     {"sets_cout_format", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed std::cout's format and state from "
-                                 "flags 0x1002"},
+                                 "flags 0x1002", staticCpp},
     {"sets_new_handler", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the new handler "
-                                 "(std::set_new_handler) from none to 0x"},
+                                 "(std::set_new_handler) from none to 0x", staticCpp},
     {"sets_terminate_handler", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the terminate handler "
-                                       "(std::set_terminate) from "},
+                                       "(std::set_terminate) from ", staticCpp},
     {"sets_environment", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the environment variable "
                                  "FIXTURE_DEBUG from not set to \"1\""},
     {"lowers_priority", "pins", onWindows ? "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's priority "
@@ -316,6 +320,30 @@ const Fault faults[] = {
                                  "from fully buffered to unbuffered", "the Windows runtime cannot tell a stream's buffering"},
     {"names_thread", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's name (PR_SET_NAME) from ",
      "the thread's name is read on Linux only"},
+    {"sets_alt_stack", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's alternate signal stack "
+                               "(sigaltstack) from ", "Windows has no signal stacks"},
+    {"sets_affinity", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the CPU affinity (sched_setaffinity) "
+                              "from ", "the fixture sets a Linux affinity"},
+    {"sets_scheduling", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the scheduling policy and priority "
+                                "(sched_setscheduler) from policy 0, priority 0 to policy 3", "the fixture sets a Linux policy"},
+    {"new_process_group", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the process group (setpgid) from ",
+     "Windows has no process groups"},
+    {"sets_timer_slack", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the timer slack (PR_SET_TIMERSLACK) "
+                                 "from ", "the timer slack is Linux's"},
+    {"uses_own_locale", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's locale (uselocale) from "
+                                "the global locale to a locale of its own", "the Windows runtime has no uselocale"},
+    {"orients_stdin", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the orientation of stdin (fwide) from "
+                              "not yet oriented to wide"},
+    {"async_cancel", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's cancel type "
+                             "(pthread_setcanceltype) from deferred to asynchronous", "Windows has no thread cancellation"},
+    {"keeps_descriptor", "pins", "after the last release and the unload, 1 more descriptors are open (",
+     "Windows' handles are not counted (Wine answers 0)"},
+    {"sets_dll_directory", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the library search folder "
+                                   "(SetDllDirectory) from none to ", "", "only Windows has a library search folder"},
+    {"sets_exception_filter", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the unhandled exception filter "
+                                      "(SetUnhandledExceptionFilter) from ", "", "only Windows has an exception filter"},
+    {"sets_priority_class", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the process's priority class "
+                                    "(SetPriorityClass) from 0x20 to 0x40", "", "only Windows has priority classes"},
     // What runs after the unload: the child ends as a host does, with its
     // exit-time work.
     {"leaves_exit_handler", "unload", "ends cleanly: the group's process crashed: " + badAddress +
