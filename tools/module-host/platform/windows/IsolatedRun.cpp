@@ -277,9 +277,17 @@ unsigned char* GuardedBytes::endingAtGuard(size_t count)
 
 namespace
 {
+struct HostThreadStart
+{
+    const std::function<void()>* body;
+    bool finished = false;
+};
+
 DWORD WINAPI runHostThread(LPVOID argument)
 {
-    (*static_cast<const std::function<void()>*>(argument))();
+    auto* start = static_cast<HostThreadStart*>(argument);
+    (*start->body)();
+    start->finished = true;
     return 0;
 }
 } // namespace
@@ -287,15 +295,23 @@ DWORD WINAPI runHostThread(LPVOID argument)
 void runOnHostThread(size_t stackBytes, const std::function<void()>& body)
 {
     // The size is the stack's reservation, as the system's default for a thread.
-    const HANDLE thread = CreateThread(nullptr, stackBytes, &runHostThread, const_cast<std::function<void()>*>(&body),
-                                       STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    HostThreadStart start{&body};
+    const HANDLE thread =
+        CreateThread(nullptr, stackBytes, &runHostThread, &start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!thread)
     {
         body(); // no thread to be had: the calls run here
         return;
     }
     WaitForSingleObject(thread, INFINITE);
+    DWORD code = 0;
+    GetExitCodeThread(thread, &code);
     CloseHandle(thread);
+    // A thread the system ended at an exception (Wine ends only the thread
+    // whose stack overflowed) ends the process the same way, so the parent
+    // names the crash.
+    if (!start.finished)
+        TerminateProcess(GetCurrentProcess(), code >= 0xC0000000 ? code : 0xC00000FD);
 }
 
 StackRange currentThreadStack()

@@ -333,7 +333,7 @@ const Fault faults[] = {
     {"uses_own_locale", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's locale (uselocale) from "
                                 "the global locale to a locale of its own", "the Windows runtime has no uselocale"},
     {"orients_stdin", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the orientation of stdin (fwide) from "
-                              "not yet oriented to wide"},
+                              "not yet oriented to wide", "the Windows runtime's fwide orients no stream"},
     {"async_cancel", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's cancel type "
                              "(pthread_setcanceltype) from deferred to asynchronous", "Windows has no thread cancellation"},
     {"keeps_descriptor", "pins", "after the last release and the unload, 1 more descriptors are open (",
