@@ -38,6 +38,7 @@
 #endif
 #if defined(__linux__)
 #include <sched.h>
+#include <sys/personality.h>
 #include <sys/prctl.h>
 #endif
 #if !defined(_WIN32)
@@ -180,6 +181,15 @@ inline void changeHostState()
 #elif defined(FAULT_KEEPS_DESCRIPTOR) && !defined(_WIN32)
     static const int kept = open("/dev/null", O_RDONLY); // never closed
     (void)kept;
+#elif defined(FAULT_SETS_PERSONALITY) && defined(__linux__)
+    personality(personality(0xffffffff) | ADDR_NO_RANDOMIZE);
+#elif defined(FAULT_CHANGES_HANDLER_FLAGS) && !defined(_WIN32)
+    // The host's own handler of SIGSEGV kept, its flags changed: no longer
+    // on the signal stack, so an overflow of the stack can no longer be told.
+    struct sigaction action;
+    sigaction(SIGSEGV, nullptr, &action);
+    action.sa_flags &= ~SA_ONSTACK;
+    sigaction(SIGSEGV, &action, nullptr);
 #elif defined(FAULT_SETS_DLL_DIRECTORY) && defined(_WIN32)
     SetDllDirectoryW(L"C:\\");
 #elif defined(FAULT_SETS_EXCEPTION_FILTER) && defined(_WIN32)

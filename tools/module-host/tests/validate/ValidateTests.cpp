@@ -338,6 +338,10 @@ const Fault faults[] = {
                              "(pthread_setcanceltype) from deferred to asynchronous", "Windows has no thread cancellation"},
     {"keeps_descriptor", "pins", "after the last release and the unload, 1 more descriptors are open (",
      "Windows' handles are not counted (Wine answers 0)"},
+    {"sets_personality", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the execution domain (personality) "
+                                 "from 0x0 to 0x40000", "the execution domain is Linux's"},
+    {"changes_handler_flags", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the flags of signal 11 ",
+     "the Windows runtime's handlers have no flags"},
     {"sets_dll_directory", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the library search folder "
                                    "(SetDllDirectory) from none to ", "", "only Windows has a library search folder"},
     {"sets_exception_filter", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the unhandled exception filter "
