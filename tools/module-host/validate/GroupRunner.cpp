@@ -442,7 +442,8 @@ void runGroupHere(const CheckGroup& group, const ValidateOptions& options, const
     const uint64_t addressLimit = limitAddressSpace(addressSpaceAllowance) ? addressSpaceAllowance : 0;
     // Every call comes from one thread of the host's with the stack a host's
     // thread has (Windows' default), not from the first thread's larger one.
-    runOnHostThread(hostThreadStackBytes,
+    // (Under a sanitizer the validator's own frames are several times larger.)
+    runOnHostThread(underSanitizer() ? 8 * hostThreadStackBytes : hostThreadStackBytes,
                     [&] { runGroupOnHostThread(group, options, modulePath, channel, addressLimit, temporaryFolder); });
     ChildMessage done;
     done.kind = ChildMessage::Kind::Done;

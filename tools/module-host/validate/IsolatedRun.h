@@ -110,6 +110,10 @@ struct StackRange
 };
 StackRange currentThreadStack();
 
+// Whether this program runs with a sanitizer's runtime (whose own frames and
+// reservations are larger than a host's).
+bool underSanitizer();
+
 // Limits the process's address space to its present size and extra bytes
 // more, as a host's is limited (a 32-bit host has a few GiB in all), where
 // the platform can; answers whether it did.

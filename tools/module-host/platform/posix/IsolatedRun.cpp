@@ -362,20 +362,27 @@ StackRange currentThreadStack()
     return range;
 }
 
+bool underSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 bool limitAddressSpace(uint64_t extra)
 {
     // Under a sanitizer the runtime reserves terabytes of shadow memory: no
     // limit can be set there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    (void)extra;
-    return false;
-#else
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-    (void)extra;
-    return false;
-#endif
-#endif
+    if (underSanitizer())
+        return false;
     // A memory checker's own mappings take the address space of a host.
     if (underMemoryChecker())
         return false;
@@ -391,7 +398,6 @@ bool limitAddressSpace(uint64_t extra)
         return true; // a tighter limit is in force already
     const rlimit tighter{limit.rlim_cur, now.rlim_max};
     return setrlimit(RLIMIT_AS, &tighter) == 0;
-#endif
 }
 
 std::optional<std::string> memoryChecker()

@@ -328,6 +328,11 @@ StackRange currentThreadStack()
     return range;
 }
 
+bool underSanitizer()
+{
+    return false;
+}
+
 bool limitAddressSpace(uint64_t)
 {
     // A process cannot limit its own address space on Windows (a job object

@@ -409,6 +409,10 @@ std::string whyUnseenHere(const Fault& fault)
 {
     if (!MPSDK_MEMORY_GROWTH_MEASURABLE && fault.fixture == "grows_memory")
         return "memory growth is not measured in this build";
+    // A sanitizer's build gives the host's thread a larger stack and sets no
+    // address-space limit (its own frames and reservations are larger).
+    if (!MPSDK_MEMORY_GROWTH_MEASURABLE && (fault.fixture == "deep_recursion" || fault.fixture == "unchecked_allocation"))
+        return "a sanitizer's build imposes no host limits";
     return onWindows ? fault.unseenOnWindows : fault.unseenElsewhere;
 }
 
