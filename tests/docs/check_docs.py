@@ -459,6 +459,8 @@ def check_page(page, context, scratch):
                 problems.append(f'{block.where()}: a "{block.kind}" block this test does not know')
             if block.kind == 'text' and 'not run' not in options:
                 problems.append(f'{block.where()}: a text block: mark it "not run: WHY" or show it as output')
+            elif 'not run' in options:
+                skipped.append(f'{block.where()}: not run: {options["not run"]}')
             previous_output = None
             continue
         if 'synopsis' in options:

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -239,26 +240,53 @@ int HostCommands::open()
     if (line.file)
         checkFile(true);
     FileChooser chooser(dialogMode(), line.file.value_or(std::string()), diagnostics);
-    TextFileSession session(line, chooser, diagnostics);
-    session.object().pressAndRelease(text_file_pins::openButton);
-    session.finish();
+    // A text too large for the memory left fails wherever it meets it: in
+    // the module, while the pins carry it, or here.
+    try
+    {
+        TextFileSession session(line, chooser, diagnostics);
+        session.object().pressAndRelease(text_file_pins::openButton);
+        session.finish();
 
-    if (chooser.dialogsShown() == 0)
-        throw HostError("the module showed no open dialog");
-    if (!chooser.lastChoice())
-        throw HostError(cancelledMessage("open", chooser.answering()));
-    return printText(session, *chooser.lastChoice());
+        if (chooser.dialogsShown() == 0)
+            throw HostError("the module showed no open dialog");
+        if (!chooser.lastChoice())
+            throw HostError(cancelledMessage("open", chooser.answering()));
+        return printText(session, *chooser.lastChoice());
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (!chooser.lastChoice())
+            throw;
+        throw outOfMemory(*chooser.lastChoice());
+    }
 }
 
 int HostCommands::load()
 {
     checkFile(true);
     FileChooser chooser(FileChooser::Mode::Cancel, {}, diagnostics);
-    TextFileSession session(line, chooser, diagnostics);
-    session.object().deliver(text_file_pins::fileName, textWireForm(utf16FromUtf8(*line.file)));
-    session.object().deliver(text_file_pins::loadTrigger, intWireForm(1));
-    session.finish();
-    return printText(session, *line.file);
+    try
+    {
+        TextFileSession session(line, chooser, diagnostics);
+        session.object().deliver(text_file_pins::fileName, textWireForm(utf16FromUtf8(*line.file)));
+        session.object().deliver(text_file_pins::loadTrigger, intWireForm(1));
+        session.finish();
+        return printText(session, *line.file);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw outOfMemory(*line.file);
+    }
+}
+
+HostError HostCommands::outOfMemory(const std::string& fileName)
+{
+    std::error_code error;
+    const uintmax_t length = std::filesystem::file_size(pathFromUtf8(fileName), error);
+    const std::string size = error ? std::string("the file") : "the file holds " + std::to_string(length) + " bytes,";
+    return HostError("'" + fileName + "' could not be read whole: " + size +
+                     " more than the memory left to read it and hold its text");
 }
 
 int HostCommands::save()
@@ -340,11 +368,14 @@ int HostCommands::printText(const TextFileSession& session, const std::string& f
                         " bytes, more than a text pin can carry");
 
     // Reading takes the bytes and their 16-bit form, about three times the
-    // file's length.
+    // file's length, before the pins carry the text on.
     const auto memory = platform::memoryLeft();
+    const auto tooLarge = [&] {
+        return HostError("the module sent no text for '" + fileName + "': the file holds " + std::to_string(length) +
+                         " bytes, more than the memory left to read it");
+    };
     if (!error && memory && length > *memory / 3)
-        throw HostError("the module sent no text for '" + fileName + "': the file holds " + std::to_string(length) +
-                        " bytes, more than the memory left to read it");
+        throw tooLarge();
 
     std::string content;
     const auto readable = readUpTo(path, error ? 0 : static_cast<size_t>(length), content);
@@ -361,6 +392,13 @@ int HostCommands::printText(const TextFileSession& session, const std::string& f
     if (storedName && *storedName != fullPathOf(fileName) && *storedName != fileName)
         throw HostError("the module sent no text: it keeps the short name '" + *storedName +
                         "' and found no such file in the current folder");
+    // Nothing else is wrong with the file: a text that needs more memory
+    // than is left while it is read and carried fails the read. All of it
+    // at once (the bytes, their 16-bit form, the copies the pins and
+    // module-host make) was measured at up to about eight times the file's
+    // length.
+    if (!error && memory && length > *memory / 8)
+        throw tooLarge();
     throw HostError("the module sent no text for '" + fileName + "'");
 }
 

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include <mpsdk/host/HostError.h>
 #include "CommandLine.h"
 #include "FileChooser.h"
 #include "HostKit.h"
@@ -43,6 +44,8 @@ private:
     FileChooser::Mode dialogMode() const;
     // Throws HostError when FILE is not UTF-8 or, for reading, cannot be read.
     void checkFile(bool forReading) const;
+    // The failure of a read that ran out of memory, with the file's size.
+    static HostError outOfMemory(const std::string& fileName);
     // Prints the text the module sent on its text pin after reading fileName.
     int printText(const TextFileSession& session, const std::string& fileName) const;
     // Writes the text to standard output; a failed write is a HostError.

@@ -109,6 +109,7 @@ AfterCheck composited(GroupRun& run, Check& check);
 AfterCheck size(GroupRun& run, Check& check);
 AfterCheck bounds(GroupRun& run, Check& check);
 AfterCheck draws(GroupRun& run, Check& check);
+AfterCheck withinBounds(GroupRun& run, Check& check);
 AfterCheck capture(GroupRun& run, Check& check);
 AfterCheck windowed(GroupRun& run, Check& check);
 AfterCheck windowSize(GroupRun& run, Check& check);

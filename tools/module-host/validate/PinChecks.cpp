@@ -16,6 +16,7 @@
 #include "ClassSession.h"
 #include "HostKit.h"
 #include "PinValueLender.h"
+#include "IsolatedRun.h"
 #include "ProcessState.h"
 #include <mpsdk/host/ModuleDescriptionReader.h>
 #include <mpsdk/host/Utf8Paths.h>
@@ -361,7 +362,8 @@ AfterCheck randomTraffic(GroupRun& run, Check& check)
     const long long residentAfter = processCounts().residentBytes;
     const long long perCall = level >= 3 ? 128 : 512;
     const long long allowed = perCall * rounds * perRound + (2 << 20);
-    if (!MPSDK_MEMORY_GROWTH_MEASURABLE)
+    // Under a memory checker the process's memory is the checker's too.
+    if (!MPSDK_MEMORY_GROWTH_MEASURABLE || underMemoryChecker())
         (void)allowed;
     else if (residentBefore >= 0 && residentAfter - residentBefore > allowed)
         check.fail("the process's memory grew by " + std::to_string((residentAfter - residentBefore) / 1024) +

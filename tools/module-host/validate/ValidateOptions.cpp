@@ -93,6 +93,8 @@ ValidateOptions ValidateOptions::parse(const std::vector<std::string>& arguments
             optionsEnded = true;
         else if (argument == "--trace")
             options.trace = true;
+        else if (argument == "--memcheck")
+            options.memcheck = true;
         else if (argument == "--trace=full")
             options.trace = options.traceFull = true;
         else if (argument == "-h" || argument == "--help")
@@ -189,7 +191,7 @@ std::string validateHelpText()
     return "Usage: module-host validate MODULE [--class ID [--subtype N]] [--level 1..3]\n"
            "                            [--only GROUP[/CHECK]...] [--junit FILE] [--seed N]\n"
            "                            [--seed-file FILE] [--call-budget MS] [--timeout S]\n"
-           "                            [--trace[=full]]\n"
+           "                            [--trace[=full]] [--memcheck]\n"
            "       module-host validate --list\n"
            "\n"
            "Check that a module library keeps the rules every module on this interface\n"
@@ -222,6 +224,9 @@ std::string validateHelpText()
            "  --trace       show every call into the module with its answer, and every\n"
            "                call the module makes into the host, on standard error\n"
            "  --trace=full  the same, with every byte of every value\n"
+           "  --memcheck    run each group's process under valgrind (where it is\n"
+           "                installed): a read of freed memory or past a buffer fails\n"
+           "                with valgrind's first report; some 20 times slower\n"
            "\n"
            "Exit status: 0 when every check passed, 1 when any failed, 2 on wrong\n"
            "arguments.\n";

@@ -43,16 +43,19 @@ struct ValidateOptions
     double timeLimitSeconds = 0;           // --timeout S (0: by level)
     std::optional<std::string> childGroup; // --child-group G: run one group, report on standard output
     bool childDescribe = false;            // --child-describe: list the classes the module describes
+    bool memcheck = false;                 // --memcheck: each group's child under a memory checker
 
     // Whether the group runs at all, and the checks of it asked for (none: all).
     bool runsGroup(const std::string& group) const;
     std::vector<std::string> checksSelectedIn(const std::string& group) const;
     // The time one call into the module may take.
+    // Under a memory checker every call runs some twenty times slower.
     int callBudget() const
     {
-        return callBudgetMilliseconds > 0 ? callBudgetMilliseconds
-               : level >= 2               ? ValidateDefaults::callBudgetMilliseconds
-                                          : ValidateDefaults::callBudgetLevel1Milliseconds;
+        const int budget = callBudgetMilliseconds > 0 ? callBudgetMilliseconds
+                           : level >= 2               ? ValidateDefaults::callBudgetMilliseconds
+                                                      : ValidateDefaults::callBudgetLevel1Milliseconds;
+        return memcheck && callBudgetMilliseconds <= 0 ? budget * 30 : budget;
     }
     // The time limit of one group, in seconds.
     double groupTimeLimitSeconds() const
