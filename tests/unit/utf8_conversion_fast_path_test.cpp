@@ -270,7 +270,8 @@ TEST_P(Utf8FastPath, SequenceAtEveryPositionOfABlock)
                 expectDecodesAsReference(text.substr(0, at) + sequence + text.substr(at));
                 expectDecodesAsReference(std::string(at, 'b') + sequence.substr(0, sequence.size() - 1));
             }
-    for (size_t window : {16u, 32u, 64u})
+    // 128: long ASCII runs of units go 64 a step once 32 have passed.
+    for (size_t window : {16u, 32u, 64u, 128u})
         for (char16_t unit : wideUnits)
             for (size_t at = 0; at <= window; ++at)
             {
