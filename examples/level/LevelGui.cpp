@@ -8,20 +8,15 @@
 
 namespace
 {
-gmpi::IMpUnknown* createLevelGui()
-{
-    return static_cast<gmpi::IMpUserInterface*>(new LevelGui());
-}
-
 // Runs while the library loads: the factory can create the class from then on.
-const gmpi_sdk::ClassRegistration registration{2, u"Orvik-Level", &createLevelGui};
+const auto registration = gmpi_sdk::ClassRegistration::of<LevelGui>(2, u"Orvik-Level");
 
 constexpr int32_t tickCount = 10;
 } // namespace
 
 LevelGui::LevelGui()
 {
-    registerPin(levelPin, pinLevel, &LevelGui::onLevel);
+    registerPin(levelPin, pinLevel, &LevelGui::onLevel, "pinLevel");
 }
 
 int32_t LevelGui::levelAt(float y, float height)
@@ -30,6 +25,8 @@ int32_t LevelGui::levelAt(float y, float height)
     if (!(track > 0))
         return 0;
     const float level = std::round((height - margin - y) / track * 100.0f);
+    if (std::isnan(level))
+        return 0; // a height or point that is no number
     return static_cast<int32_t>(std::clamp(level, 0.0f, 100.0f));
 }
 
@@ -92,6 +89,8 @@ int32_t LevelGui::drawContent(IMpDrawingContext& context)
 
 void LevelGui::follow(MpPointF point)
 {
+    if (std::isnan(point.y))
+        return; // a host's point that is no number moves nothing
     const int32_t level = levelAt(point.y, static_cast<float>(bounds.height()));
     if (level == pinLevel.value)
         return;
