@@ -216,8 +216,22 @@ def mapped(command, block, scratch):
     return command
 
 
+# A validate run shown on a page is judged by its report, not by how busy the
+# machine is: it runs with the same budget for one call as the validator's own
+# tests (the option does not show in the report).
+CALL_BUDGET_MS = None
+VALIDATE_COMMAND = re.compile(r'((?:^|[\s;&|(])(?:\S*/)?module-host(?:\.exe)?\s+validate)(?=\s)')
+
+
+def with_call_budget(command):
+    if CALL_BUDGET_MS is None or '--call-budget' in command:
+        return command
+    return VALIDATE_COMMAND.sub(lambda m: f'{m.group(1)} --call-budget {CALL_BUDGET_MS}', command)
+
+
 def run_command(command, folder, scratch):
     """Runs one command in bash; answers (output, exit code, folder after)."""
+    command = with_call_budget(command)
     after = os.path.join(scratch.root, '.folder-after')
     environment = dict(os.environ)
     environment['PATH'] = os.path.join(scratch.root, 'build', 'linux', 'bin') + os.pathsep + environment['PATH']
@@ -514,8 +528,11 @@ def main():
     parser.add_argument('--build', required=True)
     parser.add_argument('--cxx', required=True)
     parser.add_argument('--cc', required=True)
+    parser.add_argument('--call-budget', type=int, help="one call's budget in ms for the validate runs shown")
     parser.add_argument('pages', nargs='+')
     arguments = parser.parse_args()
+    global CALL_BUDGET_MS
+    CALL_BUDGET_MS = arguments.call_budget
     module_host = os.path.join(arguments.build, 'bin', 'module-host')
     if not os.path.exists(module_host):
         print(f'{module_host} is not built: no page was run')
