@@ -5,7 +5,8 @@
 #   <prefix>/lib/libmpsdk.a (mpsdk.lib)        the framework
 #   <prefix>/lib/libmpsdk_host.a               the host kit
 #   <prefix>/share/mpsdk/                      entry source and export files
-#   <prefix>/lib/cmake/mpsdk/                  package config, version, targets, function
+#   <prefix>/lib/cmake/mpsdk/                  package config, version, targets, function,
+#                                              the new-module script and its templates
 #   <prefix>/lib/cmake/mpsdk/toolchains/       cross-build toolchain files
 
 include(CMakePackageConfigHelpers)
@@ -62,7 +63,10 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/cmake/MpsdkAddModule.cmake
   ${PROJECT_SOURCE_DIR}/cmake/MpsdkValidateModule.cmake
   ${PROJECT_SOURCE_DIR}/cmake/MpsdkValidateHost.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/MpsdkNewModule.cmake
   DESTINATION ${MPSDK_CMAKE_INSTALL_DIR} COMPONENT mpsdk)
+# The templates MpsdkNewModule.cmake writes a new module project from.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/cmake/new-module DESTINATION ${MPSDK_CMAKE_INSTALL_DIR} COMPONENT mpsdk)
 
 # The toolchain files, for building one's own module for Windows (32- and
 # 64-bit, mingw-w64) and for Linux on aarch64:

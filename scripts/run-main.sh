@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh cmake ninja-build g++
+# Cairo: module-host's render command draws with it (without it, render
+# answers that this build has no renderer).
+scripts/install-deps.sh cmake ninja-build g++ pkg-config libcairo2-dev
 # Only the module and the host: no test frameworks needed for the main job.
 cmake --preset main >/dev/null
 cmake --build --preset main -j"$(nproc)"
