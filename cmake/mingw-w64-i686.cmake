@@ -8,9 +8,9 @@
 # 32-bit Windows 8 and later run on, so the SSE2 text conversions are compiled
 # in, and floating point uses SSE registers rather than the x87 stack.
 #
-# This machine cannot run 32-bit code directly; scripts/test-windows32.sh sets
-# up 32-bit Wine under qemu and runs the test programs there. No emulator is
-# set here for that reason: ctest needs the wrapper that script writes.
+# No emulator is set here: scripts/test-windows32.sh chooses how 32-bit Wine
+# runs (natively where the kernel runs IA-32 code, else under qemu, through a
+# wrapper it writes) and runs the test programs itself.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
