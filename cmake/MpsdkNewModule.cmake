@@ -59,10 +59,14 @@ if(EXISTS "${DIR}")
   endif()
 endif()
 
+# The host kit for the test; a drawing class's test reads what it drew from
+# the kit's recording drawing context too.
 if(DRAWING)
   set(KIND drawing)
+  set(TEST_LIBRARIES "mpsdk::host mpsdk::render")
 else()
   set(KIND plain)
+  set(TEST_LIBRARIES "mpsdk::host")
 endif()
 set(templates "${CMAKE_CURRENT_LIST_DIR}/new-module")
 # The package this script belongs to, for the README's commands.
