@@ -16,6 +16,11 @@ host=build/main/bin/module-host
 module=build/main/bin/textfile.so
 mkdir -p out
 
+# Every command the docs describe is in this build: render too.
+if "$host" render "$module" --class none --size 8x8 -o out/none.png 2>&1 | grep -q "has no renderer"; then
+  echo "module-host was built without its renderer (Cairo not found): render would not work"; exit 1
+fi
+
 show() { printf '\n$ %s\n' "$*"; }
 
 show module-host info "$module"
