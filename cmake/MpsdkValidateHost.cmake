@@ -17,8 +17,9 @@
 # or in /usr/lib/wine (Debian keeps wine64 and the 32-bit loader there).
 
 # The platform a program file is built for, from its first bytes:
-# "elf-<machine>", "pe-<machine>" (<machine>: x86_64, x86, aarch64, or the
-# raw code), "script" for a file starting with #!, else "unknown".
+# "elf-<machine>", "pe-<machine>", "macho-<machine>" (<machine>: x86_64, x86,
+# aarch64, or the raw code), "script" for a file starting with #! (and a
+# universal macOS program, which is run as it is), else "unknown".
 function(_mpsdk_program_platform path result)
   set(platform unknown)
   if(NOT IS_DIRECTORY "${path}" AND EXISTS "${path}")
@@ -36,7 +37,13 @@ function(_mpsdk_program_platform path result)
         set(names 6486 x86_64 4c01 x86 64aa aarch64)
         set(platform "pe-${machine}")
       endif()
-    elseif(head MATCHES "^2321")
+    elseif(head MATCHES "^cffaedfe(........)")
+      # A 64-bit Mach-O program: its CPU type follows the magic.
+      set(machine "${CMAKE_MATCH_1}")
+      set(names 07000001 x86_64 0c000001 aarch64)
+      set(platform "macho-${machine}")
+    elseif(head MATCHES "^2321" OR head MATCHES "^cafebabe")
+      # A script, or a universal macOS program that runs on either processor.
       set(platform script)
     endif()
     if(names)

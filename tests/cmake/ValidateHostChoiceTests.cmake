@@ -37,6 +37,7 @@ write_program(linux-module-host [[\177ELF\002\001\001%11s\076\000]])
 write_program(arm-module-host [[\177ELF\002\001\001%11s\267\000]])
 write_program(module-host.exe [[MZ%58s\100\000\000\000PE\000\000\144\206]])
 write_program(module-host32.exe [[MZ%58s\100\000\000\000PE\000\000\114\001]])
+write_program(mac-module-host [[\317\372\355\376\014\000\000\001%s]])
 file(WRITE "${WORK}/wine-wrapper" "#!/bin/sh\nexec wine64 module-host.exe \"$@\"\n")
 file(WRITE "${WORK}/notes.txt" "not a program\n")
 
@@ -61,6 +62,7 @@ set(cases
   "aarch64 build without qemu|${arm64},-DPACKAGE=${W}/arm-module-host,-DNO_RUNNERS=ON|refused|nothing here runs Linux aarch64 programs: install qemu-user [(]qemu-aarch64[)]"
   "native build, the package's module-host runs as it is|${native},-DPACKAGE=${W}/linux-module-host|ok|command: ${W}/linux-module-host\n"
   "native build, nothing given and none on the PATH|${native},-DNO_RUNNERS=ON|refused|no module-host to validate the module with: install the mpsdk package built for Linux x86_64 with its tools and point CMAKE_PREFIX_PATH at it, or set MPSDK_MODULE_HOST to a module-host built for Linux x86_64, or put module-host on the PATH"
+  "a macOS module-host given to a Linux build|${native},-DMPSDK_MODULE_HOST=${W}/mac-module-host|refused|is a program for macOS aarch64, not for Linux x86_64"
   "a module-host.exe given to a Linux build|${native},-DMPSDK_MODULE_HOST=${W}/module-host.exe|refused|is a program for Windows x86_64, not for Linux x86_64"
   "a script that starts module-host its own way runs as it is|${win64},-DMPSDK_MODULE_HOST=${W}/wine-wrapper,-DNO_RUNNERS=ON|ok|command: ${W}/wine-wrapper\n"
   "a file that is no program|${win64},-DMPSDK_MODULE_HOST=${W}/notes.txt|refused|is a program for a platform it cannot tell"
