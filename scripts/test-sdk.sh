@@ -25,7 +25,7 @@ scripts/install-deps.sh cmake ninja-build g++ binutils pkg-config libcairo2-dev 
 work=${SDK_WORK:-$(mktemp -d)}
 # Wine's server for the private prefix below is stopped on every way out.
 cleanup() {
-  [ -z "${WINEPREFIX:-}" ] || "$wineserver" -k >/dev/null 2>&1 || true
+  [ -z "${wineserver:-}" ] || "$wineserver" -k >/dev/null 2>&1 || true
   [ -n "${SDK_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
