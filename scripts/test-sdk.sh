@@ -6,10 +6,13 @@
 #   2. from a parent project that adds this source tree with add_subdirectory;
 # each with strict warnings as errors. Checks that each module exports
 # MP_GetFactory alone and drives it end to end with the installed module-host.
+# The drawing example (examples/level) is built against the installed package
+# too, runs its own tests (the kit drives the drawing object and reads what it
+# drew from the recording context) and is rendered by the installed module-host.
 # A host written in C99 is built on the installed C header alone and drives
-# the textfile module. A new module project, written by the package's
-# MpsdkNewModule.cmake, builds, validates in its build and passes its test on
-# the host kit, natively and cross-built for Windows against the Windows
+# the textfile module. New module projects (a plain class and a drawing
+# one), written by the package's MpsdkNewModule.cmake, build, validate in
+# their builds and pass their tests on the host kit, natively and cross-built for Windows against the Windows
 # package (preset windows-sdk) with its module-host.exe under Wine; a Windows
 # build given the Linux module-host stops at configure time.
 # Environment: SDK_WORK (default: a fresh temporary folder, removed after);
@@ -66,6 +69,7 @@ for toolchain in mingw-w64.cmake mingw-w64-i686.cmake aarch64-linux-gnu.cmake; d
   test -f "$prefix/lib/cmake/mpsdk/toolchains/$toolchain" || { echo "$toolchain is not installed"; exit 1; }
 done
 test -f "$prefix/include/mpsdk/host/ModuleSession.h" || { echo "the host kit's headers are not installed"; exit 1; }
+test -f "$prefix/include/mpsdk/render/RecordingBackend.h" || { echo "the recording drawing context is not installed"; exit 1; }
 
 echo "--- the example beside the framework's source tree (add_subdirectory)"
 mkdir -p "$work/parent"
@@ -102,6 +106,8 @@ echo "--- the drawing example against the installed package, rendered by the ins
 cmake -S examples/level -B "$work/level" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$strict" >/dev/null
 cmake --build "$work/level" -j"$(nproc)"
+echo "--- the drawing example's own tests (on the installed host kit and its recording context, mpsdk::render)"
+ctest --test-dir "$work/level" --output-on-failure
 exports=$(nm -D --defined-only "$work/level/level.so" | awk '{print $3}')
 if [ "$exports" != "MP_GetFactory" ]; then
   echo "level.so exports more than MP_GetFactory:"; echo "$exports"; exit 1
@@ -114,25 +120,28 @@ fi
 echo "render: $(stat -c %s "$work/level.png") bytes of PNG; the drag sent 4, then 47"
 
 # Builds a generated project; its build log must name a passing validation
-# of the class. $1 build folder, $2 the module file's name, further arguments
-# for cmake.
+# of its class. $1 the project, $2 its class, $3 build folder, $4 the module
+# file's name, further arguments for cmake.
 build_generated() {
-  local folder=$1 file=$2
-  shift 2
-  cmake -S "$work/meter" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  local project=$1 class=$2 folder=$3 file=$4
+  shift 4
+  cmake -S "$work/$project" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$folder" -j"$(nproc)" | tee "$folder.log"
-  grep -E "module-host validate .*$file --class \"Me-Meter\": [1-9][0-9]* passed, 0 failed" "$folder.log" >/dev/null ||
+  grep -E "module-host validate .*$file --class \"$class\": [1-9][0-9]* passed, 0 failed" "$folder.log" >/dev/null ||
     { echo "the build of $folder did not validate $file"; exit 1; }
   ctest --test-dir "$folder" --output-on-failure
 }
 
-echo "--- a new module project from the installed package, built, validated and tested"
+echo "--- new module projects from the installed package (one plain, one drawing), built, validated and tested"
 new_module="$prefix/lib/cmake/mpsdk/MpsdkNewModule.cmake"
 (cd "$work" && cmake -DNAME=meter -DCLASS=Me-Meter -P "$new_module")
+(cd "$work" && cmake -DNAME=bar_meter -DCLASS=Me-Bar -DDRAWING=ON -P "$new_module")
 if (cd "$work" && cmake -DNAME=meter -P "$new_module" >/dev/null 2>&1); then
   echo "MpsdkNewModule.cmake wrote over an existing project"; exit 1
 fi
-build_generated "$work/meter-linux" meter.so -Dmpsdk_DIR="$prefix/lib/cmake/mpsdk" -DCMAKE_CXX_FLAGS="$strict"
+build_generated meter Me-Meter "$work/meter-linux" meter.so -Dmpsdk_DIR="$prefix/lib/cmake/mpsdk" -DCMAKE_CXX_FLAGS="$strict"
+build_generated bar_meter Me-Bar "$work/bar_meter-linux" bar_meter.so -Dmpsdk_DIR="$prefix/lib/cmake/mpsdk" \
+  -DCMAKE_CXX_FLAGS="$strict"
 
 echo "--- the Windows package (preset windows-sdk), and the new project cross-built against it"
 cmake --preset windows-sdk >/dev/null
@@ -143,9 +152,12 @@ wineserver=$(command -v wineserver64 || command -v wineserver || echo /usr/lib/w
 export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 toolchain="$prefix/lib/cmake/mpsdk/toolchains/mingw-w64.cmake"
-build_generated "$work/meter-windows" meter.dll -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$winprefix" \
-  -DCMAKE_CXX_FLAGS="$strict"
-scripts/check-windows-dll.sh x86_64-w64-mingw32-objdump "$work/meter-windows/meter.dll"
+for project in meter:Me-Meter bar_meter:Me-Bar; do
+  name=${project%%:*}
+  build_generated "$name" "${project#*:}" "$work/$name-windows" "$name.dll" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_PREFIX_PATH="$winprefix" -DCMAKE_CXX_FLAGS="$strict"
+  scripts/check-windows-dll.sh x86_64-w64-mingw32-objdump "$work/$name-windows/$name.dll"
+done
 
 echo "--- a Windows build given the Linux module-host stops at configure time, saying why"
 if cmake -S "$work/meter" -B "$work/meter-wrong-host" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
