@@ -6,8 +6,10 @@
 // command answers a dialog: each one is cancelled.
 
 #include <iostream>
+#include <optional>
 #include <vector>
 
+#include "DescribedPins.h"
 #include "DrawingCommandLine.h"
 #include "HostKit.h"
 #include "driving/StepRunner.h"
@@ -21,6 +23,7 @@ struct DrawingSession
     explicit DrawingSession(const DrawingCommandLine& line)
         : steps(withScriptSteps(line.script, line.steps)),
           trace(std::cerr, line.trace),
+          described(describeInto(pins, line.module, line.classId, line.subType)),
           session({line.module, line.classId, line.subType, std::nullopt}, pins, dialogs, trace)
     {
     }
@@ -29,6 +32,9 @@ struct DrawingSession
     Trace trace;
     PinRecorder pins{trace};
     ScriptedDialogs dialogs;
+    // The class as its module describes it (its pins declared in pins); none
+    // when it describes nothing.
+    std::optional<DescribedClass> described;
     ModuleSession session;
 };
 } // namespace module_host

@@ -13,6 +13,7 @@
 #include <mpsdk/host/ResultText.h>
 #include <mpsdk/host/TextEncoding.h>
 #include <mpsdk/host/Trace.h>
+#include "DescribedPins.h"
 #include <mpsdk/render/CheckedDrawingContext.h>
 #ifdef MPSDK_RENDER_WITH_CAIRO
 #include "render/CairoBackend.h"
@@ -91,7 +92,7 @@ int render(const DrawingCommandLine& options)
     session.finish();
     picture.writePng(*options.picture);
     for (const PinRecorder::Sent& value : run.pins.inOrder())
-        std::cout << sentValueText(value) << '\n';
+        std::cout << sentValueText(value, run.described ? &*run.described : nullptr) << '\n';
     return 0;
 #else
     (void)options;

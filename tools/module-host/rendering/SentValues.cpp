@@ -13,4 +13,15 @@ std::string sentValueText(const PinRecorder::Sent& value)
         return pin + "bool " + (boolFromWireForm(value.bytes) ? "true" : "false");
     return pin + byteListing(value.bytes);
 }
+
+std::string sentValueText(const PinRecorder::Sent& value, const DescribedClass* described)
+{
+    const DescribedPin* pin = described ? described->pin(value.pin) : nullptr;
+    if (!pin || !pin->kind)
+        return sentValueText(value);
+    std::string line = "pin " + std::to_string(value.pin) + " ";
+    if (pin->name != "pin " + std::to_string(value.pin))
+        line += pin->name + " ";
+    return line + kindName(*pin->kind) + " " + readableValue(*pin->kind, value.bytes);
+}
 } // namespace module_host

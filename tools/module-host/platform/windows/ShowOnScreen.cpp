@@ -150,7 +150,7 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
     }
     session.finish();
     for (const PinRecorder::Sent& value : run.pins.inOrder())
-        out << sentValueText(value) << '\n';
+        out << sentValueText(value, run.described ? &*run.described : nullptr) << '\n';
     if (!summary.empty())
         out << summary << '\n';
     return 0;
