@@ -97,10 +97,12 @@ for module in "$work/installed/line_numbers.so" "$work/subdirectory/line-numbers
     echo "module-host load answered:"; echo "$numbered"; echo "expected:"; echo "$expected"; exit 1
   fi
   echo "load: $(printf '%s\n' "$numbered" | wc -l) numbered lines, as expected"
-  # The textfile module's class is not in the example.
-  if "$host" info "$module" >/dev/null 2>&1; then
+  # The textfile module's class is not in the example, and info lists the
+  # example's one class.
+  if "$host" info "$module" --class "Orvik-Text File" >/dev/null 2>&1; then
     echo "$module also answers \"Orvik-Text File\""; exit 1
   fi
+  "$host" info "$module" | grep -x "classes: *1" >/dev/null || { echo "info does not list one class"; exit 1; }
 done
 echo "--- the drawing example against the installed package, rendered by the installed module-host"
 cmake -S examples/level -B "$work/level" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -114,20 +116,22 @@ if [ "$exports" != "MP_GetFactory" ]; then
 fi
 sent=$("$host" render "$work/level/level.so" --class Orvik-Level --size 48x160 \
   pointer down 20 150 pointer up 20 84 -o "$work/level.png")
-if [ "$sent" != $'pin 0 int 4\npin 0 int 47' ]; then
+if [ "$sent" != $'pin 0 pinLevel int 4\npin 0 pinLevel int 47' ]; then
   echo "module-host render answered:"; echo "$sent"; exit 1
 fi
 echo "render: $(stat -c %s "$work/level.png") bytes of PNG; the drag sent 4, then 47"
 
 # Builds a generated project; its build log must name a passing validation
-# of its class. $1 the project, $2 its class, $3 build folder, $4 the module
-# file's name, further arguments for cmake.
+# of its class (the project validates every class its module describes).
+# $1 the project, $2 its class, $3 build folder, $4 the module file's name,
+# further arguments for cmake.
 build_generated() {
   local project=$1 class=$2 folder=$3 file=$4
   shift 4
   cmake -S "$work/$project" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$folder" -j"$(nproc)" | tee "$folder.log"
-  grep -E "module-host validate .*$file --class \"$class\": [1-9][0-9]* passed, 0 failed" "$folder.log" >/dev/null ||
+  grep -E "module-host validate .*$file: class \"$class\" \(sub-type 2\): [1-9][0-9]* passed, 0 failed" "$folder.log" \
+    >/dev/null ||
     { echo "the build of $folder did not validate $file"; exit 1; }
   ctest --test-dir "$folder" --output-on-failure
 }

@@ -5,6 +5,7 @@
 #   skipped    a summary with nothing passed, exit status 0
 #   passing    a passing report, exit status 0
 #   crlf       the same with Windows line ends
+#   classes    a passing report of two classes, each with its line, and the total
 #   failing    a report with a failure, exit status 1
 cmake_minimum_required(VERSION 3.21)
 set(arguments "")
@@ -14,7 +15,8 @@ foreach(i RANGE 5 ${last})
 endforeach()
 file(APPEND "${LOG}" "${arguments}\n")
 
-function(say text)
+function(say)
+  string(CONCAT text ${ARGV})
   execute_process(COMMAND ${CMAKE_COMMAND} -E echo_append "${text}")
 endfunction()
 if(MODE STREQUAL "skipped")
@@ -23,6 +25,10 @@ elseif(MODE STREQUAL "passing")
   say("PASS [library] loads\nseed 1\n5 passed, 0 failed, 1 skipped\n")
 elseif(MODE STREQUAL "crlf")
   say("PASS [library] loads\r\nseed 1\r\n5 passed, 0 failed, 1 skipped\r\n")
+elseif(MODE STREQUAL "classes")
+  say("class \"Me-Meter\" (sub-type 2), level 2, seed 1\nPASS [objects] a new object counts 1\n"
+      "class \"Me-Meter\" (sub-type 2): 30 passed, 0 failed, 2 skipped\n"
+      "class \"Me-Knob\" (sub-type 2): 4 passed, 0 failed, 0 skipped\nseed 1\n34 passed, 0 failed, 2 skipped\n")
 elseif(MODE STREQUAL "failing")
   say("FAIL [pins] onPinUpdate(0, 0) crashed\n3 passed, 1 failed, 0 skipped\n")
   message(FATAL_ERROR "failed")

@@ -18,6 +18,8 @@ set(cases
   "each class named runs and is named|passing|Me-Meter,Me-Plain Knob|3|ok|meter.dll --class \"Me-Meter\": 5 passed, 0 failed, 1 skipped\n[^\n]*meter.dll --class \"Me-Plain Knob\": 5 passed, 0 failed, 1 skipped\n|^ <validate> <[^>]*meter.dll> <--class> <Me-Meter> <--subtype> <3> <--seed> <1>\n <validate> <[^>]*meter.dll> <--class> <Me-Plain Knob> <--subtype> <3> <--seed> <1>\n$"
   "the second class fails after the first passed|failing|Me-Meter,Me-Plain Knob||failed|--class \"Me-Meter\" failed|^ <validate>[^\n]*Me-Meter[^\n]*\n$"
   "a report with Windows line ends|crlf|||ok|meter.dll: 5 passed, 0 failed, 1 skipped\n|"
+  "no class named: each class the module-host found is told, then the total|classes|||ok|meter.dll: class \"Me-Meter\" .sub-type 2.: 30 passed, 0 failed, 2 skipped\n[^\n]*meter.dll: class \"Me-Knob\" .sub-type 2.: 4 passed, 0 failed, 0 skipped\n[^\n]*meter.dll: 34 passed, 0 failed, 2 skipped\n|"
+  "a class named: its total alone|classes|Me-Meter||ok|meter.dll --class \"Me-Meter\": 34 passed, 0 failed, 2 skipped\n$|"
 )
 
 set(failures 0)
