@@ -527,8 +527,11 @@ GMPI_AVX2 size_t encode(const char16_t* p, const char16_t* const end, Byte* cons
         }
         if (end - p >= 32)
         {
-            // Long ASCII runs 32 units a step; the pack works within 128-bit
-            // halves, the permute puts them in order.
+            // Long ASCII runs 32 units a step, then, while the run goes on,
+            // 64 units a step with one check for the four loads (fewer
+            // branches per byte keep more loads in flight, where the run is
+            // bound by memory); the pack works within 128-bit halves, the
+            // permute puts them in order.
             const __m256i b = load32(p + 16);
             if (_mm256_testz_si256(b, set16(0xFF80)))
             {
@@ -536,6 +539,21 @@ GMPI_AVX2 size_t encode(const char16_t* p, const char16_t* const end, Byte* cons
                                     _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
                 p += 32;
                 w += 32;
+                while (end - p >= 64)
+                {
+                    const __m256i c = load32(p);
+                    const __m256i d = load32(p + 16);
+                    const __m256i e = load32(p + 32);
+                    const __m256i f = load32(p + 48);
+                    if (!_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(c, d), _mm256_or_si256(e, f)), set16(0xFF80)))
+                        break;
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(w),
+                                        _mm256_permute4x64_epi64(_mm256_packus_epi16(c, d), 0xD8));
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + 32),
+                                        _mm256_permute4x64_epi64(_mm256_packus_epi16(e, f), 0xD8));
+                    p += 64;
+                    w += 64;
+                }
                 continue;
             }
         }

@@ -432,43 +432,46 @@ GMPI_SSE2 GMPI_UTF8_INLINE size_t decodeThreeByteRun(const Byte* in, char16_t*& 
     return run;
 }
 
-// Four lanes of three bytes as twelve bytes in a row: the second lane of each
-// 64-bit half moved down by a byte, then the upper half by two.
-GMPI_SSE2 inline __m128i packThrees(__m128i lanes)
+// Where the four 64-bit pieces of a block of eight units of one byte or three
+// start, by the units of one byte (bit i: unit i): the second, third and
+// fourth piece's offsets and the block's length, a byte each. Each piece
+// holds the bytes of two units: two, four or six.
+constexpr std::array<std::uint32_t, 256> makePieceOffsets()
 {
-    const __m128i six = _mm_or_si128(
-        _mm_and_si128(lanes, _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF)),
-        _mm_and_si128(_mm_srli_epi64(lanes, 8),
-                      _mm_set_epi32(0x0000FFFF, static_cast<int>(0xFF000000u), 0x0000FFFF, static_cast<int>(0xFF000000u))));
-    return _mm_or_si128(_mm_move_epi64(six), _mm_slli_si128(_mm_srli_si128(six, 8), 6));
+    std::array<std::uint32_t, 256> offsets{};
+    for (unsigned ascii = 0; ascii < 256; ++ascii)
+    {
+        std::uint32_t entry = 0;
+        unsigned at = 0;
+        for (unsigned piece = 0; piece < 4; ++piece)
+        {
+            if (piece != 0)
+                entry |= at << (8 * (piece - 1));
+            at += ((ascii >> (2 * piece)) & 1u ? 1u : 3u) + ((ascii >> (2 * piece + 1)) & 1u ? 1u : 3u);
+        }
+        offsets[ascii] = entry | (at << 24);
+    }
+    return offsets;
 }
+constexpr std::array<std::uint32_t, 256> pieceOffsetOf = makePieceOffsets();
 
-// The bytes of four lanes of one byte (where ascii is set) or three, packed:
-// in each 64-bit half the second lane moved down to follow the first, then
-// the upper half moved down to follow the lower one's two, four or six bytes.
-GMPI_SSE2 inline __m128i packOneOrThree(__m128i lanes, __m128i ascii)
+// Four lanes of one byte (where ascii is set) or three as two 64-bit pieces,
+// the second unit's bytes of each right after the first's: the piece less
+// its second lane times 2^32 - 2^(8 * the first's length), one multiply for
+// both pieces.
+GMPI_SSE2 inline __m128i piecesOf(__m128i lanes, __m128i ascii)
 {
-    const __m128i firstAscii = _mm_shuffle_epi32(ascii, _MM_SHUFFLE(2, 2, 0, 0));
-    const __m128i afterOne = _mm_srli_epi64(lanes, 24);
-    const __m128i afterThree = _mm_and_si128(_mm_srli_epi64(lanes, 8), _mm_set_epi32(-1, static_cast<int>(0xFF000000u), -1,
-                                                                                     static_cast<int>(0xFF000000u)));
-    const __m128i pairs = _mm_or_si128(_mm_and_si128(lanes, _mm_set_epi32(0, -1, 0, -1)),
-                                       _mm_or_si128(_mm_and_si128(firstAscii, afterOne), _mm_andnot_si128(firstAscii, afterThree)));
-    const __m128i ascii0 = _mm_shuffle_epi32(ascii, 0x00);
-    const __m128i ascii1 = _mm_shuffle_epi32(ascii, 0x55);
-    const __m128i upper = _mm_srli_si128(pairs, 8);
-    const __m128i afterTwo = _mm_and_si128(_mm_and_si128(ascii0, ascii1), _mm_slli_si128(upper, 2));
-    const __m128i afterFour = _mm_and_si128(_mm_xor_si128(ascii0, ascii1), _mm_slli_si128(upper, 4));
-    const __m128i afterSix = _mm_andnot_si128(_mm_or_si128(ascii0, ascii1), _mm_slli_si128(upper, 6));
-    return _mm_or_si128(_mm_move_epi64(pairs), _mm_or_si128(afterTwo, _mm_or_si128(afterFour, afterSix)));
+    const __m128i second = _mm_srli_epi64(lanes, 32);
+    const __m128i factor = _mm_or_si128(_mm_slli_epi32(ascii, 8), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    return _mm_sub_epi64(lanes, _mm_mul_epu32(second, factor));
 }
-
-// The bytes of four such lanes, by the lanes of one byte (bit i: lane i).
-constexpr std::uint8_t lengthOfFour[16] = {12, 10, 10, 8, 10, 8, 8, 6, 10, 8, 8, 6, 8, 6, 6, 4};
 
 // Encodes 8 units at once when each takes one byte or three (CJK text with its
 // ASCII: none from 0x80 to 0x7FF, no surrogate); answers false to leave them
-// to the other paths. Needs room for 28 bytes at w.
+// to the other paths. Branch-free whatever the mix of one- and three-byte
+// units (a line break among ideographs would otherwise cost a mispredicted
+// branch): the bytes of two units in each 64-bit piece, the four pieces
+// written at offsets from a table. Needs room for 26 bytes at w.
 GMPI_SSE2 GMPI_UTF8_INLINE bool encodeCjkBlock(__m128i units, Byte*& w)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -483,28 +486,19 @@ GMPI_SSE2 GMPI_UTF8_INLINE bool encodeCjkBlock(__m128i units, Byte*& w)
     const __m128i three = _mm_or_si128(
         _mm_or_si128(_mm_srli_epi16(units, 12), _mm_set1_epi16(0xE0)),
         _mm_slli_epi16(_mm_or_si128(_mm_and_si128(_mm_srli_epi16(units, 6), _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80)), 8));
-    const __m128i first = _mm_or_si128(_mm_and_si128(isAscii, units), _mm_andnot_si128(isAscii, three));
+    const __m128i first = _mm_xor_si128(three, _mm_and_si128(isAscii, _mm_xor_si128(three, units)));
     const __m128i third = _mm_andnot_si128(isAscii, _mm_or_si128(_mm_and_si128(units, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80)));
-    const __m128i low = _mm_unpacklo_epi16(first, third);
-    const __m128i high = _mm_unpackhi_epi16(first, third);
-    const auto ascii = static_cast<unsigned>(_mm_movemask_epi8(isAscii));
-    if (ascii == 0)
-    {
-        // Three bytes every unit: the common case, on a branch the processor
-        // predicts.
-        store16(w, packThrees(low));
-        store16(w + 12, packThrees(high));
-        w += 24;
-        return true;
-    }
-    // Otherwise the lanes of one byte and of three are packed the same way
-    // whatever their order, without a branch that depends on it.
-    const __m128i asciiLow = _mm_unpacklo_epi16(isAscii, isAscii);
-    const __m128i asciiHigh = _mm_unpackhi_epi16(isAscii, isAscii);
-    store16(w, packOneOrThree(low, asciiLow));
-    w += lengthOfFour[_mm_movemask_ps(_mm_castsi128_ps(asciiLow))];
-    store16(w, packOneOrThree(high, asciiHigh));
-    w += lengthOfFour[_mm_movemask_ps(_mm_castsi128_ps(asciiHigh))];
+    const __m128i low = piecesOf(_mm_unpacklo_epi16(first, third), _mm_unpacklo_epi16(isAscii, isAscii));
+    const __m128i high = piecesOf(_mm_unpackhi_epi16(first, third), _mm_unpackhi_epi16(isAscii, isAscii));
+    const std::uint32_t at =
+        pieceOffsetOf[static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, zero)))];
+    // Each piece written whole (eight bytes), in order, so the next one
+    // writes over what lies past its bytes.
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(w), low);
+    _mm_storeh_pd(reinterpret_cast<double*>(w + (at & 0xFF)), _mm_castsi128_pd(low));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(w + ((at >> 8) & 0xFF)), high);
+    _mm_storeh_pd(reinterpret_cast<double*>(w + ((at >> 16) & 0xFF)), _mm_castsi128_pd(high));
+    w += at >> 24;
     return true;
 }
 

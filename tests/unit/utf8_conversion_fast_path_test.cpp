@@ -270,7 +270,8 @@ TEST_P(Utf8FastPath, SequenceAtEveryPositionOfABlock)
                 expectDecodesAsReference(text.substr(0, at) + sequence + text.substr(at));
                 expectDecodesAsReference(std::string(at, 'b') + sequence.substr(0, sequence.size() - 1));
             }
-    for (size_t window : {16u, 32u, 64u})
+    // 128: long ASCII runs of units go 64 a step once 32 have passed.
+    for (size_t window : {16u, 32u, 64u, 128u})
         for (char16_t unit : wideUnits)
             for (size_t at = 0; at <= window; ++at)
             {
@@ -411,4 +412,27 @@ TEST_P(Utf8FastPath, ThreeByteRunsBrokenAtEveryPosition)
                 expectEncodesAsReference(text);
                 expectEncodesAsReference(u"ab" + text + u"c");
             }
+}
+
+TEST_P(Utf8FastPath, OneAndThreeByteUnitsInEveryOrder)
+{
+    // CJK text with its ASCII (line breaks, spaces, digits) is encoded in
+    // blocks that place one-byte and three-byte units by their order: every
+    // order of eight, from a three-byte unit (where such a block starts) or
+    // after ASCII, each followed by its neighbours' orders so that blocks
+    // also start inside one.
+    const std::u16string threes = {0x4E00, 0x0800, 0xFFFF, 0xD7FF, 0xE000, 0x3001, 0x9FA5, 0xF900};
+    const std::u16string ones = {0x00, u'\n', 0x7F, u'a', u' ', 0x01, u'9', u'\r'};
+    for (unsigned order = 0; order < 256; ++order)
+    {
+        std::u16string text = u"\u4E00";
+        for (unsigned repeat = 0; repeat < 3; ++repeat)
+            for (unsigned i = 0; i < 8; ++i)
+            {
+                const unsigned bits = (order + repeat * 37) & 0xFF;
+                text += (bits >> i) & 1u ? ones[(i + repeat) % 8] : threes[(i + order) % 8];
+            }
+        expectEncodesAsReference(text);
+        expectEncodesAsReference(u"ab" + text + u"c");
+    }
 }
