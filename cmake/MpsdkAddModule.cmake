@@ -1,5 +1,5 @@
 # mpsdk_add_module(<target> SOURCES <source>... [WHOLE_FRAMEWORK]
-#                  [VALIDATE [VALIDATE_CLASS <id> [VALIDATE_SUBTYPE <n>]] [VALIDATE_LEVEL <1..3>]
+#                  [VALIDATE [VALIDATE_CLASS <id>... [VALIDATE_SUBTYPE <n>]] [VALIDATE_LEVEL <1..3>]
 #                            [VALIDATE_SEED <n>|RANDOM]])
 #
 # Makes a plug-in module library from the given sources on the mpsdk
@@ -18,15 +18,21 @@
 # not (the drawing bases and the colour tables built at load included), for a
 # module that ships the framework in full; without it the linker takes only
 # what the module uses. Needs CMake 3.24.
-# VALIDATE runs `module-host validate` on the module after each build, when a
-# module-host that knows the command is available (the target module-host in
-# this build, else the program named by MPSDK_MODULE_HOST, else module-host on
-# the PATH; set it with -DMPSDK_MODULE_HOST=/path/to/module-host, e.g. the
-# installed <prefix>/bin/module-host, or a module-host.exe run under Wine);
-# otherwise it does nothing. VALIDATE_CLASS names the class whose
-# objects are checked too (sub-type 2 unless VALIDATE_SUBTYPE says otherwise);
-# without it only the library and its factory are. A module that fails
-# validation fails its build, with the report. Off by default. The random
+# VALIDATE runs `module-host validate` on the module after each build, with a
+# module-host built for the module's platform: the target module-host of this
+# build, else the program named by MPSDK_MODULE_HOST, else the module-host of
+# the mpsdk package found (<prefix>/bin/module-host; module-host.exe for
+# Windows), else, in a native build, module-host on the PATH. A module built
+# for another platform than the build machine's is validated under
+# CMAKE_CROSSCOMPILING_EMULATOR, or for Windows under Wine (wine64 for 64-bit,
+# the 32-bit loader for 32-bit, on the PATH or in /usr/lib/wine). Where no
+# such module-host can be run, configuring fails and says what to install or
+# set (see MpsdkValidateHost.cmake). Without VALIDATE_CLASS the module-host
+# validates every class it finds; VALIDATE_CLASS <id>... names the classes to
+# check, each validated in a run of its own and named in the build's output
+# (sub-type 2 unless VALIDATE_SUBTYPE says otherwise). A module that fails
+# validation fails its build, with the report; so does a run that checked
+# nothing (no check passed). Off by default. The random
 # traffic uses the fixed seed 1, so a build fails or passes the same way each
 # time; VALIDATE_SEED <n> picks another, VALIDATE_SEED RANDOM a new one each
 # build (printed in the report).
@@ -38,8 +44,8 @@
 # from add_subdirectory of the framework's source tree.
 
 function(mpsdk_add_module target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "VALIDATE;WHOLE_FRAMEWORK" "VALIDATE_CLASS;VALIDATE_SUBTYPE;VALIDATE_LEVEL;VALIDATE_SEED"
-                        "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "VALIDATE;WHOLE_FRAMEWORK" "VALIDATE_SUBTYPE;VALIDATE_LEVEL;VALIDATE_SEED"
+                        "SOURCES;VALIDATE_CLASS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "mpsdk_add_module(${target}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -114,39 +120,41 @@ function(mpsdk_add_module target)
 
   if(arg_VALIDATE)
     # At the end of the directory, when a module-host target defined later
-    # in the same project exists too.
-    # (EVAL: a deferred call reads its arguments when it runs, so the name
-    # goes in now.)
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL _mpsdk_validate_after_build [[${target}]] \
-      [[${arg_VALIDATE_CLASS}]] [[${arg_VALIDATE_SUBTYPE}]] [[${arg_VALIDATE_LEVEL}]] [[${arg_VALIDATE_SEED}]])")
+    # in the same project exists too. The settings travel in a file (the
+    # class identifiers hold spaces, and there may be several).
+    set(content "")
+    foreach(name CLASS SUBTYPE LEVEL SEED)
+      string(APPEND content "set(${name} [==[${arg_VALIDATE_${name}}]==])\n")
+    endforeach()
+    set_property(TARGET ${target} PROPERTY MPSDK_VALIDATE_SETTINGS "${content}")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _mpsdk_validate_after_build [[${target}]])")
   endif()
 endfunction()
 
-# Runs `module-host validate MODULE` after each build of the module when the
-# host program knows that command; a host without it is skipped quietly.
-function(_mpsdk_validate_after_build target class subtype level seed)
-  if(seed STREQUAL "")
-    set(seed 1)
-  endif()
+include("${CMAKE_CURRENT_LIST_DIR}/MpsdkValidateHost.cmake")
+
+# Runs `module-host validate MODULE` after each build of the module, with the
+# module-host that _mpsdk_validate_host_command chooses for its platform.
+function(_mpsdk_validate_after_build target)
+  set(in_tree_host "")
   if(TARGET module-host)
-    set(host "$<TARGET_FILE:module-host>")
+    set(in_tree_host "$<TARGET_FILE:module-host>")
     add_dependencies(${target} module-host)
-  elseif(MPSDK_MODULE_HOST)
-    set(host "${MPSDK_MODULE_HOST}")
-  else()
-    find_program(MPSDK_MODULE_HOST module-host)
-    if(NOT MPSDK_MODULE_HOST)
-      message(STATUS "mpsdk_add_module(${target}) VALIDATE: no module-host found; not validating")
-      return()
+  endif()
+  set(package_host "")
+  if(NOT TARGET module-host)
+    get_target_property(package_host mpsdk::framework MPSDK_MODULE_HOST)
+    if(NOT package_host)
+      set(package_host "")
     endif()
-    set(host "${MPSDK_MODULE_HOST}")
   endif()
-  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
-    set(host ${CMAKE_CROSSCOMPILING_EMULATOR} ${host})
-  endif()
+  _mpsdk_validate_host_command("mpsdk_add_module(${target})" "${in_tree_host}" "${package_host}" host)
+  get_target_property(content ${target} MPSDK_VALIDATE_SETTINGS)
+  string(APPEND content "set(HOST [==[${host}]==])\nset(MODULE [==[$<TARGET_FILE:${target}>]==])\n")
+  set(settings "${CMAKE_CURRENT_BINARY_DIR}/${target}-validate-$<CONFIG>.cmake")
+  file(GENERATE OUTPUT "${settings}" CONTENT "${content}")
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} "-DHOST=${host}" "-DMODULE=$<TARGET_FILE:${target}>"
-            "-DCLASS=${class}" "-DSUBTYPE=${subtype}" "-DLEVEL=${level}" "-DSEED=${seed}"
+    COMMAND ${CMAKE_COMMAND} "-DSETTINGS=${settings}"
             -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/MpsdkValidateModule.cmake"
     VERBATIM)
 endfunction()

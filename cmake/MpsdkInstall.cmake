@@ -7,7 +7,8 @@
 #   <prefix>/lib/libmpsdk_host.a               the host kit
 #   <prefix>/lib/libmpsdk_render.a             the kit's drawing contexts (checked, recording)
 #   <prefix>/share/mpsdk/                      entry source and export files
-#   <prefix>/lib/cmake/mpsdk/                  package config, version, targets, function
+#   <prefix>/lib/cmake/mpsdk/                  package config, version, targets, function,
+#                                              the new-module script and its templates
 #   <prefix>/lib/cmake/mpsdk/toolchains/       cross-build toolchain files
 #   <prefix>/lib/mpsdk/textfile.so (.dll)      the textfile module, when built
 #   <prefix>/include/textfile/TextFilePins.h   its class and pins, for hosts
@@ -16,6 +17,9 @@ include(CMakePackageConfigHelpers)
 
 set(MPSDK_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/mpsdk)
 set(MPSDK_MODULE_FILES_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/mpsdk)
+# Where the package's module-host is, when it was built with it: the one that
+# validates modules built against this package (mpsdk_add_module VALIDATE).
+set(MPSDK_MODULE_HOST_INSTALL_PATH ${CMAKE_INSTALL_BINDIR}/module-host${CMAKE_EXECUTABLE_SUFFIX})
 
 # Each part's headers (see mpsdk_framework_part), and the headers kept at
 # their mpsdk 1.0 paths.
@@ -57,7 +61,7 @@ install(FILES
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/mpsdkConfig.cmake.in
   ${PROJECT_BINARY_DIR}/mpsdkConfig.cmake
   INSTALL_DESTINATION ${MPSDK_CMAKE_INSTALL_DIR}
-  PATH_VARS MPSDK_MODULE_FILES_INSTALL_DIR)
+  PATH_VARS MPSDK_MODULE_FILES_INSTALL_DIR MPSDK_MODULE_HOST_INSTALL_PATH)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/mpsdkConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES
@@ -65,7 +69,11 @@ install(FILES
   ${PROJECT_BINARY_DIR}/mpsdkConfigVersion.cmake
   ${PROJECT_SOURCE_DIR}/cmake/MpsdkAddModule.cmake
   ${PROJECT_SOURCE_DIR}/cmake/MpsdkValidateModule.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/MpsdkValidateHost.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/MpsdkNewModule.cmake
   DESTINATION ${MPSDK_CMAKE_INSTALL_DIR} COMPONENT mpsdk)
+# The templates MpsdkNewModule.cmake writes a new module project from.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/cmake/new-module DESTINATION ${MPSDK_CMAKE_INSTALL_DIR} COMPONENT mpsdk)
 
 # The toolchain files, for building one's own module for Windows (32- and
 # 64-bit, mingw-w64) and for Linux on aarch64:

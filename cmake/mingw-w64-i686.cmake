@@ -8,9 +8,11 @@
 # 32-bit Windows 8 and later run on, so the SSE2 text conversions are compiled
 # in, and floating point uses SSE registers rather than the x87 stack.
 #
-# This machine cannot run 32-bit code directly; scripts/test-windows32.sh sets
-# up 32-bit Wine under qemu and runs the test programs there. No emulator is
-# set here for that reason: ctest needs the wrapper that script writes.
+# When 32-bit Wine is installed, programs run under its loader through
+# CMAKE_CROSSCOMPILING_EMULATOR (ctest, the validate hook); it needs a 32-bit
+# prefix (WINEARCH=win32 and a WINEPREFIX of its own) and a kernel that runs
+# IA-32 code. scripts/test-windows32.sh runs the test programs itself, also
+# where 32-bit Wine runs only under qemu.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
@@ -33,3 +35,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # installed for this target (cmake --install ... --prefix DIR) is found with
 # -DCMAKE_PREFIX_PATH=DIR. A user's own CMAKE_FIND_ROOT_PATH is kept too.
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+
+# Debian keeps the 32-bit loader outside PATH.
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  find_program(MINGW_WINE32 NAMES wine wine-stable PATHS /usr/lib/wine /usr/lib32/wine NO_CMAKE_FIND_ROOT_PATH)
+  if(MINGW_WINE32)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${MINGW_WINE32})
+  endif()
+endif()

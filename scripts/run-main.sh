@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh cmake ninja-build g++
+# Cairo: module-host's render command draws with it (without it, render
+# answers that this build has no renderer).
+scripts/install-deps.sh cmake ninja-build g++ pkg-config libcairo2-dev
 # Only the module and the host: no test frameworks needed for the main job.
 cmake --preset main >/dev/null
 cmake --build --preset main -j"$(nproc)"
@@ -13,6 +15,11 @@ cmake --build --preset main -j"$(nproc)"
 host=build/main/bin/module-host
 module=build/main/bin/textfile.so
 mkdir -p out
+
+# Every command the docs describe is in this build: render too.
+if "$host" render "$module" --class none --size 8x8 -o out/none.png 2>&1 | grep -q "has no renderer"; then
+  echo "module-host was built without its renderer (Cairo not found): render would not work"; exit 1
+fi
 
 show() { printf '\n$ %s\n' "$*"; }
 

@@ -10,13 +10,25 @@
 # the targets one after the other, on one core (a machine shared with other
 # work).
 # Longer runs: scripts/run-fuzzers.sh SECONDS (docs/project.md, Reliability).
+# Each target's run, and the relative-path check, counts as a test outside
+# ctest ("tests outside ctest: N passed, N failed, N skipped"; a target this
+# build left out is counted as skipped).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh cmake ninja-build clang libclang-rt-14-dev llvm libcairo2-dev pkg-config
 seconds=${FUZZ_SMOKE_SECONDS:-20}
 order=()
 [ "${FUZZ_SMOKE_SEQUENTIAL:-0}" = 1 ] && order=(--sequential)
-scripts/run-fuzzers.sh --fresh --no-merge --workers 1 "${order[@]}" "$seconds"
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+status=0
+scripts/run-fuzzers.sh --fresh --no-merge --workers 1 "${order[@]}" "$seconds" | tee "$out" || status=$?
+targets=$(sed -n '/^=== fuzz summary$/,$p' "$out" | grep -E '^fuzz_[a-z0-9_]+: ' || true)
+failed=$(grep -c -- '-- FAILED' <<<"$targets" || true)
+ran=$(grep -c . <<<"$targets" || true)
+left_out=$(grep -cE '^fuzz_[a-z0-9_]+: not built here .*-- SKIPPED$' "$out" || true)
+echo "tests outside ctest: $((ran - failed)) passed, $failed failed, $left_out skipped"
+[ "$status" -eq 0 ] || exit "$status"
 
 build=${FUZZ_BUILD:-build/fuzz}
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
@@ -37,3 +49,4 @@ for job in 0 1; do
   grep -q "Done [0-9]* runs\|DONE" "fuzz-$job.log" || { echo "-jobs: job $job left no log where it started"; exit 1; }
 done
 echo "relative paths: -merge kept $kept of $seeds seeds; -jobs=2 ran both jobs"
+echo "tests outside ctest: 1 passed, 0 failed, 0 skipped"

@@ -10,18 +10,28 @@
 # too, runs its own tests (the kit drives the drawing object and reads what it
 # drew from the recording context) and is rendered by the installed module-host.
 # A host written in C99 is built on the installed C header alone and drives
-# the textfile module.
+# the textfile module. New module projects (a plain class and a drawing
+# one), written by the package's MpsdkNewModule.cmake, build, validate in
+# their builds and pass their tests on the host kit, natively and cross-built for Windows against the Windows
+# package (preset windows-sdk) with its module-host.exe under Wine; a Windows
+# build given the Linux module-host stops at configure time.
 # Environment: SDK_WORK (default: a fresh temporary folder, removed after);
 #   SDK_BUILD: an existing, built build folder of this tree to install from
 #   (test-all.sh passes the Linux suite's build/linux); by default the preset
-#   "sdk" is configured and built into build/sdk.
+#   "sdk" is configured and built into build/sdk. The Windows package is
+#   built with the preset "windows-sdk" into build/windows-sdk.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-scripts/install-deps.sh cmake ninja-build g++ binutils pkg-config libcairo2-dev
+scripts/install-deps.sh cmake ninja-build g++ binutils pkg-config libcairo2-dev g++-mingw-w64-x86-64-posix wine64
 
 work=${SDK_WORK:-$(mktemp -d)}
-[ -n "${SDK_WORK:-}" ] || trap 'rm -rf "$work"' EXIT
+# Wine's server for the private prefix below is stopped on every way out.
+cleanup() {
+  [ -z "${wineserver:-}" ] || "$wineserver" -k >/dev/null 2>&1 || true
+  [ -n "${SDK_WORK:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
 prefix="$work/prefix"
 strict="-Wall -Wextra -Wshadow -Werror"
 class="Orvik-Line Numbers"
@@ -92,6 +102,7 @@ for module in "$work/installed/line_numbers.so" "$work/subdirectory/line-numbers
   if "$host" info "$module" 2>&1 | grep -qF '"Orvik-Text File"'; then
     echo "$module also answers \"Orvik-Text File\""; exit 1
   fi
+  "$host" info "$module" | grep -x "classes: *1" >/dev/null || { echo "info does not list one class"; exit 1; }
 done
 echo "--- the drawing example against the installed package, rendered by the installed module-host"
 cmake -S examples/level -B "$work/level" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -109,4 +120,55 @@ if [ "$sent" != $'pin 0 pinLevel int 4\npin 0 pinLevel int 47' ]; then
   echo "module-host render answered:"; echo "$sent"; exit 1
 fi
 echo "render: $(stat -c %s "$work/level.png") bytes of PNG; the drag sent 4, then 47"
+
+# Builds a generated project; its build log must name a passing validation
+# of its class (the project validates every class its module describes).
+# $1 the project, $2 its class, $3 build folder, $4 the module file's name,
+# further arguments for cmake.
+build_generated() {
+  local project=$1 class=$2 folder=$3 file=$4
+  shift 4
+  cmake -S "$work/$project" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$folder" -j"$(nproc)" | tee "$folder.log"
+  grep -E "module-host validate .*$file: class \"$class\" \(sub-type 2\): [1-9][0-9]* passed, 0 failed" "$folder.log" \
+    >/dev/null ||
+    { echo "the build of $folder did not validate $file"; exit 1; }
+  ctest --test-dir "$folder" --output-on-failure
+}
+
+echo "--- new module projects from the installed package (one plain, one drawing), built, validated and tested"
+new_module="$prefix/lib/cmake/mpsdk/MpsdkNewModule.cmake"
+(cd "$work" && cmake -DNAME=meter -DCLASS=Me-Meter -P "$new_module")
+(cd "$work" && cmake -DNAME=bar_meter -DCLASS=Me-Bar -DDRAWING=ON -P "$new_module")
+if (cd "$work" && cmake -DNAME=meter -P "$new_module" >/dev/null 2>&1); then
+  echo "MpsdkNewModule.cmake wrote over an existing project"; exit 1
+fi
+build_generated meter Me-Meter "$work/meter-linux" meter.so -Dmpsdk_DIR="$prefix/lib/cmake/mpsdk" -DCMAKE_CXX_FLAGS="$strict"
+build_generated bar_meter Me-Bar "$work/bar_meter-linux" bar_meter.so -Dmpsdk_DIR="$prefix/lib/cmake/mpsdk" \
+  -DCMAKE_CXX_FLAGS="$strict"
+
+echo "--- the Windows package (preset windows-sdk), and the new project cross-built against it"
+cmake --preset windows-sdk >/dev/null
+cmake --build --preset windows-sdk -j"$(nproc)"
+winprefix="$work/windows-prefix"
+cmake --install "$root/build/windows-sdk" --prefix "$winprefix" >/dev/null
+wineserver=$(command -v wineserver64 || command -v wineserver || echo /usr/lib/wine/wineserver64)
+export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+toolchain="$prefix/lib/cmake/mpsdk/toolchains/mingw-w64.cmake"
+for project in meter:Me-Meter bar_meter:Me-Bar; do
+  name=${project%%:*}
+  build_generated "$name" "${project#*:}" "$work/$name-windows" "$name.dll" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_PREFIX_PATH="$winprefix" -DCMAKE_CXX_FLAGS="$strict"
+  scripts/check-windows-dll.sh x86_64-w64-mingw32-objdump "$work/$name-windows/$name.dll"
+done
+
+echo "--- a Windows build given the Linux module-host stops at configure time, saying why"
+if cmake -S "$work/meter" -B "$work/meter-wrong-host" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_PREFIX_PATH="$winprefix" -DMPSDK_MODULE_HOST="$host" > "$work/wrong-host.log" 2>&1; then
+  echo "a Windows build accepted the Linux module-host"; exit 1
+fi
+reason="is a program for Linux x86_64, not for Windows x86_64"
+tr -s ' \n' ' ' < "$work/wrong-host.log" | grep -qF "$reason" || { cat "$work/wrong-host.log"; exit 1; }
+echo "refused: MPSDK_MODULE_HOST ... $reason"
 echo "SDK suite passed"

@@ -39,15 +39,30 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINE64="$wine64" WINESERVER="$wineserver"
 mkdir -p "$WINEPREFIX"
+# A Wine that will not start fails the suite with the reason, once its
+# packages' files were checked and damaged ones reinstalled; the server this
+# suite starts is stopped on every way out.
+scripts/install-deps.sh --repair wine64 libwine:amd64 ||
+  { echo "FAILED: Wine's packages are damaged and their reinstallation did not repair them"; exit 1; }
+trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 
+export BUILD="$build"
+set +e
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -uo pipefail
   "$WINESERVER" -p                       # one server for all runs: faster starts
-  "$WINE64" wineboot -i >/dev/null 2>&1
+  "$WINE64" wineboot -i > "$BUILD/wineboot.log" 2>&1 || exit 77
   "$WINE64" reg add "HKCU\\Software\\Wine\\WineDbg" /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   ctest --preset windows
   status=$?
-  "$WINESERVER" -k >/dev/null 2>&1
   exit $status
 '
+status=$?
+set -e
+if [ "$status" -eq 77 ]; then
+  echo "FAILED: Wine could not set up its prefix $WINEPREFIX (wineboot); its output:"
+  cat "$build/wineboot.log"
+  exit 1
+fi
 echo "Windows suite finished in $(( $(date +%s) - started )) s"
+exit "$status"

@@ -8,11 +8,14 @@
 # tests, module-host validate on textfile.dll and the example module driven by
 # module-host.
 #
-# Where the kernel cannot run IA-32 code, 32-bit Wine's loader can run only
-# under qemu-i386 (user-mode emulation), with the 64-bit wineserver serving
-# it; that is slow enough to be left to a run that asks for it
-# (WINE32_EMULATION=1, below). Every test program runs once, as a whole,
-# rather than one start per test case.
+# Where the kernel runs IA-32 code, the programs run; a 32-bit Wine that will
+# not start there fails the suite with the reason. Where it cannot, 32-bit
+# Wine's loader can run only under qemu-i386 (user-mode emulation), with the
+# 64-bit wineserver serving it; that is slow enough to be left to a run that
+# asks for it (WINE32_EMULATION=1, below), and the suite otherwise says it
+# built only, and why ("BUILT ONLY: ..."). Every test program runs once, as a
+# whole, rather than one start per test case; their counts close the output
+# ("tests outside ctest: N passed, N failed, N skipped").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -32,30 +35,70 @@ for tool in "$loader" "$wineserver" "$(command -v qemu-i386)"; do
   [ -x "$tool" ] || { echo "missing program: $tool"; exit 1; }
 done
 
-# Where the kernel cannot run IA-32 programs, 32-bit Wine runs only under
+# How this machine runs IA-32 programs, asked of the i386 C library's own
+# loader (libc6:i386, which 32-bit Wine needs): natively, where the kernel
+# runs them; only under qemu-i386, where a binfmt_misc handler for i386
+# programs is registered (it takes every such start); or not at all, where
+# the kernel refuses them ("Exec format error").
+#
+# Natively, the programs run, and a 32-bit Wine that will not start fails the
+# suite with the reason, after its packages' files were checked (dpkg -V) and
+# damaged ones reinstalled. Under emulation, 32-bit Wine runs only under
 # qemu-i386, with a binfmt_misc handler for i386 ELF programs (Wine starts
-# every further process, wineboot or a test's child module-host, by running its
-# 32-bit loader directly, not through WINELOADER). There, setting up the
+# every further process, wineboot or a test's child module-host, by running
+# its 32-bit loader directly, not through WINELOADER). There, setting up the
 # prefix alone takes longer than 20 minutes on two cores and every program
 # start about a minute of processor time: the runs do not fit in CI's time.
 # They are made only when asked for with WINE32_EMULATION=1 (root: the suite
-# registers the handler); otherwise the suite builds and checks and says it
-# did not run the programs.
-wine32_missing=
-emulated=0
+# registers the handler); otherwise the suite builds and checks, and says it
+# built only, and why.
+wine32_packages=(wine32:i386 libwine:i386 libc6:i386)
 binfmt=/proc/sys/fs/binfmt_misc
-if [ -e "$binfmt/qemu-i386" ] || ! "$loader" --version >/dev/null 2>&1; then
-  emulated=1
-  if [ "${WINE32_EMULATION:-0}" = 1 ]; then
-    [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt" || true
-    if [ -w "$binfmt/register" ] && [ ! -e "$binfmt/qemu-i386" ]; then
-      printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$(command -v qemu-i386)"':' > "$binfmt/register"
-    fi
-    "$loader" --version >/dev/null 2>&1 || wine32_missing="no IA-32 support and no binfmt_misc handler"
+ia32_loader=/lib/ld-linux.so.2
+ia32_runs() {
+  local code=0
+  "$ia32_loader" --version >/dev/null 2>&1 || code=$?
+  return $code
+}
+if [ -e "$binfmt/qemu-i386" ]; then
+  ia32=emulated
+else
+  code=0
+  ia32_runs || code=$?
+  if [ "$code" -ne 0 ] && [ "$code" -ne 126 ]; then
+    # The loader is there but does not run: a damaged C library, not the kernel.
+    scripts/install-deps.sh --repair "${wine32_packages[@]}"
+    code=0
+    ia32_runs || code=$?
+  fi
+  case "$code" in
+    0) ia32=native ;;
+    126) ia32=none ;; # the kernel refuses IA-32 programs
+    *) echo "FAILED: the i386 C library's loader $ia32_loader does not run (exit status $code)"; exit 1 ;;
+  esac
+fi
+built_only=
+if [ "$ia32" = native ]; then
+  scripts/install-deps.sh --repair "${wine32_packages[@]}" ||
+    { echo "FAILED: 32-bit Wine's packages are damaged and their reinstallation did not repair them"; exit 1; }
+  "$loader" --version >/dev/null 2>&1 ||
+    { echo "FAILED: this machine runs IA-32 programs, but 32-bit Wine ($loader) does not start"; exit 1; }
+elif [ "${WINE32_EMULATION:-0}" = 1 ]; then
+  [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt" || true
+  if [ -w "$binfmt/register" ] && [ ! -e "$binfmt/qemu-i386" ]; then
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$(command -v qemu-i386)"':' > "$binfmt/register"
+  fi
+  ia32=emulated
+  "$loader" --version >/dev/null 2>&1 ||
+    { echo "FAILED: WINE32_EMULATION=1, but 32-bit Wine does not start under qemu-i386 (no IA-32 support and no binfmt_misc handler)"; exit 1; }
+else
+  if [ "$ia32" = emulated ]; then
+    built_only="this machine runs IA-32 programs only under qemu-i386 (a binfmt_misc handler is registered), and those runs take longer than CI allows; WINE32_EMULATION=1 runs them"
   else
-    wine32_missing="the kernel runs no IA-32 programs, and the runs under qemu-i386 (WINE32_EMULATION=1) take longer than CI allows"
+    built_only="the kernel runs no IA-32 programs, and the runs under qemu-i386 (WINE32_EMULATION=1) take longer than CI allows"
   fi
 fi
+echo "IA-32 programs here: $ia32"
 
 cmake --preset windows32 -DMPSDK_WARNINGS_AS_ERRORS=ON >/dev/null
 # Everything the 64-bit Windows suite builds; a warning in the project's own
@@ -89,7 +132,7 @@ echo "textfile.dll ships the $dll_path UTF-8 conversion kernels; the unit tests 
 # emulation, a loader that starts under qemu. Wine runs WINELOADER for every
 # process it starts; WINELOADERNOEXEC keeps the loader from re-executing
 # itself outside qemu.
-if [ "$emulated" = 1 ]; then
+if [ "$ia32" = emulated ]; then
   mkdir -p "$build/wine32"
   cat > "$build/wine32/wine" <<WRAPPER
 #!/bin/sh
@@ -118,15 +161,15 @@ mkdir -p "$WINEPREFIX"
 export UNIT_TESTS_LEFT_OUT=""
 export HOST_TESTS_LEFT_OUT=""
 
-# Where this machine cannot run 32-bit Wine at all, the suite ends here: the
-# build, the compile errors, the exports and the kernels were checked; the
-# programs were not run. It says so and is counted as run, not as failed.
-skip_runs() {
-  echo "SKIPPED: the 32-bit programs were built and checked but not run: $1"
+# Where the programs are not run, the suite ends here: the build, the compile
+# errors, the exports and the kernels were checked. It says so, and why.
+if [ -n "$built_only" ]; then
+  echo "BUILT ONLY: the 32-bit programs were built and checked but not run: $built_only"
   echo "32-bit Windows suite finished in $(( $(date +%s) - started )) s (programs not run)"
   exit 0
-}
-[ -z "$wine32_missing" ] || skip_runs "this machine cannot start 32-bit Wine programs ($wine32_missing)"
+fi
+# The Wine server this suite starts is stopped on every way out.
+trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 
 # A server number of its own, away from the 64-bit suite's when both run at once.
 set +e
@@ -137,7 +180,7 @@ xvfb-run -a -n 132 -s "-screen 0 1024x768x24" bash -c '
   # programs that start side by side in a server without them can wait for
   # each other for ever.
   if [ -f "$WINEPREFIX/system.reg" ]; then boot=; else boot=-i; fi
-  timeout 1200 "$WINELOADER" wineboot $boot >/dev/null 2>&1 || exit 77
+  timeout 1200 "$WINELOADER" wineboot $boot > "$BUILD/wineboot.log" 2>&1 || exit 77
   # The system folder must hold the builtin libraries; where the prefix set-up
   # left one out, link it.
   system32="$WINEPREFIX/drive_c/windows/system32"
@@ -177,11 +220,35 @@ xvfb-run -a -n 132 -s "-screen 0 1024x768x24" bash -c '
     echo "=== $name"
     cat "$name.log"
   done
-  "$WINESERVER" -k >/dev/null 2>&1
   exit $status
 '
 status=$?
 set -e
-[ "$status" -ne 77 ] || skip_runs "32-bit Wine could not set up its prefix here (wineboot failed under emulation)"
+if [ "$status" -eq 77 ]; then
+  echo "FAILED: 32-bit Wine could not set up its prefix $WINEPREFIX (wineboot, $ia32); its output:"
+  cat "$build/wineboot.log"
+  exit 1
+fi
+
+# The programs ran outside ctest: their counts, googletest's totals for the
+# test programs and one test for each other program.
+passed=0 failed=0 skipped=0
+for name in unit_tests host_tests utf8_portable_tests; do
+  log="$build/bin/$name.log"
+  totals=$(grep -E '^\[  PASSED  \] [0-9]+ tests?\.' "$log" | tail -n 1 | grep -oE '[0-9]+' || true)
+  if [ -z "$totals" ]; then
+    failed=$((failed + 1)) # it ended before its totals
+    continue
+  fi
+  passed=$((passed + totals))
+  n=$(grep -E '^\[  SKIPPED \] [0-9]+ tests?, listed below' "$log" | tail -n 1 | grep -oE '^[^0-9]*[0-9]+' | grep -oE '[0-9]+' || true)
+  skipped=$((skipped + ${n:-0}))
+  n=$(grep -E '^\[  FAILED  \] [0-9]+ tests?, listed below' "$log" | tail -n 1 | grep -oE '^[^0-9]*[0-9]+' | grep -oE '[0-9]+' || true)
+  failed=$((failed + ${n:-0}))
+done
+for name in stdcall_host validate example; do
+  if grep -q "^FAILED: $name" "$build/bin/$name.log"; then failed=$((failed + 1)); else passed=$((passed + 1)); fi
+done
+echo "tests outside ctest: $passed passed, $failed failed, $skipped skipped"
 echo "32-bit Windows suite finished in $(( $(date +%s) - started )) s"
 exit "$status"
