@@ -176,7 +176,8 @@ TEST(Validate, FirstGenerationModuleWithoutFaultPassesAtTheHighestLevel)
 // values at the highest level over many seeds (fewer under an emulator, where
 // one run takes minutes). The seeds are fixed, so a failure repeats; among
 // them one that once made a text holding a 0 unit look like a text read past
-// its end.
+// its end. Each module's seeds are split into parts, each a test of its own,
+// so that ctest runs them side by side.
 struct CorrectModule
 {
     std::string name;
@@ -184,39 +185,62 @@ struct CorrectModule
     std::string classId;
 };
 
-void PrintTo(const CorrectModule& module, std::ostream* out)
+const std::vector<std::string> manySeeds{"2689107260", "1",         "2",          "3",
+                                         "77",         "4242",      "65537",      "999983",
+                                         "31415926",   "123456789", "2147483647", "4294967295"};
+const bool underEmulator = std::string(TEST_GROUP_TIME_LIMIT_S) != "";
+// Under an emulator the first three seeds, one a part; natively all, three a part.
+const size_t seedsInAll = underEmulator ? 3 : manySeeds.size();
+const size_t seedsAPart = underEmulator ? 1 : 3;
+
+struct CorrectModuleSeeds
 {
-    *out << module.name;
+    CorrectModule module;
+    size_t first; // of manySeeds
+    size_t count;
+};
+
+void PrintTo(const CorrectModuleSeeds& part, std::ostream* out)
+{
+    *out << part.module.name << " seeds " << part.first + 1 << " to " << part.first + part.count;
 }
 
-class EachCorrectModule : public ::testing::TestWithParam<CorrectModule>
+std::vector<CorrectModuleSeeds> correctModuleParts()
+{
+    const CorrectModule modules[] = {{"textfile", builtModulePath(), "Orvik-Text File"},
+                                     {"line_numbers", EXAMPLE_MODULE, "Orvik-Line Numbers"},
+                                     {"level", COMPOSITED_EXAMPLE_MODULE, "Orvik-Level"},
+                                     {"correct", fixture("correct"), fixtureClass},
+                                     {"first_generation", fixture("first_generation"), fixtureClass},
+                                     {"word_count", fixture("word_count"), "Validate-Mistakes"}};
+    std::vector<CorrectModuleSeeds> parts;
+    for (const CorrectModule& module : modules)
+        for (size_t first = 0; first < seedsInAll; first += seedsAPart)
+            parts.push_back({module, first, std::min(seedsAPart, seedsInAll - first)});
+    return parts;
+}
+
+class EachCorrectModule : public ::testing::TestWithParam<CorrectModuleSeeds>
 {
 };
 
 TEST_P(EachCorrectModule, PassesAtTheHighestLevelWhateverTheSeed)
 {
-    const CorrectModule& module = GetParam();
-    std::vector<std::string> seeds{"2689107260", "1", "2", "3", "77", "4242", "65537", "999983", "31415926",
-                                   "123456789", "2147483647", "4294967295"};
-    if (std::string(TEST_GROUP_TIME_LIMIT_S) != "")
-        seeds.resize(3);
-    for (const std::string& seed : seeds)
+    const CorrectModuleSeeds& part = GetParam();
+    for (size_t at = part.first; at < part.first + part.count; ++at)
     {
+        const std::string& seed = manySeeds[at];
         SCOPED_TRACE("--seed " + seed);
-        expectPassed(validate({module.module, "--class", module.classId, "--level", "3", "--seed", seed, "--only",
-                               "host", "pins", "dialogs"}));
+        expectPassed(validate({part.module.module, "--class", part.module.classId, "--level", "3", "--seed", seed,
+                               "--only", "host", "pins", "dialogs"}));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Validate, EachCorrectModule,
-    ::testing::Values(CorrectModule{"textfile", builtModulePath(), "Orvik-Text File"},
-                      CorrectModule{"line_numbers", EXAMPLE_MODULE, "Orvik-Line Numbers"},
-                      CorrectModule{"level", COMPOSITED_EXAMPLE_MODULE, "Orvik-Level"},
-                      CorrectModule{"correct", fixture("correct"), fixtureClass},
-                      CorrectModule{"first_generation", fixture("first_generation"), fixtureClass},
-                      CorrectModule{"word_count", fixture("word_count"), "Validate-Mistakes"}),
-    [](const ::testing::TestParamInfo<CorrectModule>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Validate, EachCorrectModule, ::testing::ValuesIn(correctModuleParts()),
+                         [](const ::testing::TestParamInfo<CorrectModuleSeeds>& info) {
+                             return info.param.module.name + "_seeds_" + std::to_string(info.param.first + 1) +
+                                    "_to_" + std::to_string(info.param.first + info.param.count);
+                         });
 
 struct Fault
 {
@@ -243,11 +267,16 @@ const std::string badAddress = "access violation (0xC0000005)";
 const std::string caughtSignal = "signal 15 (SIGTERM)";
 // The MinGW runtime's std::terminate ends the process with status 3.
 const std::string terminated = "stopped early with status 3 (the module ended the process)";
+// The helper the fixture leaves running, and the library it leaves loaded.
+const std::string helperLeft = "(cmd.exe)";
+const std::string libraryLeft = "correct.dll";
 #else
 const bool onWindows = false;
 const std::string badAddress = "segmentation fault (SIGSEGV)";
 const std::string caughtSignal = "signal 10";
 const std::string terminated = "an exception reached std::terminate";
+const std::string helperLeft = "(sleep)";
+const std::string libraryLeft = "libanl.so.1";
 #endif
 
 // On Windows the fixtures link the C++ runtime statically: a copy of their
@@ -338,6 +367,11 @@ const Fault faults[] = {
                              "(pthread_setcanceltype) from deferred to asynchronous", "Windows has no thread cancellation"},
     {"keeps_descriptor", "pins", "after the last release and the unload, 1 more descriptors are open (",
      "Windows' handles are not counted (Wine answers 0)"},
+    {"leaves_signal_pending", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the pending signals "
+                                      "(sigpending) from none to signals 13", "Windows has no signals to leave pending"},
+    {"enters_com_apartment", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's COM apartment "
+                                     "(CoInitializeEx) from none to single-threaded (STA)", "",
+     "only Windows has COM apartments"},
     {"sets_personality", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the execution domain (personality) "
                                  "from 0x0 to 0x40000", "the execution domain is Linux's"},
     {"changes_handler_flags", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the flags of signal 11 ",
@@ -358,9 +392,11 @@ const Fault faults[] = {
                                    "folder: the module made it, by a name the host never handed it"},
     {"leaves_temporary", "host", "after the last release and the unload, \"fixture-cache.bin\" is left in the "
                                  "temporary folder"},
-    {"leaves_process", "host", "(sleep) the module started still runs", "the fixture starts its helper on POSIX only"},
-    {"leaves_library", "host", "libanl.so.1 is still loaded: the module loaded it and never unloaded it",
-     "the fixture loads a C library's helper on POSIX only"},
+    {"leaves_process", "host", helperLeft + " the module started still runs"},
+    {"leaves_library", "host", libraryLeft + " is still loaded: the module loaded it and never unloaded it"},
+    {"keeps_file_lock", "host", "after the last release and the unload, the module still holds a FLOCK READ lock on "
+                                "the file " FIXTURE_DIR "/keeps_file_lock" FIXTURE_SUFFIX " (descriptor ",
+     "Windows lists no process's file locks"},
     // Limits a host imposes: the calls come from a thread with 1 MiB of
     // stack, in an address space of a few GiB.
     {"deep_recursion", "pins", "last call into the module: onPinUpdate(2, 0); it overflowed the stack of the host's "
