@@ -280,6 +280,26 @@ unsigned long long readStatus(StateReader& reader)
     }
     return caught;
 }
+
+// The thread's capability sets, by name, for the texts (the fingerprint has
+// them in the status lines).
+void readCapabilities(StateReader& reader)
+{
+    std::ifstream status("/proc/thread-self/status");
+    const std::pair<const char*, const char*> sets[] = {
+        {"CapInh:", "the thread's inheritable capabilities (capset)"},
+        {"CapPrm:", "the thread's permitted capabilities (capset)"},
+        {"CapEff:", "the thread's effective capabilities (capset)"},
+        {"CapBnd:", "the capability bounding set (PR_CAPBSET_DROP)"},
+        {"CapAmb:", "the thread's ambient capabilities (PR_CAP_AMBIENT)"}};
+    for (std::string line; std::getline(status, line);)
+        for (const auto& [key, name] : sets)
+            if (line.rfind(key, 0) == 0)
+            {
+                const unsigned long long bits = std::strtoull(line.c_str() + std::strlen(key), nullptr, 16);
+                reader.add(bits, [name = name] { return name; }, [&] { return hex(bits); });
+            }
+}
 #endif
 
 void readSignals(StateReader& reader, unsigned long long caught)
@@ -593,6 +613,10 @@ void readProcessState(StateReader& reader)
     readGroupAndSession(reader);
     if (oneByOne)
         readIdentity(reader);
+#if defined(__linux__)
+    if (reader.texting())
+        readCapabilities(reader);
+#endif
     readTimersAndSignals(reader, oneByOne);
     readScheduling(reader, oneByOne);
     readKernelFlags(reader, oneByOne);

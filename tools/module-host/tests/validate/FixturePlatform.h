@@ -207,6 +207,10 @@ inline void changeHostState()
         (void)!write(ends[1], "x", 1);
         close(ends[1]);
     }
+#elif defined(FAULT_DROPS_CAPABILITY) && defined(__linux__)
+    // "Needs no raw sockets": dropped from the bounding set, which no
+    // process of the host's, nor any program it starts, can get back.
+    prctl(PR_CAPBSET_DROP, 13 /* CAP_NET_RAW */, 0, 0, 0);
 #elif defined(FAULT_ENTERS_COM_APARTMENT) && defined(_WIN32)
     // COM entered on the host's thread for a call of its own, never left: the
     // thread is a single-threaded apartment from now on, and a host that

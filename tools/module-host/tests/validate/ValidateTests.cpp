@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <ostream>
 #include <regex>
@@ -369,6 +370,8 @@ const Fault faults[] = {
      "Windows' handles are not counted (Wine answers 0)"},
     {"leaves_signal_pending", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the pending signals "
                                       "(sigpending) from none to signals 13", "Windows has no signals to leave pending"},
+    {"drops_capability", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the capability bounding set "
+                                 "(PR_CAPBSET_DROP) from 0x", "the capability bounding set is Linux's"},
     {"enters_com_apartment", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's COM apartment "
                                      "(CoInitializeEx) from none to single-threaded (STA)", "",
      "only Windows has COM apartments"},
@@ -437,6 +440,18 @@ const Fault faults[] = {
                                    "group's call "},
 };
 
+// Whether this process (and so the validator it starts) holds CAP_SETPCAP
+// and has CAP_NET_RAW in its bounding set (Linux: /proc/self/status).
+bool mayDropRawSockets()
+{
+    const std::string status = readFile("/proc/self/status");
+    const auto bits = [&](const std::string& key) {
+        const size_t at = status.find(key);
+        return at == std::string::npos ? 0ull : std::strtoull(status.c_str() + at + key.size(), nullptr, 16);
+    };
+    return (bits("CapEff:") >> 8 & 1) && (bits("CapBnd:") >> 13 & 1);
+}
+
 // Why the fault cannot be seen in this build, or nothing when it can: where
 // the validator cannot measure memory growth (a sanitizer's build holds freed
 // memory back), the fixture that only grows memory passes; on Windows what
@@ -449,6 +464,10 @@ std::string whyUnseenHere(const Fault& fault)
     // address-space limit (its own frames and reservations are larger).
     if (!MPSDK_MEMORY_GROWTH_MEASURABLE && (fault.fixture == "deep_recursion" || fault.fixture == "unchecked_allocation"))
         return "a sanitizer's build imposes no host limits";
+    // Dropping a capability takes one (CAP_SETPCAP), and the one dropped
+    // (CAP_NET_RAW) must be there.
+    if (fault.fixture == "drops_capability" && !onWindows && !mayDropRawSockets())
+        return "this process may not drop CAP_NET_RAW from its bounding set (it lacks CAP_SETPCAP or CAP_NET_RAW)";
     return onWindows ? fault.unseenOnWindows : fault.unseenElsewhere;
 }
 
