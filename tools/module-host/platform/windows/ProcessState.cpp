@@ -224,11 +224,11 @@ std::string comApartment()
     std::string text;
     switch (type)
     {
-    case APTTYPE_STA: text = "single-threaded (STA)"; break;
-    case APTTYPE_MTA: text = "multithreaded (MTA)"; break;
-    case APTTYPE_NA: text = "neutral (NA)"; break;
-    case APTTYPE_MAINSTA: text = "the main single-threaded (main STA)"; break;
-    default: text = "type " + std::to_string(static_cast<int>(type)); break;
+    case APTTYPE_STA: text = "a single-threaded apartment (STA)"; break;
+    case APTTYPE_MTA: text = "the multithreaded apartment (MTA)"; break;
+    case APTTYPE_NA: text = "the neutral apartment (NA)"; break;
+    case APTTYPE_MAINSTA: text = "the process's main single-threaded apartment (main STA)"; break;
+    default: text = "an apartment of type " + std::to_string(static_cast<int>(type)); break;
     }
     if (qualifier == APTTYPEQUALIFIER_IMPLICIT_MTA)
         text += ", implicitly (another thread entered the MTA)";

@@ -215,9 +215,15 @@ inline void changeHostState()
     // COM entered on the host's thread for a call of its own, never left: the
     // thread is a single-threaded apartment from now on, and a host that
     // wants the multithreaded one is refused (RPC_E_CHANGED_MODE).
+    // (The COM library is loaded for good, as a host's system libraries keep
+    // it: unloaded with the module while the thread is still in its
+    // apartment, it would crash the host at the unload instead.)
     static bool entered = false;
     if (!entered)
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        if (const HMODULE com = LoadLibraryW(L"ole32.dll"))
+            if (const auto enter = reinterpret_cast<HRESULT(WINAPI*)(void*, DWORD)>(
+                    reinterpret_cast<void*>(GetProcAddress(com, "CoInitializeEx"))))
+                enter(nullptr, COINIT_APARTMENTTHREADED);
     entered = true;
 #elif defined(FAULT_SETS_DLL_DIRECTORY) && defined(_WIN32)
     SetDllDirectoryW(L"C:\\");

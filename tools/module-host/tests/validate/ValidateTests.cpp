@@ -373,7 +373,7 @@ const Fault faults[] = {
     {"drops_capability", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the capability bounding set "
                                  "(PR_CAPBSET_DROP) from 0x", "the capability bounding set is Linux's"},
     {"enters_com_apartment", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's COM apartment "
-                                     "(CoInitializeEx) from none to single-threaded (STA)", "",
+                                     "(CoInitializeEx) from none to the process's main single-threaded apartment (main STA)", "",
      "only Windows has COM apartments"},
     {"sets_personality", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the execution domain (personality) "
                                  "from 0x0 to 0x40000", "the execution domain is Linux's"},
@@ -551,7 +551,8 @@ TEST(Validate, EachFaultyDrawingFailsInTheDrawingGroup)
 
 // --memcheck runs each group's process under valgrind: a module that reads
 // memory it gave back, which a plain run cannot see, fails with valgrind's
-// first report naming the call. Where valgrind is missing the run says so.
+// first report naming the call. Where valgrind is missing, or cannot run the
+// validator (a sanitizer's build), the run says so.
 TEST(Validate, UnderTheMemoryCheckerAReadOfFreedMemoryFails)
 {
     const std::vector<std::string> arguments{fixture("reads_freed_memory"), "--class", fixtureClass, "--seed", "1",
@@ -560,11 +561,12 @@ TEST(Validate, UnderTheMemoryCheckerAReadOfFreedMemoryFails)
     std::vector<std::string> checked = arguments;
     checked.push_back("--memcheck");
     const ToolResult result = validate(checked);
-    if (contains(result.out, "valgrind is not installed"))
-    {
-        EXPECT_EQ(result.exitCode, 0) << result.out;
-        GTEST_SKIP() << "valgrind is not installed: " << result.out;
-    }
+    for (const char* unchecked : {"valgrind is not installed", "which valgrind cannot run"})
+        if (contains(result.out, unchecked))
+        {
+            EXPECT_EQ(result.exitCode, 0) << result.out;
+            GTEST_SKIP() << "no memory checker here: " << result.out;
+        }
     expectFails(Fault{"reads_freed_memory", "pins", "the memory checker's first report, during onPinUpdate(0, 0): "
                                                     "Invalid read of size 1"},
                 checked);
