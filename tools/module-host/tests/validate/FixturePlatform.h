@@ -35,6 +35,7 @@
 #include <spawn.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <termios.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #endif
@@ -206,6 +207,15 @@ inline void changeHostState()
         close(ends[0]);
         (void)!write(ends[1], "x", 1);
         close(ends[1]);
+    }
+#elif defined(FAULT_SETS_TERMINAL_RAW) && !defined(_WIN32)
+    // Keys read one by one, unechoed, for a prompt of its own, and the
+    // terminal never put back: the host's user types blind from now on.
+    termios settings{};
+    if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &settings) == 0)
+    {
+        settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+        tcsetattr(STDIN_FILENO, TCSANOW, &settings);
     }
 #elif defined(FAULT_DROPS_CAPABILITY) && defined(__linux__)
     // "Needs no raw sockets": dropped from the bounding set, which no

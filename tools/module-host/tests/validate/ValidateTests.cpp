@@ -511,6 +511,26 @@ TEST_P(EachFaultyModule, FailsInTheGroupThatOwnsTheRule)
 INSTANTIATE_TEST_SUITE_P(Validate, EachFaultyModule, ::testing::ValuesIn(faults),
                          [](const ::testing::TestParamInfo<Fault>& info) { return info.param.fixture; });
 
+#if !defined(_WIN32)
+// The settings of a standard descriptor that is a terminal are the host's
+// too: run with a terminal on standard input, the module that makes it raw
+// fails, naming the call.
+TEST(Validate, ATerminalsSettingsChangedFail)
+{
+    ToolRun run;
+    run.arguments = {"validate", fixture("sets_terminal_raw"), "--class", fixtureClass, "--seed", "1", "--only",
+                     "pins", "--call-budget", TEST_CALL_BUDGET_MS};
+    const ToolResult result = run.runAtTerminal("");
+    expectToolEndedCleanly(result);
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    EXPECT_TRUE(contains(result.out, "FAIL [pins] leaves the process as it found it: receivePinValue(-2147483648, 0, "
+                                     "4 bytes) changed the terminal settings of descriptor 0 (tcsetattr) from "))
+        << result.out;
+    // Without a terminal the same module changes nothing the host has.
+    expectPassed(validate({fixture("sets_terminal_raw"), "--class", fixtureClass, "--seed", "1", "--only", "pins"}));
+}
+#endif
+
 // Every group that lends values seals them once the call returns, so the
 // module that keeps the pointer is caught whichever group runs first, and the
 // crash names the call the bytes were lent to. A read past the bytes, in the
