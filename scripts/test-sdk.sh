@@ -87,8 +87,9 @@ for module in "$work/installed/line_numbers.so" "$work/subdirectory/line-numbers
     echo "module-host load answered:"; echo "$numbered"; echo "expected:"; echo "$expected"; exit 1
   fi
   echo "load: $(printf '%s\n' "$numbered" | wc -l) numbered lines, as expected"
-  # The textfile module's class is not in the example.
-  if "$host" info "$module" >/dev/null 2>&1; then
+  # The textfile module's class is not in the example: info lists every
+  # class the module describes, and that one must not be among them.
+  if "$host" info "$module" 2>&1 | grep -qF '"Orvik-Text File"'; then
     echo "$module also answers \"Orvik-Text File\""; exit 1
   fi
 done
