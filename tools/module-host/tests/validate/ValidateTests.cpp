@@ -114,18 +114,38 @@ TEST(Validate, TextfilePassesEveryGroupAtTheHighestLevel)
 }
 
 // Every group at the highest level. On Windows the example drawn with GDI
-// in a window of its own too.
-TEST(Validate, ExampleModulesPassAtTheHighestLevel)
+// in a window of its own too. One test a module, so that they run side by side.
+struct ExampleModule
 {
-    std::vector<std::pair<std::string, std::string>> modules = {{EXAMPLE_MODULE, "Orvik-Line Numbers"}};
+    std::string name;
+    std::string module;
+    std::string classId;
+};
+
+std::vector<ExampleModule> exampleModules()
+{
+    std::vector<ExampleModule> modules = {{"line_numbers", EXAMPLE_MODULE, "Orvik-Line Numbers"}};
     if (std::string(WINDOWED_EXAMPLE_MODULE) != "")
-        modules.emplace_back(WINDOWED_EXAMPLE_MODULE, "Orvik-GDI Level");
-    for (const auto& [module, classId] : modules)
-    {
-        SCOPED_TRACE(classId);
-        expectPassed(validate({module, "--class", classId, "--level", "3"}));
-    }
+        modules.push_back({"gdi_level", WINDOWED_EXAMPLE_MODULE, "Orvik-GDI Level"});
+    return modules;
 }
+
+class EachExampleModule : public ::testing::TestWithParam<ExampleModule>
+{
+};
+
+void PrintTo(const ExampleModule& module, std::ostream* out)
+{
+    *out << module.name;
+}
+
+TEST_P(EachExampleModule, PassesAtTheHighestLevel)
+{
+    expectPassed(validate({GetParam().module, "--class", GetParam().classId, "--level", "3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Validate, EachExampleModule, ::testing::ValuesIn(exampleModules()),
+                         [](const ::testing::TestParamInfo<ExampleModule>& info) { return info.param.name; });
 
 // A module on the composited drawing base: drawn into a recording context,
 // pressed and dragged, at the highest level; the example in every group.
