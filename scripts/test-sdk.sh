@@ -105,7 +105,7 @@ if [ "$exports" != "MP_GetFactory" ]; then
 fi
 sent=$("$host" render "$work/level/level.so" --class Orvik-Level --size 48x160 \
   pointer down 20 150 pointer up 20 84 -o "$work/level.png")
-if [ "$sent" != $'pin 0 int 4\npin 0 int 47' ]; then
+if [ "$sent" != $'pin 0 pinLevel int 4\npin 0 pinLevel int 47' ]; then
   echo "module-host render answered:"; echo "$sent"; exit 1
 fi
 echo "render: $(stat -c %s "$work/level.png") bytes of PNG; the drag sent 4, then 47"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "DriveSteps.h"
-#include <mpsdk/gfx/MpGeometry.h>
+#include <mpsdk/interfaces/Geometry.h>
 
 namespace module_host
 {

@@ -15,7 +15,7 @@
 #include <mpsdk/interfaces/Interfaces.h>
 #include "driving/StepRunner.h"
 #include "rendering/DrawingSession.h"
-#include "rendering/SentValues.h"
+#include "rendering/SentValueText.h"
 #include "rendering/PngFile.h"
 
 namespace module_host
