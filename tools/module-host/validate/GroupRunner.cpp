@@ -207,7 +207,14 @@ void runGroupIsolated(const CheckGroup& group, const ValidateOptions& options, c
     if (options.memcheck)
     {
         const auto checker = memoryChecker();
-        if (!checker)
+        if (underSanitizer())
+        {
+            // A sanitizer's shadow memory and valgrind's cannot share one process.
+            onResult(CheckResult{group.name, "runs under a memory checker", CheckStatus::Skip,
+                                 "--memcheck: this module-host is built with a sanitizer, which valgrind cannot run; "
+                                 "the group ran without a memory checker"});
+        }
+        else if (!checker)
         {
             onResult(CheckResult{group.name, "runs under a memory checker", CheckStatus::Skip,
                                  "--memcheck: valgrind is not installed here (it runs on Linux: apt-get install "

@@ -127,6 +127,18 @@ void ProcessWatch::atEnd()
                                                            : " threads the module started still run") +
                         " (threads: " + std::to_string(counts.threads) + " before, " + std::to_string(now.threads) +
                         " after)");
+    const Leftovers left = leftovers();
+    const auto newOnes = [](const std::vector<std::string>& before, const std::vector<std::string>& after) {
+        std::vector<std::string> added;
+        for (const std::string& item : after)
+            if (std::find(before.begin(), before.end(), item) == before.end())
+                added.push_back(item);
+        return added;
+    };
+    // A lock is told before the descriptor it lives on: the lock is what
+    // another process waits for.
+    for (const std::string& lock : newOnes(initialLeftovers.locks, left.locks))
+        found.push_back("after the last release and the unload, the module still holds a " + lock);
     if (counts.descriptors >= 0 && now.descriptors > counts.descriptors)
     {
         std::string named;
@@ -138,14 +150,6 @@ void ProcessWatch::atEnd()
                         std::to_string(counts.descriptors) + " before, " + std::to_string(now.descriptors) + " after)" +
                         named);
     }
-    const Leftovers left = leftovers();
-    const auto newOnes = [](const std::vector<std::string>& before, const std::vector<std::string>& after) {
-        std::vector<std::string> added;
-        for (const std::string& item : after)
-            if (std::find(before.begin(), before.end(), item) == before.end())
-                added.push_back(item);
-        return added;
-    };
     for (const std::string& library : newOnes(initialLeftovers.libraries, left.libraries))
         if (!sameLibrary(library, modulePath))
             found.push_back("after the last release and the unload, the library " + library +
@@ -158,7 +162,5 @@ void ProcessWatch::atEnd()
                             " the module started still runs");
             endProcess(left.childIds[i]); // the machine is left as it was
         }
-    for (const std::string& lock : newOnes(initialLeftovers.locks, left.locks))
-        found.push_back("after the last release and the unload, the module still holds a " + lock);
 }
 } // namespace module_host::validate

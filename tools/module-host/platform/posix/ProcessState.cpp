@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
@@ -278,6 +279,26 @@ unsigned long long readStatus(StateReader& reader)
         start = end + 1;
     }
     return caught;
+}
+
+// The thread's capability sets, by name, for the texts (the fingerprint has
+// them in the status lines).
+void readCapabilities(StateReader& reader)
+{
+    std::ifstream status("/proc/thread-self/status");
+    const std::pair<const char*, const char*> sets[] = {
+        {"CapInh:", "the thread's inheritable capabilities (capset)"},
+        {"CapPrm:", "the thread's permitted capabilities (capset)"},
+        {"CapEff:", "the thread's effective capabilities (capset)"},
+        {"CapBnd:", "the capability bounding set (PR_CAPBSET_DROP)"},
+        {"CapAmb:", "the thread's ambient capabilities (PR_CAP_AMBIENT)"}};
+    for (std::string line; std::getline(status, line);)
+        for (const auto& [key, name] : sets)
+            if (line.rfind(key, 0) == 0)
+            {
+                const unsigned long long bits = std::strtoull(line.c_str() + std::strlen(key), nullptr, 16);
+                reader.add(bits, [name = name] { return name; }, [&] { return hex(bits); });
+            }
 }
 #endif
 
@@ -592,6 +613,10 @@ void readProcessState(StateReader& reader)
     readGroupAndSession(reader);
     if (oneByOne)
         readIdentity(reader);
+#if defined(__linux__)
+    if (reader.texting())
+        readCapabilities(reader);
+#endif
     readTimersAndSignals(reader, oneByOne);
     readScheduling(reader, oneByOne);
     readKernelFlags(reader, oneByOne);
@@ -665,6 +690,36 @@ int addLibrary(dl_phdr_info* info, size_t, void* data)
     return 0;
 }
 
+// The file of a lock, "MAJOR:MINOR:INODE" as /proc/locks gives it (the
+// device's numbers in hex): named by the path of a descriptor open on it,
+// where one is (a lock lives as long as a descriptor of its file).
+std::string lockedFile(const std::string& device)
+{
+    unsigned major = 0, minor = 0;
+    unsigned long long inode = 0;
+    const std::string unnamed = "the file " + device + " (device:inode)";
+    if (std::sscanf(device.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3)
+        return unnamed;
+    DIR* listing = opendir("/proc/self/fd");
+    if (!listing)
+        return unnamed;
+    std::string named;
+    while (const dirent* entry = readdir(listing))
+    {
+        struct stat file{};
+        if (entry->d_name[0] == '.' || fstat(std::atoi(entry->d_name), &file) != 0)
+            continue;
+        if (::major(file.st_dev) == major && ::minor(file.st_dev) == minor && file.st_ino == inode)
+        {
+            named = "the file " + linkTarget(("/proc/self/fd/" + std::string(entry->d_name)).c_str()) +
+                    " (descriptor " + entry->d_name + ")";
+            break;
+        }
+    }
+    closedir(listing);
+    return named.empty() ? unnamed : named;
+}
+
 std::string firstLine(const std::string& path)
 {
     std::ifstream file(path);
@@ -709,7 +764,7 @@ Leftovers leftovers()
             if (type == "->")
                 continue; // a waiter
             if (fields >> mode >> access >> holder >> file && holder == self)
-                left.locks.push_back(type + " " + access + " lock on the file " + file + " (device:inode)");
+                left.locks.push_back(type + " " + access + " lock on " + lockedFile(file));
         }
     }
     return left;

@@ -11,6 +11,7 @@
 #include "validate/ProcessState.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <psapi.h>
 #include <tlhelp32.h>
 
@@ -196,6 +197,47 @@ void fingerprintDescriptors(const std::vector<int>&)
     // Handles are not compared here (see processCounts).
 }
 
+namespace
+{
+// The calling thread's COM apartment, asked of the COM library only where
+// the process already has it loaded: without it no thread has entered an
+// apartment, and loading it here would change what is measured.
+std::string comApartment()
+{
+    using AskApartment = HRESULT(WINAPI*)(APTTYPE*, APTTYPEQUALIFIER*);
+    static AskApartment ask = nullptr;
+    if (!ask)
+        for (const wchar_t* library : {L"combase.dll", L"ole32.dll"})
+            if (const HMODULE loaded = GetModuleHandleW(library))
+                if ((ask = reinterpret_cast<AskApartment>(
+                         reinterpret_cast<void*>(GetProcAddress(loaded, "CoGetApartmentType")))))
+                    break;
+    if (!ask)
+        return "none";
+    APTTYPE type = APTTYPE_CURRENT;
+    APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+    const HRESULT answer = ask(&type, &qualifier);
+    if (answer == CO_E_NOTINITIALIZED)
+        return "none";
+    if (FAILED(answer))
+        return "unknown (" + hex(static_cast<unsigned long>(answer)) + ")";
+    std::string text;
+    switch (type)
+    {
+    case APTTYPE_STA: text = "a single-threaded apartment (STA)"; break;
+    case APTTYPE_MTA: text = "the multithreaded apartment (MTA)"; break;
+    case APTTYPE_NA: text = "the neutral apartment (NA)"; break;
+    case APTTYPE_MAINSTA: text = "the process's main single-threaded apartment (main STA)"; break;
+    default: text = "an apartment of type " + std::to_string(static_cast<int>(type)); break;
+    }
+    if (qualifier == APTTYPEQUALIFIER_IMPLICIT_MTA)
+        text += ", implicitly (another thread entered the MTA)";
+    else if (qualifier != APTTYPEQUALIFIER_NONE)
+        text += ", qualifier " + std::to_string(static_cast<int>(qualifier));
+    return text;
+}
+} // namespace
+
 void readProcessState(StateReader& reader)
 {
     wchar_t folder[32768];
@@ -266,6 +308,8 @@ void readProcessState(StateReader& reader)
     const DWORD threadErrorMode = GetThreadErrorMode();
     reader.add(threadErrorMode, [] { return "the thread's error mode (SetThreadErrorMode)"; },
                [&] { return hex(threadErrorMode); });
+    const std::string apartment = comApartment();
+    reader.addBytes(apartment, [] { return "the thread's COM apartment (CoInitializeEx)"; }, [&] { return apartment; });
     const int threadLocale = _configthreadlocale(0); // 0 only asks
     reader.add(static_cast<unsigned long long>(threadLocale),
                [] { return "the thread's locale setting (_configthreadlocale)"; },

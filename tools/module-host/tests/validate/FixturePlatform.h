@@ -6,6 +6,7 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#include <objbase.h>
 #include <direct.h>
 #include <csignal>
 #else
@@ -33,6 +34,8 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <pthread.h>
+#include <sys/file.h>
+#include <termios.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #endif
@@ -190,6 +193,48 @@ inline void changeHostState()
     sigaction(SIGSEGV, nullptr, &action);
     action.sa_flags &= ~SA_ONSTACK;
     sigaction(SIGSEGV, &action, nullptr);
+#elif defined(FAULT_LEAVES_SIGNAL_PENDING) && !defined(_WIN32)
+    // SIGPIPE blocked so that a write to a pipe nobody reads answers EPIPE
+    // instead of ending the process, and the signal that write raised left
+    // pending: the host's thread takes it the moment it unblocks SIGPIPE.
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
+    int ends[2];
+    if (pipe(ends) == 0)
+    {
+        close(ends[0]);
+        (void)!write(ends[1], "x", 1);
+        close(ends[1]);
+    }
+#elif defined(FAULT_SETS_TERMINAL_RAW) && !defined(_WIN32)
+    // Keys read one by one, unechoed, for a prompt of its own, and the
+    // terminal never put back: the host's user types blind from now on.
+    termios settings{};
+    if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &settings) == 0)
+    {
+        settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+        tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+    }
+#elif defined(FAULT_DROPS_CAPABILITY) && defined(__linux__)
+    // "Needs no raw sockets": dropped from the bounding set, which no
+    // process of the host's, nor any program it starts, can get back.
+    prctl(PR_CAPBSET_DROP, 13 /* CAP_NET_RAW */, 0, 0, 0);
+#elif defined(FAULT_ENTERS_COM_APARTMENT) && defined(_WIN32)
+    // COM entered on the host's thread for a call of its own, never left: the
+    // thread is a single-threaded apartment from now on, and a host that
+    // wants the multithreaded one is refused (RPC_E_CHANGED_MODE).
+    // (The COM library is loaded for good, as a host's system libraries keep
+    // it: unloaded with the module while the thread is still in its
+    // apartment, it would crash the host at the unload instead.)
+    static bool entered = false;
+    if (!entered)
+        if (const HMODULE com = LoadLibraryW(L"ole32.dll"))
+            if (const auto enter = reinterpret_cast<HRESULT(WINAPI*)(void*, DWORD)>(
+                    reinterpret_cast<void*>(GetProcAddress(com, "CoInitializeEx"))))
+                enter(nullptr, COINIT_APARTMENTTHREADED);
+    entered = true;
 #elif defined(FAULT_SETS_DLL_DIRECTORY) && defined(_WIN32)
     SetDllDirectoryW(L"C:\\");
 #elif defined(FAULT_SETS_EXCEPTION_FILTER) && defined(_WIN32)
@@ -269,14 +314,60 @@ inline void leaveFootprint()
 #endif
     if (std::FILE* cache = std::fopen(path.c_str(), "wb"))
         std::fclose(cache); // and never removed
-#elif defined(FAULT_LEAVES_PROCESS) && !defined(_WIN32)
+#elif defined(FAULT_LEAVES_PROCESS) && defined(_WIN32)
+    // A helper that waits for commands on a pipe the module never writes to
+    // nor closes: it runs until someone ends it.
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE commands = nullptr, kept = nullptr;
+    if (!CreatePipe(&commands, &kept, &inherited, 0))
+        return;
+    SetHandleInformation(kept, HANDLE_FLAG_INHERIT, 0);
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    std::wstring program = std::wstring(system) + L"\\cmd.exe";
+    std::wstring line = L"cmd.exe /q /k";
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = commands;
+    start.hStdOutput = start.hStdError = INVALID_HANDLE_VALUE;
+    PROCESS_INFORMATION helper{};
+    if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &start,
+                       &helper))
+    {
+        CloseHandle(helper.hThread);
+        CloseHandle(helper.hProcess);
+    }
+    CloseHandle(commands); // the write end is kept, so the helper never sees the end of its input
+#elif defined(FAULT_LEAVES_PROCESS)
     char program[] = "sleep";
     char seconds[] = "600";
     char* arguments[] = {program, seconds, nullptr};
     pid_t helper = 0;
     posix_spawnp(&helper, "sleep", nullptr, nullptr, arguments, environ); // a helper never ended
-#elif defined(FAULT_LEAVES_LIBRARY) && !defined(_WIN32)
+#elif defined(FAULT_LEAVES_LIBRARY) && defined(_WIN32)
+    // A library beside its own (the correct fixture), loaded and never freed.
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&done), &self);
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(self, path, MAX_PATH);
+    std::wstring beside(path, length);
+    beside.erase(beside.find_last_of(L"\\/") + 1);
+    LoadLibraryW((beside + L"correct.dll").c_str());
+#elif defined(FAULT_LEAVES_LIBRARY)
     dlopen("libanl.so.1", RTLD_NOW); // never closed
+#elif defined(FAULT_KEEPS_FILE_LOCK) && !defined(_WIN32)
+    // A shared lock on its own library, so that an updater waits while a
+    // host uses it, taken at the first use and never given back: the lock
+    // and its descriptor outlive the module.
+    Dl_info self{};
+    if (dladdr(&done, &self) && self.dli_fname)
+    {
+        const int file = open(self.dli_fname, O_RDONLY | O_CLOEXEC);
+        if (file >= 0)
+            flock(file, LOCK_SH);
+    }
 #endif
 }
 

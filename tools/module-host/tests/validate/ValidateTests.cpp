@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <ostream>
 #include <regex>
@@ -113,18 +114,38 @@ TEST(Validate, TextfilePassesEveryGroupAtTheHighestLevel)
 }
 
 // Every group at the highest level. On Windows the example drawn with GDI
-// in a window of its own too.
-TEST(Validate, ExampleModulesPassAtTheHighestLevel)
+// in a window of its own too. One test a module, so that they run side by side.
+struct ExampleModule
 {
-    std::vector<std::pair<std::string, std::string>> modules = {{EXAMPLE_MODULE, "Orvik-Line Numbers"}};
+    std::string name;
+    std::string module;
+    std::string classId;
+};
+
+std::vector<ExampleModule> exampleModules()
+{
+    std::vector<ExampleModule> modules = {{"line_numbers", EXAMPLE_MODULE, "Orvik-Line Numbers"}};
     if (std::string(WINDOWED_EXAMPLE_MODULE) != "")
-        modules.emplace_back(WINDOWED_EXAMPLE_MODULE, "Orvik-GDI Level");
-    for (const auto& [module, classId] : modules)
-    {
-        SCOPED_TRACE(classId);
-        expectPassed(validate({module, "--class", classId, "--level", "3"}));
-    }
+        modules.push_back({"gdi_level", WINDOWED_EXAMPLE_MODULE, "Orvik-GDI Level"});
+    return modules;
 }
+
+class EachExampleModule : public ::testing::TestWithParam<ExampleModule>
+{
+};
+
+void PrintTo(const ExampleModule& module, std::ostream* out)
+{
+    *out << module.name;
+}
+
+TEST_P(EachExampleModule, PassesAtTheHighestLevel)
+{
+    expectPassed(validate({GetParam().module, "--class", GetParam().classId, "--level", "3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Validate, EachExampleModule, ::testing::ValuesIn(exampleModules()),
+                         [](const ::testing::TestParamInfo<ExampleModule>& info) { return info.param.name; });
 
 // A module on the composited drawing base: drawn into a recording context,
 // pressed and dragged, at the highest level; the example in every group.
@@ -176,7 +197,8 @@ TEST(Validate, FirstGenerationModuleWithoutFaultPassesAtTheHighestLevel)
 // values at the highest level over many seeds (fewer under an emulator, where
 // one run takes minutes). The seeds are fixed, so a failure repeats; among
 // them one that once made a text holding a 0 unit look like a text read past
-// its end.
+// its end. Each module's seeds are split into parts, each a test of its own,
+// so that ctest runs them side by side.
 struct CorrectModule
 {
     std::string name;
@@ -184,39 +206,62 @@ struct CorrectModule
     std::string classId;
 };
 
-void PrintTo(const CorrectModule& module, std::ostream* out)
+const std::vector<std::string> manySeeds{"2689107260", "1",         "2",          "3",
+                                         "77",         "4242",      "65537",      "999983",
+                                         "31415926",   "123456789", "2147483647", "4294967295"};
+const bool underEmulator = std::string(TEST_GROUP_TIME_LIMIT_S) != "";
+// Under an emulator the first three seeds, one a part; natively all, three a part.
+const size_t seedsInAll = underEmulator ? 3 : manySeeds.size();
+const size_t seedsAPart = underEmulator ? 1 : 3;
+
+struct CorrectModuleSeeds
 {
-    *out << module.name;
+    CorrectModule module;
+    size_t first; // of manySeeds
+    size_t count;
+};
+
+void PrintTo(const CorrectModuleSeeds& part, std::ostream* out)
+{
+    *out << part.module.name << " seeds " << part.first + 1 << " to " << part.first + part.count;
 }
 
-class EachCorrectModule : public ::testing::TestWithParam<CorrectModule>
+std::vector<CorrectModuleSeeds> correctModuleParts()
+{
+    const CorrectModule modules[] = {{"textfile", builtModulePath(), "Orvik-Text File"},
+                                     {"line_numbers", EXAMPLE_MODULE, "Orvik-Line Numbers"},
+                                     {"level", COMPOSITED_EXAMPLE_MODULE, "Orvik-Level"},
+                                     {"correct", fixture("correct"), fixtureClass},
+                                     {"first_generation", fixture("first_generation"), fixtureClass},
+                                     {"word_count", fixture("word_count"), "Validate-Mistakes"}};
+    std::vector<CorrectModuleSeeds> parts;
+    for (const CorrectModule& module : modules)
+        for (size_t first = 0; first < seedsInAll; first += seedsAPart)
+            parts.push_back({module, first, std::min(seedsAPart, seedsInAll - first)});
+    return parts;
+}
+
+class EachCorrectModule : public ::testing::TestWithParam<CorrectModuleSeeds>
 {
 };
 
 TEST_P(EachCorrectModule, PassesAtTheHighestLevelWhateverTheSeed)
 {
-    const CorrectModule& module = GetParam();
-    std::vector<std::string> seeds{"2689107260", "1", "2", "3", "77", "4242", "65537", "999983", "31415926",
-                                   "123456789", "2147483647", "4294967295"};
-    if (std::string(TEST_GROUP_TIME_LIMIT_S) != "")
-        seeds.resize(3);
-    for (const std::string& seed : seeds)
+    const CorrectModuleSeeds& part = GetParam();
+    for (size_t at = part.first; at < part.first + part.count; ++at)
     {
+        const std::string& seed = manySeeds[at];
         SCOPED_TRACE("--seed " + seed);
-        expectPassed(validate({module.module, "--class", module.classId, "--level", "3", "--seed", seed, "--only",
-                               "host", "pins", "dialogs"}));
+        expectPassed(validate({part.module.module, "--class", part.module.classId, "--level", "3", "--seed", seed,
+                               "--only", "host", "pins", "dialogs"}));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Validate, EachCorrectModule,
-    ::testing::Values(CorrectModule{"textfile", builtModulePath(), "Orvik-Text File"},
-                      CorrectModule{"line_numbers", EXAMPLE_MODULE, "Orvik-Line Numbers"},
-                      CorrectModule{"level", COMPOSITED_EXAMPLE_MODULE, "Orvik-Level"},
-                      CorrectModule{"correct", fixture("correct"), fixtureClass},
-                      CorrectModule{"first_generation", fixture("first_generation"), fixtureClass},
-                      CorrectModule{"word_count", fixture("word_count"), "Validate-Mistakes"}),
-    [](const ::testing::TestParamInfo<CorrectModule>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Validate, EachCorrectModule, ::testing::ValuesIn(correctModuleParts()),
+                         [](const ::testing::TestParamInfo<CorrectModuleSeeds>& info) {
+                             return info.param.module.name + "_seeds_" + std::to_string(info.param.first + 1) +
+                                    "_to_" + std::to_string(info.param.first + info.param.count);
+                         });
 
 struct Fault
 {
@@ -243,11 +288,16 @@ const std::string badAddress = "access violation (0xC0000005)";
 const std::string caughtSignal = "signal 15 (SIGTERM)";
 // The MinGW runtime's std::terminate ends the process with status 3.
 const std::string terminated = "stopped early with status 3 (the module ended the process)";
+// The helper the fixture leaves running, and the library it leaves loaded.
+const std::string helperLeft = "(cmd.exe)";
+const std::string libraryLeft = "correct.dll";
 #else
 const bool onWindows = false;
 const std::string badAddress = "segmentation fault (SIGSEGV)";
 const std::string caughtSignal = "signal 10";
 const std::string terminated = "an exception reached std::terminate";
+const std::string helperLeft = "(sleep)";
+const std::string libraryLeft = "libanl.so.1";
 #endif
 
 // On Windows the fixtures link the C++ runtime statically: a copy of their
@@ -338,6 +388,13 @@ const Fault faults[] = {
                              "(pthread_setcanceltype) from deferred to asynchronous", "Windows has no thread cancellation"},
     {"keeps_descriptor", "pins", "after the last release and the unload, 1 more descriptors are open (",
      "Windows' handles are not counted (Wine answers 0)"},
+    {"leaves_signal_pending", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the pending signals "
+                                      "(sigpending) from none to signals 13", "Windows has no signals to leave pending"},
+    {"drops_capability", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the capability bounding set "
+                                 "(PR_CAPBSET_DROP) from 0x", "the capability bounding set is Linux's"},
+    {"enters_com_apartment", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's COM apartment "
+                                     "(CoInitializeEx) from none to the process's main single-threaded apartment (main STA)", "",
+     "only Windows has COM apartments"},
     {"sets_personality", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the execution domain (personality) "
                                  "from 0x0 to 0x40000", "the execution domain is Linux's"},
     {"changes_handler_flags", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the flags of signal 11 ",
@@ -358,9 +415,11 @@ const Fault faults[] = {
                                    "folder: the module made it, by a name the host never handed it"},
     {"leaves_temporary", "host", "after the last release and the unload, \"fixture-cache.bin\" is left in the "
                                  "temporary folder"},
-    {"leaves_process", "host", "(sleep) the module started still runs", "the fixture starts its helper on POSIX only"},
-    {"leaves_library", "host", "libanl.so.1 is still loaded: the module loaded it and never unloaded it",
-     "the fixture loads a C library's helper on POSIX only"},
+    {"leaves_process", "host", helperLeft + " the module started still runs"},
+    {"leaves_library", "host", libraryLeft + " is still loaded: the module loaded it and never unloaded it"},
+    {"keeps_file_lock", "host", "after the last release and the unload, the module still holds a FLOCK READ lock on "
+                                "the file " FIXTURE_DIR "/keeps_file_lock" FIXTURE_SUFFIX " (descriptor ",
+     "Windows lists no process's file locks"},
     // Limits a host imposes: the calls come from a thread with 1 MiB of
     // stack, in an address space of a few GiB.
     {"deep_recursion", "pins", "last call into the module: onPinUpdate(2, 0); it overflowed the stack of the host's "
@@ -401,6 +460,18 @@ const Fault faults[] = {
                                    "group's call "},
 };
 
+// Whether this process (and so the validator it starts) holds CAP_SETPCAP
+// and has CAP_NET_RAW in its bounding set (Linux: /proc/self/status).
+bool mayDropRawSockets()
+{
+    const std::string status = readFile("/proc/self/status");
+    const auto bits = [&](const std::string& key) {
+        const size_t at = status.find(key);
+        return at == std::string::npos ? 0ull : std::strtoull(status.c_str() + at + key.size(), nullptr, 16);
+    };
+    return (bits("CapEff:") >> 8 & 1) && (bits("CapBnd:") >> 13 & 1);
+}
+
 // Why the fault cannot be seen in this build, or nothing when it can: where
 // the validator cannot measure memory growth (a sanitizer's build holds freed
 // memory back), the fixture that only grows memory passes; on Windows what
@@ -413,6 +484,10 @@ std::string whyUnseenHere(const Fault& fault)
     // address-space limit (its own frames and reservations are larger).
     if (!MPSDK_MEMORY_GROWTH_MEASURABLE && (fault.fixture == "deep_recursion" || fault.fixture == "unchecked_allocation"))
         return "a sanitizer's build imposes no host limits";
+    // Dropping a capability takes one (CAP_SETPCAP), and the one dropped
+    // (CAP_NET_RAW) must be there.
+    if (fault.fixture == "drops_capability" && !onWindows && !mayDropRawSockets())
+        return "this process may not drop CAP_NET_RAW from its bounding set (it lacks CAP_SETPCAP or CAP_NET_RAW)";
     return onWindows ? fault.unseenOnWindows : fault.unseenElsewhere;
 }
 
@@ -456,6 +531,26 @@ TEST_P(EachFaultyModule, FailsInTheGroupThatOwnsTheRule)
 INSTANTIATE_TEST_SUITE_P(Validate, EachFaultyModule, ::testing::ValuesIn(faults),
                          [](const ::testing::TestParamInfo<Fault>& info) { return info.param.fixture; });
 
+#if !defined(_WIN32)
+// The settings of a standard descriptor that is a terminal are the host's
+// too: run with a terminal on standard input, the module that makes it raw
+// fails, naming the call.
+TEST(Validate, ATerminalsSettingsChangedFail)
+{
+    ToolRun run;
+    run.arguments = {"validate", fixture("sets_terminal_raw"), "--class", fixtureClass, "--seed", "1", "--only",
+                     "pins", "--call-budget", TEST_CALL_BUDGET_MS};
+    const ToolResult result = run.runAtTerminal("");
+    expectToolEndedCleanly(result);
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    EXPECT_TRUE(contains(result.out, "FAIL [pins] leaves the process as it found it: receivePinValue(-2147483648, 0, "
+                                     "4 bytes) changed the terminal settings of descriptor 0 (tcsetattr) from "))
+        << result.out;
+    // Without a terminal the same module changes nothing the host has.
+    expectPassed(validate({fixture("sets_terminal_raw"), "--class", fixtureClass, "--seed", "1", "--only", "pins"}));
+}
+#endif
+
 // Every group that lends values seals them once the call returns, so the
 // module that keeps the pointer is caught whichever group runs first, and the
 // crash names the call the bytes were lent to. A read past the bytes, in the
@@ -496,7 +591,8 @@ TEST(Validate, EachFaultyDrawingFailsInTheDrawingGroup)
 
 // --memcheck runs each group's process under valgrind: a module that reads
 // memory it gave back, which a plain run cannot see, fails with valgrind's
-// first report naming the call. Where valgrind is missing the run says so.
+// first report naming the call. Where valgrind is missing, or cannot run the
+// validator (a sanitizer's build), the run says so.
 TEST(Validate, UnderTheMemoryCheckerAReadOfFreedMemoryFails)
 {
     const std::vector<std::string> arguments{fixture("reads_freed_memory"), "--class", fixtureClass, "--seed", "1",
@@ -505,11 +601,12 @@ TEST(Validate, UnderTheMemoryCheckerAReadOfFreedMemoryFails)
     std::vector<std::string> checked = arguments;
     checked.push_back("--memcheck");
     const ToolResult result = validate(checked);
-    if (contains(result.out, "valgrind is not installed"))
-    {
-        EXPECT_EQ(result.exitCode, 0) << result.out;
-        GTEST_SKIP() << "valgrind is not installed: " << result.out;
-    }
+    for (const char* unchecked : {"valgrind is not installed", "which valgrind cannot run"})
+        if (contains(result.out, unchecked))
+        {
+            EXPECT_EQ(result.exitCode, 0) << result.out;
+            GTEST_SKIP() << "no memory checker here: " << result.out;
+        }
     expectFails(Fault{"reads_freed_memory", "pins", "the memory checker's first report, during onPinUpdate(0, 0): "
                                                     "Invalid read of size 1"},
                 checked);
