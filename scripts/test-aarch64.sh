@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 build=build/aarch64
 started=$(date +%s)
 
-scripts/install-deps.sh cmake ninja-build googletest g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user
+scripts/install-deps.sh cmake ninja-build googletest g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user python3
 command -v qemu-aarch64 >/dev/null || { echo "missing program: qemu-aarch64"; exit 1; }
 
 cmake --preset aarch64 -DMPSDK_WARNINGS_AS_ERRORS=ON >/dev/null

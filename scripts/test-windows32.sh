@@ -26,7 +26,7 @@ started=$(date +%s)
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
-scripts/install-deps.sh cmake ninja-build googletest g++-mingw-w64-i686-posix wine64 wine32:i386 qemu-user xvfb xauth
+scripts/install-deps.sh cmake ninja-build googletest g++-mingw-w64-i686-posix wine64 wine32:i386 qemu-user xvfb xauth python3
 
 loader=/usr/lib/wine/wine # the 32-bit loader, which Debian keeps outside PATH
 wineserver=$(command -v wineserver64 || true)
