@@ -109,15 +109,6 @@ WorkbenchWindow::WorkbenchWindow(Workbench& bench, std::optional<MpSize> suggest
                          this);
         gtk_box_pack_start(GTK_BOX(top), area, TRUE, TRUE, 0);
     }
-    else
-    {
-        const std::string what = "The object draws nothing: its pins are on the right.";
-        GtkWidget* label = gtk_label_new(what.c_str());
-        gtk_widget_set_margin_start(label, 12);
-        gtk_widget_set_margin_end(label, 12);
-        gtk_box_pack_start(GTK_BOX(top), label, FALSE, FALSE, 0);
-    }
-
     panel = std::make_unique<PinPanel>(workbench, [this](const std::string& failure) {
         note("workbench: " + failure);
     });
@@ -128,7 +119,8 @@ WorkbenchWindow::WorkbenchWindow(Workbench& bench, std::optional<MpSize> suggest
     // Beside a drawing, the extra width is the drawing's.
     gtk_widget_set_hexpand(pins, !workbench.draws());
     gtk_container_add(GTK_CONTAINER(pins), panel->widget());
-    gtk_box_pack_start(GTK_BOX(top), gtk_separator_new(GTK_ORIENTATION_VERTICAL), FALSE, FALSE, 0);
+    if (area)
+        gtk_box_pack_start(GTK_BOX(top), gtk_separator_new(GTK_ORIENTATION_VERTICAL), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(top), pins, !workbench.draws(), TRUE, 0);
 
     trace = gtk_text_view_new();
@@ -146,18 +138,17 @@ WorkbenchWindow::WorkbenchWindow(Workbench& bench, std::optional<MpSize> suggest
     gtk_container_add(GTK_CONTAINER(toplevel), split);
 
     // The window opens at the size that gives the object the size it asked
-    // for; from then on the person may make it smaller or larger.
+    // for (and the panel its rows); from then on the person may make it
+    // smaller or larger.
     gtk_widget_show_all(split); // only what is visible is measured
+    GtkRequisition whole;
+    GtkRequisition upper;
+    gtk_widget_get_preferred_size(toplevel, nullptr, &whole);
+    gtk_widget_get_preferred_size(top, nullptr, &upper);
     if (area)
-    {
-        GtkRequisition whole;
-        GtkRequisition upper;
-        gtk_widget_get_preferred_size(toplevel, nullptr, &whole);
-        gtk_widget_get_preferred_size(top, nullptr, &upper);
         gtk_widget_set_size_request(area, 1, 1);
-        gtk_window_set_default_size(GTK_WINDOW(toplevel), whole.width, whole.height);
-        gtk_paned_set_position(GTK_PANED(split), upper.height);
-    }
+    gtk_window_set_default_size(GTK_WINDOW(toplevel), whole.width, whole.height);
+    gtk_paned_set_position(GTK_PANED(split), upper.height);
 }
 
 WorkbenchWindow::~WorkbenchWindow()
@@ -185,12 +176,18 @@ void WorkbenchWindow::present()
 
 void WorkbenchWindow::settle()
 {
-    while (gtk_events_pending())
-        gtk_main_iteration_do(FALSE);
-    // The layout is otherwise done at the next frame; a step or a screenshot
-    // needs it now.
-    if (toplevel)
-        gtk_container_check_resize(GTK_CONTAINER(toplevel));
+    // Twice: a new size asked of the display arrives as an event of its own,
+    // after which the layout is done.
+    for (int round = 0; round < 2; ++round)
+    {
+        gdk_display_sync(gdk_display_get_default());
+        while (gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        // The layout is otherwise done at the next frame; a step or a
+        // screenshot needs it now.
+        if (toplevel)
+            gtk_container_check_resize(GTK_CONTAINER(toplevel));
+    }
     while (gtk_events_pending())
         gtk_main_iteration_do(FALSE);
 }
@@ -211,6 +208,13 @@ std::string WorkbenchWindow::screenshot(const std::string& path)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             colours.insert(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0x00FFFFFFu);
+    // The panel and the pane alone have more than one colour: a window of one
+    // was not drawn at all (not laid out yet).
+    if (colours.size() < 2)
+    {
+        cairo_surface_destroy(image);
+        throw HostError("show: the screenshot could not be taken: the window was not drawn");
+    }
     const cairo_status_t written = cairo_surface_write_to_png(image, path.c_str());
     cairo_surface_destroy(image);
     if (written != CAIRO_STATUS_SUCCESS)
