@@ -11,15 +11,22 @@ namespace module_host::render
 {
 namespace
 {
-constexpr const char* usage = "Usage: module-host show MODULE --class ID [--subtype N] [--size WxH] [--script FILE] "
-                              "[STEP...] [--screenshot FILE.png] [--trace]";
+constexpr const char* usage = "Usage: module-host show MODULE --class ID [--subtype N] [--size WxH] [OPTION]... "
+                              "[--script FILE] [STEP...] [--screenshot FILE.png] [--trace]";
 
 constexpr const char* help =
-    "Open a top-level window and have a windowed drawing object of the module\n"
-    "(IMpGraphicsWinGdi) open its child window inside it, at WxH pixels (or the\n"
-    "size it asks for). Runs the steps, then waits until the window is closed; with\n"
-    "--screenshot, writes the child window as PNG after its first paint and closes.\n"
-    "Windows only.\n"
+    "Show an object of the module in a real window and run it live.\n"
+    "\n"
+    "On Linux (GTK 3), the workbench: a composited drawing object drawn at the size\n"
+    "it asks for (or WxH) and resized with the window, the mouse as its pointer; a\n"
+    "panel of its pins (a toggle for a bool, a number field for an int, a text box\n"
+    "for a text) where a change is sent to the object and the values it sends show\n"
+    "as they arrive; a pane with the trace and the module's messages; its file\n"
+    "dialogs answered by the desktop's file chooser. Any class can be shown; one\n"
+    "that does not draw shows its pins.\n"
+    "\n"
+    "On Windows, a windowed drawing object (IMpGraphicsWinGdi) opens its child\n"
+    "window inside a real top-level window.\n"
     "\n"
     "Steps, run in order once the window is open (those of --script FILE first,\n"
     "one a line, # comments):\n"
@@ -28,9 +35,30 @@ constexpr const char* help =
     "  expect PIN int|bool|text VALUE  fail unless the last value the object sent on\n"
     "                                  the pin is this one\n"
     "  print PIN                       print the last value the object sent on the pin\n"
-    "  pointer down|move|up X Y        left-button messages at (X, Y) of the window\n"
+    "  pointer down|move|up X Y        the pointer at (X, Y) of the object, the left\n"
+    "                                  button held from down to up\n"
     "\n"
-    "Each value the object sends is printed on standard output (\"pin 0 int 42\").\n"
+    "Options:\n"
+    "      --class ID           the class to create (required)\n"
+    "      --subtype N          its sub-type in the factory (default 2)\n"
+    "      --size WxH           the object's size, each side 1 to 16384\n"
+    "      --screenshot FILE    after the steps, write the window as PNG and close\n"
+    "      --trace              each call, each host request and each value, on\n"
+    "                           standard error\n"
+    "  Linux only:\n"
+    "      --pin N:KIND[:NAME]  a row for pin N in the panel, of KIND int, bool or\n"
+    "                           text (the pins of \"Orvik-Text File\" are known)\n"
+    "      --open FILE          answer the next open dialog with FILE (repeatable);\n"
+    "      --save FILE          the next save dialog; once these are used up, the\n"
+    "                           desktop's dialog opens\n"
+    "      --resources DIR      resources of type \"Text\" are the files in DIR\n"
+    "      --watch              load each new build of MODULE when the file changes,\n"
+    "                           with the pins' values sent again; a build that does\n"
+    "                           not load leaves the old one running; the window\n"
+    "                           stays open (and --screenshot is written anew)\n"
+    "\n"
+    "When the window closes, each value the object sent is printed on standard\n"
+    "output (\"pin 0 int 42\").\n"
     "Exit status: 0 on success, 1 when the run failed, 2 on wrong arguments.\n";
 } // namespace
 

@@ -78,8 +78,7 @@ bool Workbench::reloadIfChanged()
 {
     if (!watch || inModuleCall() || !watch->changedAndSettled())
         return false;
-    reload();
-    return true;
+    return reload();
 }
 
 bool Workbench::reload()

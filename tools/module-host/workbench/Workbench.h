@@ -72,7 +72,7 @@ public:
     // The first load; throws HostError when it fails.
     void load();
     // Called at each look at the module file (--watch): reloads when it has
-    // changed and settled. Answers whether a reload was tried.
+    // changed and settled. Answers whether a new build runs now.
     bool reloadIfChanged();
     // Releases and unloads the old build and runs the new one, the pins'
     // values sent again; a new build that fails to load or create the class

@@ -147,6 +147,9 @@ std::string colourSummary(const std::vector<uint32_t>& pixels)
 
 int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
 {
+    if (line.watch || !line.pins.empty() || !line.dialogAnswers.empty() || line.resources)
+        throw HostError("show: --pin, --open, --save, --resources and --watch go with the workbench, which this "
+                        "module-host does not have (it is built on Linux with GTK 3)");
     const std::vector<DriveStep> steps = withScriptSteps(line.script, line.steps, nullptr);
     Trace trace(std::cerr, line.trace);
     WindowedHost host(trace);

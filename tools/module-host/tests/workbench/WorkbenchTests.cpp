@@ -232,8 +232,8 @@ TEST(Workbench, WatchReloadsEachNewBuildAndKeepsThePinValues)
     {
         const Picture second = readPicture(shot);
         EXPECT_TRUE(sameColour(second.at(10, 10), 0xFF000000u)) << "the bar, still 30 wide";
-        EXPECT_TRUE(sameColour(second.at(40, 10), 0xFF2040D0u));
-        EXPECT_TRUE(sameColour(second.at(100, 60), 0xFF2040D0u));
+        EXPECT_TRUE(sameColour(second.at(40, 10), 0xFF2040D0u)) << std::hex << second.at(40, 10) << "\n" << shown.err();
+        EXPECT_TRUE(sameColour(second.at(100, 60), 0xFF2040D0u)) << std::hex << second.at(100, 60);
     }
     EXPECT_EQ(shown.close(), 0) << shown.err();
 }

@@ -3,7 +3,7 @@
 // The module is loaded (a private copy with --watch), the class created and
 // shown; the steps run once the window is open; with --screenshot the whole
 // window is written as PNG after them, and the window closes unless --watch
-// keeps it open, rewriting the screenshot after each new build. Otherwise it
+// keeps it open, rewriting the screenshot after each new build that runs. Otherwise it
 // stays until it is closed (or the process hears SIGINT or SIGTERM).
 
 #include "rendering/ShowOnScreen.h"
