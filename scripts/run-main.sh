@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh cmake ninja-build g++
+# module-host show, the workbench, opens its window with GTK 3.
+scripts/install-deps.sh libgtk-3-dev
 # Only the module and the host: no test frameworks needed for the main job.
 cmake --preset main >/dev/null
 cmake --build --preset main -j"$(nproc)"

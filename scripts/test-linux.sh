@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev pkg-config libcairo2-dev
+# The workbench (module-host show) and its tests on a virtual display.
+scripts/install-deps.sh libgtk-3-dev xvfb xauth xdotool
 # Any warning in the project's own code fails the build.
 cmake --preset linux -DMPSDK_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build --preset linux -j"$(nproc)"

@@ -16,6 +16,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/install-deps.sh cmake ninja-build g++ binutils pkg-config libcairo2-dev
+# The installed module-host's show is the workbench: GTK 3.
+scripts/install-deps.sh libgtk-3-dev
 
 work=${SDK_WORK:-$(mktemp -d)}
 [ -n "${SDK_WORK:-}" ] || trap 'rm -rf "$work"' EXIT

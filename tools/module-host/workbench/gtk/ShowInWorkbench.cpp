@@ -144,7 +144,7 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
                      }), nullptr);
     auto closeOnSignal = +[](gpointer data) -> gboolean {
         static_cast<WorkbenchWindow*>(data)->close();
-        return G_SOURCE_REMOVE;
+        return G_SOURCE_CONTINUE; // removed with the other sources, below
     };
     const guint interrupted = g_unix_signal_add(SIGINT, closeOnSignal, &window);
     const guint terminated = g_unix_signal_add(SIGTERM, closeOnSignal, &window);
