@@ -15,8 +15,11 @@
 #include <mpsdk/host/TextEncoding.h>
 #include <mpsdk/host/Trace.h>
 #include "render/CheckedDrawingContext.h"
-#ifdef MPSDK_RENDER_WITH_CAIRO
+#if defined(MPSDK_RENDER_WITH_CAIRO)
 #include "render/CairoBackend.h"
+#elif defined(MPSDK_RENDER_WITH_GDIPLUS)
+#include "render/GdiPlusBackend.h"
+#include "rendering/PngFile.h"
 #endif
 
 namespace module_host::render
@@ -87,9 +90,23 @@ private:
                   << " clips or translations pushed when draw returned\n";
 }
 
+#if defined(MPSDK_RENDER_WITH_CAIRO) || defined(MPSDK_RENDER_WITH_GDIPLUS)
+#if defined(MPSDK_RENDER_WITH_CAIRO)
+using PictureBackend = mpsdk_render::CairoBackend;
+void writePicture(PictureBackend& picture, const std::string& path)
+{
+    picture.writePng(path);
+}
+#else
+using PictureBackend = mpsdk_render::GdiPlusBackend;
+void writePicture(PictureBackend& picture, const std::string& path)
+{
+    writeRgbaPng(path, picture.width(), picture.height(), picture.pixels());
+}
+#endif
+
 int render(const DrawingCommandLine& options)
 {
-#ifdef MPSDK_RENDER_WITH_CAIRO
     const std::vector<DriveStep> steps = withScriptSteps(options.script, options.steps, nullptr);
     Trace trace(std::cerr, options.trace);
     CompositedHost host(trace);
@@ -103,7 +120,7 @@ int render(const DrawingCommandLine& options)
         CompositedTarget target(object);
         runSteps(steps, target, host.sentValues().perPin(), trace, std::cout);
 
-        mpsdk_render::CairoBackend picture(options.size->width, options.size->height);
+        PictureBackend picture(options.size->width, options.size->height);
         mpsdk_render::CheckedDrawingContext context(picture);
         context.beginDraw();
         const int32_t drawn = object.draw(context.forModule());
@@ -112,7 +129,7 @@ int render(const DrawingCommandLine& options)
         if (drawn != gmpi::MpResultOk)
             throw HostError("the object failed to draw: draw answered " + resultText(drawn));
         remaining = object.releaseAll();
-        picture.writePng(*options.picture);
+        writePicture(picture, *options.picture);
     }
     for (const SentValue& value : host.sentValues().inOrder())
         std::cout << sentValueText(value) << '\n';
@@ -120,11 +137,15 @@ int render(const DrawingCommandLine& options)
         trace.line("host: leak: the object still counts " + std::to_string(remaining) +
                    " references after the host gave back its own");
     return 0;
-#else
-    (void)options;
-    throw HostError("render: this build of module-host has no renderer (it is built with Cairo on Linux only)");
-#endif
 }
+#else
+int render(const DrawingCommandLine& options)
+{
+    (void)options;
+    throw HostError("render: this build of module-host has no renderer (it draws with Cairo on Linux and GDI+ on "
+                    "Windows)");
+}
+#endif
 } // namespace
 
 bool isRenderCommand(const std::vector<std::string>& arguments)
