@@ -113,11 +113,11 @@ bool Workbench::reload()
             view->objectReplaced();
         // A copy: what the object sends back while it takes them changes them.
         const std::map<int32_t, std::string> values = kept;
-        for (const auto& [pin, raw] : values)
+        for (const auto& value : values)
         {
-            intoModule([&] { module->deliver(pin, raw); });
+            intoModule([&] { module->deliver(value.first, value.second); });
             if (view)
-                view->valueSet(pin, raw);
+                view->valueSet(value.first, value.second);
         }
     }
     catch (const std::exception& error)
