@@ -1,18 +1,13 @@
 #include "BenchHost.h"
 
+#include <mpsdk/host/HostFilePicker.h>
 #include <mpsdk/interfaces/Interfaces.h>
 
 namespace bench
 {
 int32_t MP_STDCALL BenchFilePicker::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
 {
-    *returnInterface = nullptr;
-    if (iid == gmpi::MP_IID_UNKNOWN)
-    {
-        *returnInterface = static_cast<gmpi::IMpUnknown*>(this);
-        return gmpi::MpResultOk;
-    }
-    return gmpi::MpResultUnsupported;
+    return mpsdk::host::queryFileDialog(*this, iid, returnInterface);
 }
 
 int32_t MP_STDCALL BenchFilePicker::showDialog(gmpi_gui::ICompletionCallback* completion) noexcept
@@ -24,22 +19,6 @@ int32_t MP_STDCALL BenchFilePicker::showDialog(gmpi_gui::ICompletionCallback* co
 int32_t MP_STDCALL BenchFilePicker::getChosenPath(gmpi::IString* returnPath) noexcept
 {
     return returnPath->setBytes(chosenPath.data(), static_cast<int32_t>(chosenPath.size()));
-}
-
-int32_t MP_STDCALL BenchHost::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
-{
-    *returnInterface = nullptr;
-    if (iid == gmpi::MP_IID_UI_HOST2 || iid == gmpi::MP_IID_UNKNOWN)
-    {
-        *returnInterface = static_cast<IMpUiHost2*>(this);
-        return gmpi::MpResultOk;
-    }
-    if (iid == gmpi::MP_IID_DIALOG_PROVIDER)
-    {
-        *returnInterface = static_cast<IMpDialogProvider*>(this);
-        return gmpi::MpResultOk;
-    }
-    return gmpi::MpResultUnsupported;
 }
 
 int32_t MP_STDCALL BenchHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t) noexcept

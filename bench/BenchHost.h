@@ -8,12 +8,16 @@
 #include <cstdint>
 #include <string>
 
-#include <mpsdk/interfaces/Gui.h>
-#include <mpsdk/interfaces/Dialogs.h>
+#include <mpsdk/factory/Implements.h>
+#include <mpsdk/factory/ReferenceCounting.h>
 #include <mpsdk/host/UiHost2Defaults.h>
+#include <mpsdk/interfaces/Dialogs.h>
+#include <mpsdk/interfaces/Gui.h>
 
 namespace bench
 {
+// A file dialog has no identifier of its own: it answers IMpUnknown alone,
+// as every host's dialog does (the kit's queryFileDialog).
 class BenchFilePicker final : public IMpFilePicker
 {
 public:
@@ -30,12 +34,13 @@ public:
     std::string chosenPath;
 };
 
-class BenchHost final : public mpsdk::host::UiHost2Defaults, public IMpDialogProvider
+class BenchHost final
+    : public gmpi_sdk::Uncounted<mpsdk::host::WithUiHost2Defaults<gmpi_sdk::Implements<
+          gmpi_sdk::Directly<IMpUiHost2, IMpDialogProvider>, gmpi_sdk::Indirectly<gmpi::IMpUnknown>>>>
 {
 public:
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;
-    int32_t MP_STDCALL addRef() noexcept override { return 1; }
-    int32_t MP_STDCALL release() noexcept override { return 1; }
+    // The host as attachHost takes it.
+    gmpi::IMpUnknown* asUnknown() { return primaryInterface(); }
     int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) noexcept override;
     int32_t MP_STDCALL resolveResourcePath(const char*, const char*, gmpi::IString*) noexcept override
     {

@@ -56,7 +56,8 @@
 #include <mpsdk/interfaces/Factory.h>
 #include <mpsdk/interfaces/Gui.h>
 #include <mpsdk/interfaces/Interfaces.h>
-#include "support/ModuleLoader.h"
+#include <mpsdk/host/ModuleLibrary.h>
+#include "support/BuiltModule.h"
 #include "support/TableCall.h"
 #include "support/TextFileGuiLayout.h"
 
@@ -72,11 +73,10 @@ constexpr size_t smallFile = 4096;
 std::string modulePath;
 fs::path folder;
 
-testing_host::ModuleLoader& module()
+// Loaded once, by path, as a host loads it; throws HostError when it cannot be.
+mpsdk::host::ModuleLibrary& module()
 {
-    static testing_host::ModuleLoader loaded(modulePath);
-    if (!loaded.loaded())
-        throw std::runtime_error("cannot load " + modulePath + ": " + loaded.error());
+    static mpsdk::host::ModuleLibrary loaded(modulePath);
     return loaded;
 }
 
@@ -87,7 +87,7 @@ public:
     explicit ModuleObject(bench::BenchHost& host)
     {
         void* factoryObject = nullptr;
-        if (module().getFactory()(&factoryObject) != gmpi::MpResultOk)
+        if (module().entry()(&factoryObject) != gmpi::MpResultOk)
             throw std::runtime_error("MP_GetFactory failed");
         void* asked = nullptr;
         static_cast<gmpi::IMpUnknown*>(factoryObject)->queryInterface(gmpi::MP_IID_FACTORY2, &asked);
@@ -98,7 +98,7 @@ public:
         auto* object = static_cast<gmpi::IMpUnknown*>(created);
         object->queryInterface(gmpi::MP_IID_GUI_PLUGIN2B, &ui);
         object->release();
-        callAt<int32_t>(ui, attachHostAt, static_cast<gmpi::IMpUnknown*>(static_cast<IMpUiHost2*>(&host)));
+        callAt<int32_t>(ui, attachHostAt, host.asUnknown());
     }
     ~ModuleObject() { callAt<int32_t>(ui, releaseAt); }
     ModuleObject(const ModuleObject&) = delete;

@@ -1,9 +1,11 @@
 # Install rules and the package: find_package(mpsdk CONFIG REQUIRED) gives
-# mpsdk::interfaces, mpsdk::framework, mpsdk::host and mpsdk_add_module().
+# mpsdk::interfaces, mpsdk::framework, mpsdk::host, mpsdk::render and
+# mpsdk_add_module().
 #
 #   <prefix>/include/mpsdk/...                 the headers, as <mpsdk/FOLDER/NAME.h>
 #   <prefix>/lib/libmpsdk.a (mpsdk.lib)        the framework
 #   <prefix>/lib/libmpsdk_host.a               the host kit
+#   <prefix>/lib/libmpsdk_render.a             the kit's drawing contexts (checked, recording)
 #   <prefix>/share/mpsdk/                      entry source and export files
 #   <prefix>/lib/cmake/mpsdk/                  package config, version, targets, function
 #   <prefix>/lib/cmake/mpsdk/toolchains/       cross-build toolchain files
@@ -31,11 +33,14 @@ foreach(header IN LISTS compat_headers)
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mpsdk/${folder} COMPONENT mpsdk)
 endforeach()
 
-# The host kit's headers, as <mpsdk/host/NAME.h>.
+# The host kit's headers, as <mpsdk/host/NAME.h>, and its drawing contexts
+# as <mpsdk/render/NAME.h>.
 get_target_property(host_headers mpsdk_host MPSDK_PUBLIC_HEADERS)
 install(FILES ${host_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mpsdk/host COMPONENT mpsdk)
+get_target_property(render_headers mpsdk_render MPSDK_PUBLIC_HEADERS)
+install(FILES ${render_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mpsdk/render COMPONENT mpsdk)
 
-install(TARGETS mpsdk_interfaces mpsdk_framework mpsdk_host EXPORT mpsdkTargets
+install(TARGETS mpsdk_interfaces mpsdk_framework mpsdk_host mpsdk_render EXPORT mpsdkTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT mpsdk
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT mpsdkTargets NAMESPACE mpsdk:: DESTINATION ${MPSDK_CMAKE_INSTALL_DIR} COMPONENT mpsdk)

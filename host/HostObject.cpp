@@ -16,33 +16,10 @@ HostObject::HostObject(PinRecorder& recorder, DialogAnswers& answers, const Reso
 
 HostObject::~HostObject() = default;
 
-int32_t MP_STDCALL HostObject::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
-{
-    if (!returnInterface)
-        return gmpi::MpResultFail;
-    *returnInterface = nullptr;
-    if (iid == gmpi::MP_IID_UNKNOWN || iid == gmpi::MP_IID_UI_HOST2)
-        *returnInterface = static_cast<IMpUiHost2*>(this);
-    else if (iid == gmpi::MP_IID_DIALOG_PROVIDER)
-        *returnInterface = static_cast<IMpDialogProvider*>(this);
-    else
-        return gmpi::MpResultUnsupported;
-    addRef();
-    return gmpi::MpResultOk;
-}
-
-int32_t MP_STDCALL HostObject::addRef() noexcept
-{
-    return ++referenceCount;
-}
-
-int32_t MP_STDCALL HostObject::release() noexcept
-{
-    return --referenceCount;
-}
-
 int32_t MP_STDCALL HostObject::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t) noexcept
 {
+    // An unreadable value is noted in the trace, not read; the module is not
+    // told off for it (it does not look at the answer).
     return gmpi_sdk::guardHostCall([&]() -> int32_t {
         pins.record(pinIndex, size, data);
         return gmpi::MpResultOk;
@@ -50,7 +27,7 @@ int32_t MP_STDCALL HostObject::writePinValue(int32_t pinIndex, int32_t size, con
 }
 
 int32_t MP_STDCALL HostObject::resolveResourcePath(const char* fileName, const char* resourceType,
-                                                        gmpi::IString* returnFullPath) noexcept
+                                                   gmpi::IString* returnFullPath) noexcept
 {
     return gmpi_sdk::guardHostCall([&]() -> int32_t {
         if (!fileName || !resourceType || !returnFullPath)
@@ -68,5 +45,44 @@ int32_t MP_STDCALL HostObject::resolveResourcePath(const char* fileName, const c
 int32_t MP_STDCALL HostObject::newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept
 {
     return gmpi_sdk::guardHostCall([&] { return fileDialogs.create(dialogType, returnFileDialog); });
+}
+
+int32_t MP_STDCALL HostObject::invalidateRect(const MpRect* rect) noexcept
+{
+    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+        ++invalidateCount;
+        if (trace.on())
+            trace.line(rect ? "host: invalidateRect(top " + std::to_string(rect->top) + ", bottom " +
+                                  std::to_string(rect->bottom) + ", left " + std::to_string(rect->left) +
+                                  ", right " + std::to_string(rect->right) + ")"
+                            : std::string("host: invalidateRect(whole surface)"));
+        return gmpi::MpResultOk;
+    });
+}
+
+int32_t MP_STDCALL HostObject::getCapture(int32_t* isCaptured) noexcept
+{
+    if (!isCaptured)
+        return gmpi::MpResultFail;
+    *isCaptured = holdsCapture ? 1 : 0;
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL HostObject::setCapture() noexcept
+{
+    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+        holdsCapture = true;
+        trace.line("host: setCapture");
+        return gmpi::MpResultOk;
+    });
+}
+
+int32_t MP_STDCALL HostObject::releaseCapture() noexcept
+{
+    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+        holdsCapture = false;
+        trace.line("host: releaseCapture");
+        return gmpi::MpResultOk;
+    });
 }
 } // namespace mpsdk::host

@@ -3,14 +3,16 @@
 namespace mpsdk::host
 {
 ModuleSession::ModuleSession(const SessionSettings& settings, PinRecorder& pins, DialogAnswers& dialogs,
-                             Trace& callTrace)
+                             Trace& callTrace, CallHook* hook)
     : trace(callTrace),
+      traced(callTrace),
+      gate(hook ? hook : callTrace.on() ? &traced : nullptr),
       resources(settings.resources),
-      library(settings.module),
-      factory(library.factoryEntry()),
+      library(settings.module, &gate),
+      factory(library.factoryEntry(), &gate),
       host(pins, dialogs, resources, callTrace)
 {
-    gui.emplace(factory.create(settings.classId.c_str(), settings.subType, host.asUnknown()));
+    gui.emplace(factory.create(settings.classId.c_str(), settings.subType, host.asUnknown()), &gate);
     gui->attach(host.asUnknown());
 }
 

@@ -24,13 +24,13 @@ std::optional<PinKind> PinRecorder::kindOf(int32_t pinIndex) const
     return found->second.kind;
 }
 
-void PinRecorder::record(int32_t pinIndex, int32_t byteCount, const void* data)
+bool PinRecorder::record(int32_t pinIndex, int32_t byteCount, const void* data)
 {
     if (byteCount < 0 || (byteCount > 0 && data == nullptr))
     {
         trace.line("pin " + std::to_string(pinIndex) + ": unreadable value of " + std::to_string(byteCount) +
                    " bytes");
-        return;
+        return false;
     }
     std::string bytes(static_cast<const char*>(data), static_cast<size_t>(byteCount));
     if (trace.on())
@@ -47,7 +47,9 @@ void PinRecorder::record(int32_t pinIndex, int32_t byteCount, const void* data)
         }
         trace.line(line);
     }
-    sent[pinIndex].push_back(std::move(bytes));
+    sent[pinIndex].push_back(bytes);
+    ordered.push_back({pinIndex, std::move(bytes)});
+    return true;
 }
 
 std::optional<std::string> PinRecorder::lastValue(int32_t pinIndex) const

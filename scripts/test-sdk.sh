@@ -6,6 +6,9 @@
 #   2. from a parent project that adds this source tree with add_subdirectory;
 # each with strict warnings as errors. Checks that each module exports
 # MP_GetFactory alone and drives it end to end with the installed module-host.
+# The drawing example (examples/level) is built against the installed package
+# too, runs its own tests (the kit drives the drawing object and reads what it
+# drew from the recording context) and is rendered by the installed module-host.
 # A host written in C99 is built on the installed C header alone and drives
 # the textfile module.
 # Environment: SDK_WORK (default: a fresh temporary folder, removed after);
@@ -58,6 +61,7 @@ for toolchain in mingw-w64.cmake mingw-w64-i686.cmake aarch64-linux-gnu.cmake; d
   test -f "$prefix/lib/cmake/mpsdk/toolchains/$toolchain" || { echo "$toolchain is not installed"; exit 1; }
 done
 test -f "$prefix/include/mpsdk/host/ModuleSession.h" || { echo "the host kit's headers are not installed"; exit 1; }
+test -f "$prefix/include/mpsdk/render/RecordingBackend.h" || { echo "the recording drawing context is not installed"; exit 1; }
 
 echo "--- the example beside the framework's source tree (add_subdirectory)"
 mkdir -p "$work/parent"
@@ -94,6 +98,8 @@ echo "--- the drawing example against the installed package, rendered by the ins
 cmake -S examples/level -B "$work/level" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$strict" >/dev/null
 cmake --build "$work/level" -j"$(nproc)"
+echo "--- the drawing example's own tests (on the installed host kit and its recording context, mpsdk::render)"
+ctest --test-dir "$work/level" --output-on-failure
 exports=$(nm -D --defined-only "$work/level/level.so" | awk '{print $3}')
 if [ "$exports" != "MP_GetFactory" ]; then
   echo "level.so exports more than MP_GetFactory:"; echo "$exports"; exit 1

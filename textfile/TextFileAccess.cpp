@@ -101,5 +101,17 @@ std::optional<std::string> readTextFile(const std::string& utf8Path, size_t maxB
 bool writeTextFile(const std::string& utf8Path, std::string_view bytes) noexcept
 {
     const std::optional<platform::FileName> name = fileNameOf(utf8Path);
-    return name && platform::replaceFileContent(*name, bytes);
+    if (!name)
+        return false;
+    try
+    {
+        // The names of the files a save makes beside its target: saves of
+        // every version of this module find what an interrupted one left.
+        static const platform::SaveNames names{"textfile"};
+        return platform::replaceFileContent(*name, bytes, names);
+    }
+    catch (...)
+    {
+        return false;
+    }
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "DrawingBackend.h"
+#include <mpsdk/render/DrawingBackend.h>
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo cairo_t;

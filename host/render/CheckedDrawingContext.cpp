@@ -1,11 +1,11 @@
-#include "CheckedDrawingContext.h"
+#include <mpsdk/render/CheckedDrawingContext.h>
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
 
-#include "TextChecks.h"
+#include <mpsdk/render/TextChecks.h>
 
 namespace mpsdk_render
 {

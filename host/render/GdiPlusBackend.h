@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DrawingBackend.h"
+#include <mpsdk/render/DrawingBackend.h>
 
 namespace mpsdk_render
 {

@@ -1,4 +1,4 @@
-#include "RecordingBackend.h"
+#include <mpsdk/render/RecordingBackend.h>
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "TextChecks.h"
+#include <mpsdk/render/TextChecks.h>
 
 namespace mpsdk_render
 {

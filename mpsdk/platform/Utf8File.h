@@ -46,6 +46,35 @@ int64_t readInputFile(InputFile& file, char* buffer, size_t size) noexcept;
 
 void closeInputFile(InputFile* file) noexcept;
 
+// The names a save gives the files it makes beside its target, chosen by
+// the module so that what a killed save left is found again by the next
+// save of the same module: the temporary file ".TAG-save-PPPPPPPPRRRRRRRR.tmp"
+// and the backup ".NAME.TAG-backup" of a file written in place. The tag is
+// made of ASCII letters, digits, '-' and '_'; a save with any other tag
+// writes nothing.
+struct SaveNames
+{
+    std::string tag;
+
+    bool usable() const noexcept
+    {
+        if (tag.empty())
+            return false;
+        for (const char c : tag)
+        {
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+                return false;
+        }
+        return true;
+    }
+    std::string temporaryPrefix() const { return "." + tag + "-save-"; }
+    std::string backupNameOf(const std::string& fileName) const { return "." + fileName + "." + tag + "-backup"; }
+};
+
+// How long a save in place waits for another save of the same file to end
+// before it gives up, writing nothing.
+constexpr int saveLockWaitMilliseconds = 3000;
+
 // Makes bytes the whole content of the named file, creating
 // it when missing, and answers true only when every byte has been written
 // and synced to the storage device. Where the platform allows, the new
@@ -53,5 +82,5 @@ void closeInputFile(InputFile* file) noexcept;
 // file in one step, so that a failure at any point leaves the old file as it
 // was (and leaves no new file behind). The platform files document when and
 // why they write into the existing file instead.
-bool replaceFileContent(const FileName& name, std::string_view bytes) noexcept;
+bool replaceFileContent(const FileName& name, std::string_view bytes, const SaveNames& names) noexcept;
 } // namespace platform

@@ -14,7 +14,7 @@
 #include <mpsdk/host/Utf8Paths.h>
 #include <mpsdk/interfaces/Interfaces.h>
 
-#include "support/ModuleLoader.h"
+#include "support/BuiltModule.h"
 #include "support/ScriptedHost.h"
 #include "support/TableCall.h"
 #include "support/TablePositions.h"

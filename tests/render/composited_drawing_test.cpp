@@ -11,7 +11,7 @@
 #include <mpsdk/factory/ReferenceCounting.h>
 #include <mpsdk/gfx/DrawingColour.h>
 #include <mpsdk/gfx/SeGuiCompositedDrawingBase.h>
-#include "render/RecordingBackend.h"
+#include <mpsdk/render/RecordingBackend.h>
 #include "support/TableCall.h"
 #include "support/TablePositions.h"
 

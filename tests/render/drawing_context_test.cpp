@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "render/CairoBackend.h"
-#include "render/RecordingBackend.h"
+#include <mpsdk/render/RecordingBackend.h>
 #include "support/TableCall.h"
 #include "support/TablePositions.h"
 

@@ -203,7 +203,7 @@ TEST(RenderCommand, WrongUseIsReportedNotRendered)
         {{"render", LEVEL_MODULE, "--class", "Orvik-Level", "--size", "10x10", "wiggle", "-o", out}, 2,
          "unknown step 'wiggle'"},
         {{"render", BUILT_MODULE, "--class", "Orvik-Text File", "--size", "10x10", "-o", out}, 1,
-         "does not answer IMpUserInterface"},
+         "is no composited drawing object"},
         {{"render", LEVEL_MODULE, "--class", "Orvik-Level", "--size", "10x10", "-o", "/no/such/folder/x.png"}, 1,
          "cannot write '/no/such/folder/x.png'"},
         {{"render", LEVEL_MODULE, "--class", "Orvik-Level", "--size", "10x10", "--watch", "-o", out}, 2,

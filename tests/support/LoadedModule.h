@@ -15,7 +15,8 @@
 #include <vector>
 
 #include <mpsdk/interfaces/Interfaces.h>
-#include "support/ModuleLoader.h"
+#include <mpsdk/host/ModuleLibrary.h>
+#include "support/BuiltModule.h"
 #include "support/TableCall.h"
 #include "support/TablePositions.h"
 
@@ -40,8 +41,8 @@ class LoadedModuleTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(module.loaded()) << module.error();
-        getFactory = module.getFactory();
+        ASSERT_TRUE(module.loaded()) << module.loadError();
+        getFactory = module.entry();
         ASSERT_NE(getFactory, nullptr);
         ASSERT_EQ(getFactory(&factory), gmpi::MpResultOk);
         ASSERT_NE(factory, nullptr);
@@ -65,8 +66,8 @@ protected:
         return ui;
     }
 
-    ModuleLoader module{builtModulePath()};
-    GetFactoryFunction getFactory = nullptr;
+    mpsdk::host::ModuleLibrary module{builtModulePath(), mpsdk::host::ModuleLibrary::KeepFailure};
+    gmpi::MpGetFactoryFunction getFactory = nullptr;
     // The factory's one table (gmpi::IMpUnknown, IMpFactory and IMpFactory2).
     void* factory = nullptr;
 };

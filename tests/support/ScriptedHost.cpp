@@ -61,17 +61,6 @@ DialogScript ScriptedDialogProvider::ScriptQueue::answer(int32_t)
     return next;
 }
 
-int32_t MP_STDCALL ScriptedDialogProvider::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
-{
-    *returnInterface = nullptr;
-    if (iid == gmpi::MP_IID_UNKNOWN || iid == gmpi::MP_IID_DIALOG_PROVIDER)
-    {
-        *returnInterface = static_cast<IMpDialogProvider*>(this);
-        return gmpi::MpResultOk;
-    }
-    return gmpi::MpResultUnsupported;
-}
-
 int32_t MP_STDCALL ScriptedDialogProvider::newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept
 {
     requestedTypes.push_back(dialogType);
@@ -87,18 +76,14 @@ int32_t MP_STDCALL ScriptedDialogProvider::newFileDialog(int32_t dialogType, IMp
 
 int32_t MP_STDCALL ScriptedHost::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
 {
-    *returnInterface = nullptr;
-    if (answersUiHost2 && (iid == gmpi::MP_IID_UI_HOST2 || iid == gmpi::MP_IID_UNKNOWN))
-    {
-        *returnInterface = static_cast<IMpUiHost2*>(this);
-        return gmpi::MpResultOk;
-    }
     if (offersDialogProvider && iid == gmpi::MP_IID_DIALOG_PROVIDER)
+        return dialogs.queryInterface(iid, returnInterface);
+    if (!answersUiHost2 && returnInterface)
     {
-        *returnInterface = static_cast<IMpDialogProvider*>(&dialogs);
-        return gmpi::MpResultOk;
+        *returnInterface = nullptr;
+        return gmpi::MpResultUnsupported;
     }
-    return gmpi::MpResultUnsupported;
+    return Uncounted::queryInterface(iid, returnInterface);
 }
 
 int32_t MP_STDCALL ScriptedHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) noexcept

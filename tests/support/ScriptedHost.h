@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#include <mpsdk/factory/Implements.h>
+#include <mpsdk/factory/ReferenceCounting.h>
 #include <mpsdk/host/DialogAnswers.h>
 #include <mpsdk/host/FileDialogs.h>
 #include <mpsdk/host/HostFilePicker.h>
@@ -63,12 +65,11 @@ std::vector<uint8_t> rawText(std::u16string_view text);
 std::vector<uint8_t> rawBool(bool value);
 std::vector<uint8_t> rawInt(int32_t value);
 
-class ScriptedDialogProvider final : public IMpDialogProvider
+class ScriptedDialogProvider final
+    : public gmpi_sdk::Uncounted<
+          gmpi_sdk::Implements<gmpi_sdk::Directly<IMpDialogProvider>, gmpi_sdk::Indirectly<gmpi::IMpUnknown>>>
 {
 public:
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;
-    int32_t MP_STDCALL addRef() noexcept override { return 1; }
-    int32_t MP_STDCALL release() noexcept override { return 1; }
     int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept override;
 
     // Queues the behaviour of the next dialog. With an empty queue a dialog
@@ -104,12 +105,14 @@ private:
     mpsdk::host::FileDialogs files{queue, silent};
 };
 
-class ScriptedHost final : public mpsdk::host::UiHost2Defaults
+class ScriptedHost final
+    : public gmpi_sdk::Uncounted<mpsdk::host::WithUiHost2Defaults<
+          gmpi_sdk::Implements<gmpi_sdk::Directly<IMpUiHost2>, gmpi_sdk::Indirectly<gmpi::IMpUnknown>>>>
 {
 public:
+    // The helper's answers, less what the test turned off, and the dialog
+    // provider, an object of its own.
     int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;
-    int32_t MP_STDCALL addRef() noexcept override { return 1; }
-    int32_t MP_STDCALL release() noexcept override { return 1; }
     int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) noexcept override;
     int32_t MP_STDCALL resolveResourcePath(const char* fileName, const char* resourceType,
                                            gmpi::IString* returnFullPath) noexcept override;

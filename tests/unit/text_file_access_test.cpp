@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <mpsdk/gui/StringGuiPin.h>
+#include <mpsdk/platform/BackupRecord.h>
 #include "support/TempFolder.h"
 #include "textfile/TextFileAccess.h"
 
@@ -282,16 +284,31 @@ TEST_F(TextFileAccessTest, HardLinkedFileIsWrittenInPlaceForEveryName)
     EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"first.txt", "second.txt"})); // no backup left
 }
 
-TEST_F(TextFileAccessTest, BackupLeftByAnInterruptedSaveInPlaceIsTakenUpByTheNextSave)
+TEST_F(TextFileAccessTest, BackupLeftByAnInterruptedSaveInPlaceIsJudgedByTheNextSave)
 {
-    // A save in place that was killed leaves the file (here: a mix of texts)
-    // and the backup of its old text. The next save keeps that backup while
-    // it writes, and removes it when the new text is whole.
+    // A save in place that was killed leaves the file and the backup of its
+    // old text, with a record of what the file held and what the save wrote.
+    // The next save keeps the backup's text while it writes when the file is
+    // a mix, and removes the backup when the new text is whole.
     writeBytes(folder / "first.txt", "new start, old tail");
     fs::create_hard_link(folder / "first.txt", folder / "second.txt");
-    writeBytes(folder / ".first.txt.textfile-backup", "old text");
+    const std::string record = platform::backupRecordLine(
+        {platform::digestOf("old text and its tail"), platform::digestOf("new start, new tail")});
+    writeBytes(folder / ".first.txt.textfile-backup", record + "old text and its tail");
     ASSERT_TRUE(writeTextFile(pathOf("first.txt"), "newest"));
     EXPECT_EQ(readBytes(folder / "second.txt"), "newest");
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"first.txt", "second.txt"}));
+
+    // One without a record, beside a text it does not hold: the file may be
+    // a newer whole text, so neither is written over, and the save fails.
+    writeBytes(folder / ".first.txt.textfile-backup", "old text");
+    EXPECT_FALSE(writeTextFile(pathOf("first.txt"), "never written"));
+    EXPECT_EQ(readBytes(folder / "first.txt"), "newest");
+    EXPECT_EQ(readBytes(folder / ".first.txt.textfile-backup"), "old text");
+    // Beside the very text it holds, it is superseded and goes.
+    writeBytes(folder / ".first.txt.textfile-backup", "newest");
+    ASSERT_TRUE(writeTextFile(pathOf("first.txt"), "after"));
+    EXPECT_EQ(readBytes(folder / "second.txt"), "after");
     EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"first.txt", "second.txt"}));
 
     // A replace removes such a backup too: it keeps a text older than the new one.
@@ -572,9 +589,10 @@ TEST_F(TextFileAccessTest, TemporaryFileOfASaveIsPrivateAndGoesWithItsHandle)
     // While a save writes, nobody else can open its file; a killed save
     // closes the handle, and the file goes with it.
     std::wstring path;
-    const HANDLE file = platform::windows_save::createPrivateFile(folder.path().wstring(), true, path);
+    const platform::SaveNames names{"textfile"};
+    const HANDLE file = platform::windows_save::createPrivateFile(folder.path().wstring(), true, names, path);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(platform::windows_save::isTemporaryName(fs::path(path).filename().wstring()));
+    EXPECT_TRUE(platform::windows_save::isTemporaryName(fs::path(path).filename().wstring(), names));
     const HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, 0, nullptr);
     const DWORD refused = GetLastError();
@@ -651,6 +669,79 @@ TEST_F(TextFileAccessTest, PathLongerThanMaxPathSavesAndLoads)
     FindClose(search);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::wstring>{L".", L"..", L"notes.txt"}));
+}
+
+TEST_F(TextFileAccessTest, TwoSavesInPlaceAtOnceLeaveOneWholeText)
+{
+    // Held open without delete sharing, the file is written in place. Two
+    // saves of it at once (each through a handle of its own, as two programs
+    // would) take turns on the file's save lock: the file ends with one text
+    // whole, each save answers true, or false having written nothing.
+    writeBytes(folder / "held.txt", "old text\r\n");
+    const HANDLE other = CreateFileW((folder / "held.txt").wstring().c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    std::string first;
+    std::string second;
+    for (int line = 0; first.size() < 3'000'000; ++line)
+    {
+        first += "first text, line " + std::to_string(line) + "\n";
+        if (line % 2 == 0)
+            second += "second text, line " + std::to_string(line) + "\n";
+    }
+    const auto onDisk = [](const std::string& text) {
+        std::string translated;
+        for (const char c : text)
+            translated += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return translated;
+    };
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE(round);
+        bool written[2] = {false, false};
+        std::thread racing([&] { written[1] = writeTextFile(pathOf("held.txt"), second); });
+        written[0] = writeTextFile(pathOf("held.txt"), first);
+        racing.join();
+        const std::string left = readBytes(folder / "held.txt");
+        EXPECT_TRUE(left == onDisk(first) || left == onDisk(second)) << left.size() << " bytes";
+        if (!written[0])
+        {
+            EXPECT_TRUE(left == onDisk(second));
+        }
+        if (!written[1])
+        {
+            EXPECT_TRUE(left == onDisk(first));
+        }
+        EXPECT_TRUE(written[0] || written[1]);
+        EXPECT_EQ(namesInFolder(), std::vector<std::string>{"held.txt"});
+    }
+    CloseHandle(other);
+}
+
+TEST_F(TextFileAccessTest, LeftoverBackupBesideTheWholeNewTextGoesAndOneHeldByASaveIsLive)
+{
+    writeBytes(folder / "held.txt", "new\r\ntext\r\n");
+    const HANDLE other = CreateFileW((folder / "held.txt").wstring().c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    // The record names the text as it lies on disk, CR LF and all.
+    const std::string record =
+        platform::backupRecordLine({platform::digestOf("old\r\n"), platform::digestOf("new\r\ntext\r\n")});
+    writeBytes(folder / ".held.txt.textfile-backup", record + "old\r\n");
+    ASSERT_TRUE(writeTextFile(pathOf("held.txt"), "newest\n"));
+    EXPECT_EQ(readBytes(folder / "held.txt"), "newest\r\n");
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"held.txt"});
+
+    // A backup another save holds open (without sharing) is live: this save
+    // writes nothing.
+    writeBytes(folder / ".held.txt.textfile-backup", record + "old\r\n");
+    const HANDLE live = CreateFileW((folder / ".held.txt.textfile-backup").wstring().c_str(), GENERIC_READ, 0,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(live, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(writeTextFile(pathOf("held.txt"), "never written\n"));
+    CloseHandle(live);
+    EXPECT_EQ(readBytes(folder / "held.txt"), "newest\r\n");
+    CloseHandle(other);
 }
 
 TEST_F(TextFileAccessTest, HiddenFileStaysHiddenAndHardLinkedFileIsWrittenForEveryName)

@@ -75,7 +75,12 @@ SaveOutcome::Look SaveOutcome::look() const
     seen.exists = std::filesystem::exists(status);
     seen.regular = std::filesystem::is_regular_file(status);
     if (seen.regular)
+    {
+        seen.size = std::filesystem::file_size(file, error);
+        if (error)
+            seen.size = 0;
         seen.content = contentOf(file);
+    }
     seen.backup = std::filesystem::exists(pathFromUtf8(backupPath()), error);
     return seen;
 }
@@ -87,9 +92,13 @@ std::string SaveOutcome::failureMessage() const
     const std::string why = reason.empty() ? std::string() : " (" + reason + ")";
     const std::string notConfirmed = "'" + path + "' was not written: the module sent no save-done pulse; ";
 
+    if (after.backup && before.backup && after.content && before.content && *after.content == *before.content)
+        return notConfirmed + "the file keeps its text; '" + backupPath() +
+               "', left by an earlier interrupted save, may hold the last whole text: compare the two, then remove it" +
+               why;
     if (after.backup)
         return notConfirmed + "the file may hold a mix of old and new text; its old text is kept in '" +
-               backupPath() + "'" + why;
+               backupPath() + "', after a first line that records the save" + why;
     if (!after.regular)
         return notConfirmed + (after.exists ? "it is not a regular file" : "no file was created") + why;
     if (after.content && *after.content == onDisk(newText))
@@ -102,12 +111,18 @@ std::string SaveOutcome::failureMessage() const
         return notConfirmed + "the file keeps its old text" + why;
     if (after.content && before.content)
         return notConfirmed + "the file holds neither its old nor the new text" + why;
+    if (after.size <= comparedBytes && before.size <= comparedBytes)
+        return notConfirmed + "the file cannot be read back to compare with its old text" + why;
     return notConfirmed + "the file is too large to compare with its old text" + why;
 }
 
 std::string SaveOutcome::recoveryNote() const
 {
-    if (!before.backup || look().backup)
+    const bool backupStays = look().backup;
+    if (backupStays)
+        return "the save is done, but its backup '" + backupPath() +
+               "' could not be removed; the next save of the file removes it";
+    if (!before.backup)
         return {};
     return "an interrupted save had left '" + backupPath() + "' beside the file; this save replaced the file and removed it";
 }

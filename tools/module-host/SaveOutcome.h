@@ -21,7 +21,8 @@ public:
     // now and, where visible, why.
     std::string failureMessage() const;
     // A note for a confirmed save that took up a backup left by an earlier,
-    // interrupted save; empty when there was none.
+    // interrupted save, or whose own backup could not be removed; empty when
+    // there is nothing to tell.
     std::string recoveryNote() const;
 
 private:
@@ -29,7 +30,8 @@ private:
     {
         bool exists = false;
         bool regular = false;
-        std::optional<std::string> content; // when small enough to compare
+        uintmax_t size = 0;
+        std::optional<std::string> content; // when small enough to compare and readable
         bool backup = false;
         bool seen = false;
     };

@@ -1,19 +1,27 @@
 #pragma once
 
-// The host object handed to the module's attachHost: the second-generation
-// host interface (pin values from the module, resource lookup) and the dialog
-// provider that makes file dialogs. It lives for the whole run; the module
-// borrows it, so its count is kept but never ends its life.
+// The host object handed to the module's objects, ready for every kind: the
+// second-generation host (IMpUiHost2: pin values, resource lookup), the
+// first-generation one (IMpUiHost: pin values), the dialog provider that
+// makes file dialogs (IMpDialogProvider), and the hosts of both drawing bases
+// (IMpCompositedGfxHost: redraw requests and the pointer's capture;
+// IMpWindowGfxHost and IMpWindowGfxHost2, which a windowed object keeps but
+// calls nothing on). It lives for the whole run; the module borrows it, so
+// its count is kept but never ends its life.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <mpsdk/factory/Implements.h>
+#include <mpsdk/factory/ReferenceCounting.h>
 #include <mpsdk/host/FileDialogs.h>
 #include <mpsdk/host/UiHost2Defaults.h>
-#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/CompositedDrawing.h>
 #include <mpsdk/interfaces/Dialogs.h>
+#include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/WindowedDrawing.h>
 
 namespace mpsdk::host
 {
@@ -22,23 +30,22 @@ class PinRecorder;
 class ResourceFolder;
 class Trace;
 
-class HostObject final : public UiHost2Defaults, public IMpDialogProvider
+using HostObjectInterfaces =
+    gmpi_sdk::Implements<gmpi_sdk::Directly<IMpUiHost2, IMpUiHost, IMpDialogProvider, IMpCompositedGfxHost,
+                                            IMpWindowGfxHost, IMpWindowGfxHost2>,
+                         gmpi_sdk::Indirectly<gmpi::IMpUnknown>>;
+
+class HostObject final
+    : public gmpi_sdk::Counted<WithUiHost2Defaults<HostObjectInterfaces>, gmpi_sdk::LastRelease::keepsObject>
 {
 public:
     HostObject(PinRecorder& pins, DialogAnswers& chooser, const ResourceFolder& resources, Trace& trace);
-    ~HostObject();
-    HostObject(const HostObject&) = delete;
-    HostObject& operator=(const HostObject&) = delete;
+    ~HostObject() override;
 
     // The host object as attachHost and createInstance take it.
-    gmpi::IMpUnknown* asUnknown() { return static_cast<IMpUiHost2*>(this); }
+    gmpi::IMpUnknown* asUnknown() { return primaryInterface(); }
 
-    // Shared by both interfaces: one identity, one count.
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override;
-    int32_t MP_STDCALL addRef() noexcept override;
-    int32_t MP_STDCALL release() noexcept override;
-
-    // IMpUiHost2
+    // IMpUiHost2 and IMpUiHost
     int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t voice) noexcept override;
     int32_t MP_STDCALL resolveResourcePath(const char* fileName, const char* resourceType,
                                            gmpi::IString* returnFullPath) noexcept override;
@@ -46,17 +53,28 @@ public:
     // IMpDialogProvider
     int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept override;
 
+    // IMpCompositedGfxHost: each redraw request is counted and traced; the
+    // capture is kept.
+    int32_t MP_STDCALL invalidateRect(const MpRect* rect) noexcept override;
+    int32_t MP_STDCALL getCapture(int32_t* isCaptured) noexcept override;
+    int32_t MP_STDCALL setCapture() noexcept override;
+    int32_t MP_STDCALL releaseCapture() noexcept override;
+
     // The dialogs made for the module, and what became of them.
     FileDialogs& dialogs() { return fileDialogs; }
     // After the module's objects are gone: every dialog the module did not
     // give back, as one line each; empty when all came back to 0.
     std::vector<std::string> unreleasedDialogs() const { return fileDialogs.unreleased(); }
+    // Redraws asked for so far, and whether the object holds the pointer.
+    int32_t invalidations() const { return invalidateCount; }
+    bool captured() const { return holdsCapture; }
 
 private:
     PinRecorder& pins;
     const ResourceFolder& resources;
     Trace& trace;
-    int32_t referenceCount = 1;
     FileDialogs fileDialogs;
+    int32_t invalidateCount = 0;
+    bool holdsCapture = false;
 };
 } // namespace mpsdk::host

@@ -1,22 +1,33 @@
 #pragma once
 
 // One run of a module as a host runs it: the library loaded by path, its
-// factory, the ready host object, and one GUI object of the chosen class with
-// the host attached. Ending the session gives every reference back, reports
-// in the trace what the module did not give back, and unloads the library
-// last.
+// factory, the ready host object, and one GUI object of the chosen class,
+// of either generation and any drawing base, with the host attached. Ending
+// the session gives every reference back, reports in the trace what the
+// module did not give back, and unloads the library last.
 //
 //   mpsdk::host::Trace trace(std::cerr, false);
 //   mpsdk::host::PinRecorder pins(trace);
 //   mpsdk::host::ScriptedDialogs dialogs;
-//   mpsdk::host::ModuleSession session({"./my_module.so", u"Me-Word Count", 2, {}}, pins, dialogs, trace);
-//   session.object().deliver(0, mpsdk::host::textWireForm(u"two words"));
-//   // pins.lastValue(1) == mpsdk::host::intWireForm(2)
+//   try
+//   {
+//       mpsdk::host::ModuleSession session({"./my_module.so", u"Me-Word Count", 2, {}}, pins, dialogs, trace);
+//       session.object().deliver(0, mpsdk::host::textWireForm(u"two words"));
+//       // pins.lastValue(1) == mpsdk::host::intWireForm(2)
+//   }
+//   catch (const mpsdk::host::HostError& error)
+//   {
+//       std::cerr << error.what() << '\n'; // the step that failed, and what the module says of it
+//   }
+//
+// With the trace on, every call into the module is traced ("call: NAME ->
+// ANSWER"); a host may give a hook of its own instead (CallHook.h).
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include <mpsdk/host/CallHook.h>
 #include <mpsdk/host/DialogAnswers.h>
 #include <mpsdk/host/GuiObject.h>
 #include <mpsdk/host/HostError.h>
@@ -40,9 +51,10 @@ struct SessionSettings
 class ModuleSession
 {
 public:
-    // Throws HostError at the first step that fails. pins, dialogs and trace
-    // must outlive the session.
-    ModuleSession(const SessionSettings& settings, PinRecorder& pins, DialogAnswers& dialogs, Trace& trace);
+    // Throws HostError at the first step that fails. pins, dialogs, trace
+    // (and hook, when given) must outlive the session.
+    ModuleSession(const SessionSettings& settings, PinRecorder& pins, DialogAnswers& dialogs, Trace& trace,
+                  CallHook* hook = nullptr);
     ~ModuleSession();
     ModuleSession(const ModuleSession&) = delete;
     ModuleSession& operator=(const ModuleSession&) = delete;
@@ -50,6 +62,7 @@ public:
     GuiObject& object() { return *gui; }
     ModuleFactory& moduleFactory() { return factory; }
     HostObject& hostObject() { return host; }
+    CallGate& calls() { return gate; }
 
     // Releases the object and checks that nothing the module was lent or
     // given is still held; idempotent.
@@ -57,6 +70,8 @@ public:
 
 private:
     Trace& trace;
+    TracedCalls traced;
+    CallGate gate;
     ResourceFolder resources;
     ModuleLibrary library;
     ModuleFactory factory;

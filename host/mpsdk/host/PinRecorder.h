@@ -30,7 +30,18 @@ public:
     std::optional<PinKind> kindOf(int32_t pinIndex) const;
 
     // One value from writePinValue; data is read only during the call.
-    void record(int32_t pinIndex, int32_t byteCount, const void* data);
+    // False, with a trace line, for a value that cannot be read (a negative
+    // count, or bytes without an address): nothing is kept.
+    bool record(int32_t pinIndex, int32_t byteCount, const void* data);
+
+    // One value the module sent, as it came.
+    struct Sent
+    {
+        int32_t pin;
+        std::string bytes;
+    };
+    // Every value the module sent, on any pin, in the order sent.
+    const std::vector<Sent>& inOrder() const { return ordered; }
 
     // The last raw value of the pin, if the module sent any.
     std::optional<std::string> lastValue(int32_t pinIndex) const;
@@ -52,5 +63,6 @@ private:
     Trace& trace;
     std::map<int32_t, Label> labels;
     std::map<int32_t, std::vector<std::string>> sent;
+    std::vector<Sent> ordered;
 };
 } // namespace mpsdk::host

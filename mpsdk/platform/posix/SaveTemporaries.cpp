@@ -17,20 +17,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include <mpsdk/platform/SaveLock.h>
 #include <mpsdk/platform/TemporaryName.h>
 
 namespace platform::posix_save
 {
 namespace
 {
-constexpr char temporaryPrefix[] = ".textfile-save-";
 constexpr char temporarySuffix[] = ".tmp";
-constexpr size_t prefixLength = sizeof temporaryPrefix - 1;
 constexpr size_t uniqueLength = 16;
 // A temporary file not locked and this old is left over, whoever made it.
 constexpr time_t staleAfterSeconds = 600;
 
-std::string freshTemporaryName()
+std::string freshTemporaryName(const SaveNames& names)
 {
     static unsigned long long sequence = 0;
     struct timespec now{};
@@ -41,13 +40,13 @@ std::string freshTemporaryName()
     char unique[uniqueLength + 1];
     std::snprintf(unique, sizeof unique, "%08x%08x", static_cast<unsigned>(getpid()),
                   static_cast<unsigned>(mixed ^ (mixed >> 32)));
-    return temporaryPrefix + std::string(unique) + temporarySuffix;
+    return names.temporaryPrefix() + std::string(unique) + temporarySuffix;
 }
 
 // The process id written into a temporary name.
-pid_t makerOf(const std::string& name)
+pid_t makerOf(const std::string& name, const SaveNames& names)
 {
-    return static_cast<pid_t>(std::strtoul(name.substr(prefixLength, 8).c_str(), nullptr, 16));
+    return static_cast<pid_t>(std::strtoul(name.substr(names.temporaryPrefix().size(), 8).c_str(), nullptr, 16));
 }
 
 bool processRuns(pid_t process)
@@ -95,7 +94,7 @@ bool Descriptor::closeChecked()
     return ::close(release()) == 0;
 }
 
-Descriptor createPrivateFile(int folder, mode_t mode, std::string& name)
+Descriptor createPrivateFile(int folder, mode_t mode, const SaveNames& names, std::string& name)
 {
     name.clear();
 #if defined(O_TMPFILE)
@@ -111,7 +110,7 @@ Descriptor createPrivateFile(int folder, mode_t mode, std::string& name)
 #endif
     for (int attempt = 0; attempt < 64; ++attempt)
     {
-        std::string candidate = freshTemporaryName();
+        std::string candidate = freshTemporaryName(names);
         Descriptor named(
             ::openat(folder, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode));
         if (named.valid())
@@ -127,7 +126,7 @@ Descriptor createPrivateFile(int folder, mode_t mode, std::string& name)
     return Descriptor();
 }
 
-bool nameTemporary(int folder, int file, std::string& name)
+bool nameTemporary(int folder, int file, const SaveNames& names, std::string& name)
 {
     if (!name.empty())
         return true;
@@ -135,7 +134,7 @@ bool nameTemporary(int folder, int file, std::string& name)
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", file);
     for (int attempt = 0; attempt < 64; ++attempt)
     {
-        std::string candidate = freshTemporaryName();
+        std::string candidate = freshTemporaryName(names);
         int linked = ::linkat(AT_FDCWD, self, folder, candidate.c_str(), AT_SYMLINK_FOLLOW);
 #if defined(AT_EMPTY_PATH)
         if (linked != 0 && errno == ENOENT) // no /proc: the descriptor itself, where allowed
@@ -153,14 +152,56 @@ bool nameTemporary(int folder, int file, std::string& name)
     return false;
 }
 
-bool isTemporaryName(const std::string& name)
+bool isTemporaryName(const std::string& name, const SaveNames& names)
 {
-    return hasTemporaryPattern<char>(name, temporaryPrefix, temporarySuffix, uniqueLength);
+    return hasTemporaryPattern<char>(name, names.temporaryPrefix(), temporarySuffix, uniqueLength);
 }
 
-std::string backupNameOf(const std::string& fileName)
+bool lockForSaving(int file)
 {
-    return "." + fileName + ".textfile-backup";
+    struct flock range{};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(saveLockOffset);
+    range.l_len = static_cast<off_t>(saveLockLength);
+    struct timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;)
+    {
+#if defined(F_OFD_SETLK)
+        // A lock of the open file, not of the process: two saves in one
+        // process exclude each other too, and closing any other descriptor
+        // of the file does not drop it. A kernel without such locks gets the
+        // whole-file flock, which every save there takes alike.
+        static bool openFileLocks = true;
+        const int locked = openFileLocks ? fcntl(file, F_OFD_SETLK, &range) : flock(file, LOCK_EX | LOCK_NB);
+        if (locked != 0 && openFileLocks && errno == EINVAL)
+        {
+            openFileLocks = false;
+            continue;
+        }
+#else
+        const int locked = flock(file, LOCK_EX | LOCK_NB);
+#endif
+        if (locked == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno == ENOLCK || errno == ENOSYS || errno == EOPNOTSUPP)
+            return true; // no locks on this file system: the backup's exclusive creation is the only guard
+        if (errno != EAGAIN && errno != EACCES && errno != EWOULDBLOCK)
+            return false;
+        struct timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long waited = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1'000'000;
+        if (waited >= saveLockWaitMilliseconds)
+        {
+            errno = EBUSY;
+            return false;
+        }
+        const struct timespec pause{0, 5'000'000};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 bool lockedByAnother(int file)
@@ -173,7 +214,7 @@ bool lockedByAnother(int file)
     return errno == EWOULDBLOCK;
 }
 
-void removeStaleTemporaries(int folder)
+void removeStaleTemporaries(int folder, const SaveNames& names)
 {
     const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0)
@@ -189,7 +230,7 @@ void removeStaleTemporaries(int folder)
     while (const struct dirent* entry = readdir(entries))
     {
         const std::string name = entry->d_name;
-        if (!isTemporaryName(name))
+        if (!isTemporaryName(name, names))
             continue;
         Descriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         struct stat status;
@@ -199,7 +240,7 @@ void removeStaleTemporaries(int folder)
         if (!lockExclusively(file.get()))
             continue;
         const bool old = now.tv_sec - status.st_mtime > staleAfterSeconds;
-        if (old || !processRuns(makerOf(name)))
+        if (old || !processRuns(makerOf(name, names)))
             ::unlinkat(folder, name.c_str(), 0);
     }
     closedir(entries);

@@ -4,14 +4,17 @@
 // folder descriptor: the temporary file that receives the new text and the
 // backup that keeps the old text of a file written in place.
 //
-// Temporary files have one pattern, ".textfile-save-PPPPPPPPRRRRRRRR.tmp"
-// (the saving process's id and a random part, in hexadecimal), and carry an
-// advisory lock (flock) for as long as their save runs. A backup is named
-// ".NAME.textfile-backup" after the file it keeps, and is locked the same way.
+// Their names come from the module (SaveNames): temporary files have one
+// pattern, ".TAG-save-PPPPPPPPRRRRRRRR.tmp" (the saving process's id and a
+// random part, in hexadecimal), and carry an advisory lock (flock) for as
+// long as their save runs. A backup is named ".NAME.TAG-backup" after the
+// file it keeps, and is locked the same way.
 
 #include <sys/types.h>
 
 #include <string>
+
+#include <mpsdk/platform/Utf8File.h>
 
 namespace platform::posix_save
 {
@@ -42,25 +45,29 @@ private:
 // otherwise under a fresh temporary name, created exclusively. mode is its
 // permission (under the umask); it is locked. name is empty for an unnamed
 // file. Answers an invalid descriptor with errno set when nothing was made.
-Descriptor createPrivateFile(int folder, mode_t mode, std::string& name);
+Descriptor createPrivateFile(int folder, mode_t mode, const SaveNames& names, std::string& name);
 
 // Gives an unnamed file a fresh temporary name in the folder (linkat); a
 // named file keeps its name. Answers false with errno set.
-bool nameTemporary(int folder, int file, std::string& name);
+bool nameTemporary(int folder, int file, const SaveNames& names, std::string& name);
 
 // Whether the name has the pattern of a save's temporary file.
-bool isTemporaryName(const std::string& name);
+bool isTemporaryName(const std::string& name, const SaveNames& names);
 
-// The name of the backup that keeps a file's old text while it is written in
-// place.
-std::string backupNameOf(const std::string& fileName);
+// Takes the lock that keeps every other save of the file out while this one
+// writes it in place (an OFD lock on the save's byte range, which holds for
+// all names of the file and is dropped when the descriptor closes or the
+// process ends). Waits while another save holds it, up to
+// saveLockWaitMilliseconds; then answers false with errno EBUSY. A file
+// system without locks answers true at once.
+bool lockForSaving(int file);
 
 // Whether another process holds the file's lock right now.
 bool lockedByAnother(int file);
 
 // Removes the folder's temporary files whose save has ended: not locked, and
 // made by a process that no longer runs (or older than ten minutes).
-void removeStaleTemporaries(int folder);
+void removeStaleTemporaries(int folder, const SaveNames& names);
 
 // Whether the folder keeps every name once made (append-only or immutable),
 // so that a temporary file could never be removed again.

@@ -51,13 +51,21 @@
 
 #include <mpsdk/platform/Utf8File.h>
 
+#include <mpsdk/platform/BackupRecord.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#endif
 
 #include <cerrno>
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <vector>
@@ -167,59 +175,145 @@ bool withinFileSizeLimit(unsigned long long size)
     return size <= static_cast<unsigned long long>(limit.rlim_cur);
 }
 
-bool writeAll(int descriptor, std::string_view bytes)
+// Writes the bytes from the descriptor's position; written counts what
+// reached the file, also when a call fails.
+bool writeAll(int descriptor, std::string_view bytes, size_t* written = nullptr)
 {
     const char* next = bytes.data();
     size_t left = bytes.size();
     while (left > 0)
     {
-        const ssize_t written = ::write(descriptor, next, left < largestTransfer ? left : largestTransfer);
-        if (written < 0 && errno == EINTR)
+        const ssize_t done = ::write(descriptor, next, left < largestTransfer ? left : largestTransfer);
+        if (done < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return false;
-        next += written;
-        left -= static_cast<size_t>(written);
+        if (done <= 0)
+            break;
+        next += done;
+        left -= static_cast<size_t>(done);
     }
-    return true;
+    if (written)
+        *written = bytes.size() - left;
+    return left == 0;
 }
 
-// Copies length bytes from the start of one file to the start of another.
-bool copyFromStart(int from, int to, unsigned long long length)
+// Copies length bytes from an offset of one file to an offset of another,
+// feeding what passes to the digester where one is given. Answers the bytes
+// copied, which fall short of length only where a call failed (failed is
+// then set) or the source ended first.
+unsigned long long copyRange(int from, unsigned long long fromOffset, int to, unsigned long long toOffset,
+                             unsigned long long length, TextDigester* digester, bool& failed)
 {
-    if (lseek(from, 0, SEEK_SET) != 0 || lseek(to, 0, SEEK_SET) != 0)
-        return false;
+    failed = false;
     std::vector<char> buffer(static_cast<size_t>(length < (1u << 20) ? length : (1u << 20)) + 1);
-    unsigned long long left = length;
-    while (left > 0)
+    unsigned long long done = 0;
+    while (done < length)
     {
-        const size_t wanted = static_cast<size_t>(left < buffer.size() ? left : buffer.size());
-        const ssize_t got = ::read(from, buffer.data(), wanted);
+        const auto wanted = static_cast<size_t>(length - done < buffer.size() ? length - done : buffer.size());
+        const ssize_t got = ::pread(from, buffer.data(), wanted, static_cast<off_t>(fromOffset + done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0 || !writeAll(to, std::string_view(buffer.data(), static_cast<size_t>(got))))
-            return false;
-        left -= static_cast<unsigned long long>(got);
+        if (got < 0)
+            failed = true;
+        if (got <= 0)
+            break;
+        if (to >= 0)
+        {
+            for (ssize_t at = 0; at < got;)
+            {
+                const ssize_t put = ::pwrite(to, buffer.data() + at, static_cast<size_t>(got - at),
+                                             static_cast<off_t>(toOffset + done + static_cast<size_t>(at)));
+                if (put < 0 && errno == EINTR)
+                    continue;
+                if (put <= 0)
+                {
+                    failed = true;
+                    return done + static_cast<size_t>(at);
+                }
+                at += put;
+            }
+        }
+        if (digester)
+            digester->add(buffer.data(), static_cast<size_t>(got));
+        done += static_cast<unsigned long long>(got);
     }
-    return true;
+    return done;
+}
+
+// The digest of a file's bytes from an offset to its end; nothing when
+// reading fails.
+std::optional<TextDigest> digestFrom(int file, unsigned long long offset)
+{
+    TextDigester digester;
+    bool failed = false;
+    copyRange(file, offset, -1, 0, ~0ull >> 1, &digester, failed);
+    if (failed)
+        return std::nullopt;
+    return digester.result();
+}
+
+// File systems that write every changed block anew (copy on write): even
+// bytes written over old ones need free space there.
+bool copiesOnWrite(int descriptor)
+{
+#if defined(__linux__)
+    struct statfs system;
+    if (fstatfs(descriptor, &system) != 0)
+        return false;
+    constexpr unsigned long btrfs = 0x9123683E, zfs = 0x2FC12FC1, bcachefs = 0xCA451A4E;
+    const auto type = static_cast<unsigned long>(system.f_type);
+    return type == btrfs || type == zfs || type == bcachefs;
+#else
+    (void)descriptor;
+    return false;
+#endif
+}
+
+// Whether the file system has room for bytes more.
+bool freeSpaceFor(int descriptor, unsigned long long bytes)
+{
+    struct statvfs system;
+    if (fstatvfs(descriptor, &system) != 0)
+        return true; // not known: the writes themselves check
+    return static_cast<unsigned long long>(system.f_bavail) * system.f_frsize >= bytes;
 }
 
 // Reserves the blocks for length bytes after offset without changing the
-// file's length, so that a failed write leaves no zeros behind. A file system
-// that cannot reserve answers as if it had: the write itself then checks.
+// file's length, so that a failed write leaves no zeros behind. Where the
+// file system cannot reserve, its free space is checked instead. Answers
+// false with errno ENOSPC or EDQUOT when the room is not there.
 bool reserveSpace(int descriptor, unsigned long long offset, unsigned long long length)
 {
-#if defined(__linux__)
-    if (length == 0 ||
-        fallocate(descriptor, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length)) == 0)
+    if (length == 0)
         return true;
-    return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
+#if defined(__linux__)
+    if (fallocate(descriptor, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length)) == 0)
+        return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
+        return false;
 #else
-    (void)descriptor;
     (void)offset;
-    (void)length;
-    return true;
 #endif
+    if (freeSpaceFor(descriptor, length))
+        return true;
+    errno = ENOSPC;
+    return false;
+}
+
+// Room to write newLength bytes over a file of oldLength bytes, taken before
+// the file is touched: the part past the old end is reserved, and under
+// copy on write the part written over must fit in the free space too, with
+// a margin for the file system's own records of the new blocks.
+bool roomToRewrite(int file, unsigned long long oldLength, unsigned long long newLength)
+{
+    if (newLength > oldLength && !reserveSpace(file, oldLength, newLength - oldLength))
+        return false;
+    if (!copiesOnWrite(file))
+        return true;
+    const unsigned long long rewritten = newLength < oldLength ? newLength : oldLength;
+    if (rewritten == 0 || freeSpaceFor(file, rewritten + rewritten / 32 + (256u << 10)))
+        return true;
+    errno = ENOSPC;
+    return false;
 }
 
 // Gives a new file the old one's owner, group and mode where the file system
@@ -242,16 +336,6 @@ mode_t privateMode(const struct stat& old)
     return old.st_mode & 0600;
 }
 
-// Writes the bytes, then cuts the file to them, and syncs.
-bool writeFromStart(int file, std::string_view bytes, unsigned long long oldLength)
-{
-    if (lseek(file, 0, SEEK_SET) != 0)
-        return false;
-    const bool reserved = bytes.size() <= oldLength || reserveSpace(file, oldLength, bytes.size() - oldLength);
-    return reserved && writeAll(file, bytes) && ftruncate(file, static_cast<off_t>(bytes.size())) == 0 &&
-           ::fsync(file) == 0;
-}
-
 // Writes the bytes into a device or FIFO, checking every step.
 bool writeIntoDevice(int folder, const std::string& name, std::string_view bytes)
 {
@@ -271,65 +355,187 @@ bool writeIntoDevice(int folder, const std::string& name, std::string_view bytes
     return device.closeChecked() && written;
 }
 
-// The backup that keeps a file's old text while it is written in place:
-// either one left by an earlier save that did not end (it holds the text
-// that save found, the last one saved whole), or a new copy of the file.
-// Answers an invalid descriptor when there is none and none can be made.
-Descriptor keepOldText(int folder, const std::string& backupName, int file, const struct stat& old)
+// The old text a save in place keeps while it writes: in a backup beside the
+// file, the old text from bodyOffset on, bodyLength bytes. madeNow tells a
+// backup this save made from a leftover it took up (which holds the last
+// whole text of a file that is a mix).
+struct KeptText
 {
-    Descriptor earlier(::openat(folder, backupName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    Descriptor backup;
+    unsigned long long bodyOffset = 0;
+    unsigned long long bodyLength = 0;
+    bool madeNow = false;
+    BackupRecord record;
+};
+
+// Gives the backup, written whole and synced, its name, never taking the
+// name from another file: linked where the file system links (an unnamed
+// file must be), else renamed without replacing, else (a file system that
+// offers neither) renamed, which the save's lock keeps from meeting another
+// save's backup.
+bool nameBackup(int folder, int copy, const std::string& temporary, const std::string& backupName)
+{
+    if (temporary.empty())
+    {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", copy);
+        if (::linkat(AT_FDCWD, self, folder, backupName.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+#if defined(AT_EMPTY_PATH)
+        if (errno == ENOENT)
+            return ::linkat(copy, "", folder, backupName.c_str(), AT_EMPTY_PATH) == 0;
+#endif
+        return false;
+    }
+    if (::linkat(folder, temporary.c_str(), folder, backupName.c_str(), 0) == 0)
+    {
+        ::unlinkat(folder, temporary.c_str(), 0);
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+#if defined(__linux__) && defined(SYS_renameat2)
+    constexpr unsigned int noReplace = 1; // RENAME_NOREPLACE
+    if (::syscall(SYS_renameat2, folder, temporary.c_str(), folder, backupName.c_str(), noReplace) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+#endif
+    struct stat present;
+    if (::fstatat(folder, backupName.c_str(), &present, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+    {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(folder, temporary.c_str(), folder, backupName.c_str()) == 0;
+}
+
+// A new backup of the file's content, with its record, named and synced.
+KeptText makeBackup(int folder, const std::string& backupName, int file, const struct stat& old,
+                    const TextDigest& newText, const SaveNames& names)
+{
+    KeptText kept;
+    std::string temporary;
+    Descriptor copy = posix_save::createPrivateFile(folder, privateMode(old), names, temporary);
+    if (!copy.valid())
+        return kept;
+    const auto length = static_cast<unsigned long long>(old.st_size);
+    TextDigester digester;
+    bool failed = false;
+    // The old text after the record's place, then the record, which names
+    // its digest.
+    bool made = reserveSpace(copy.get(), 0, backupRecordLength + length);
+    const unsigned long long copied =
+        made ? copyRange(file, 0, copy.get(), backupRecordLength, length, &digester, failed) : 0;
+    kept.record = {digester.result(), newText};
+    const std::string record = backupRecordLine(kept.record);
+    made = made && !failed && copied == length &&
+           ::pwrite(copy.get(), record.data(), record.size(), 0) == static_cast<ssize_t>(record.size());
+    if (made)
+        carryOwnerAndMode(copy.get(), old);
+    made = made && ::fsync(copy.get()) == 0 && nameBackup(folder, copy.get(), temporary, backupName);
+    if (!made)
+    {
+        const int error = errno;
+        if (!temporary.empty())
+            ::unlinkat(folder, temporary.c_str(), 0);
+        errno = error;
+        return kept;
+    }
+    if (!posix_save::syncFolder(folder))
+    {
+        const int error = errno;
+        ::unlinkat(folder, backupName.c_str(), 0);
+        errno = error;
+        return kept;
+    }
+    kept.backup = std::move(copy);
+    kept.bodyOffset = backupRecordLength;
+    kept.bodyLength = copied;
+    kept.madeNow = true;
+    return kept;
+}
+
+// The backup that keeps a file's old text while it is written in place. A
+// backup found beside the file is a leftover (the save's lock keeps every
+// other save out), judged by its record against the file as it is now: a
+// file that holds a whole text needs nothing from it, and a new backup of
+// that text is made; a file that is a mix keeps the leftover, whose old text
+// is the last whole one. A leftover that cannot be judged stays untouched,
+// and the save writes nothing (errno EEXIST). Answers an invalid backup
+// when there is none and none can be made.
+KeptText keepOldText(int folder, const std::string& backupName, int file, const struct stat& old,
+                     const TextDigest& newText, const SaveNames& names)
+{
+    Descriptor earlier(
+        ::openat(folder, backupName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!earlier.valid() && errno != ENOENT)
+        return {};
     if (earlier.valid())
     {
         struct stat status;
-        // Another save running right now holds its lock: this one stops.
-        if (fstat(earlier.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            flock(earlier.get(), LOCK_EX | LOCK_NB) != 0)
-            return Descriptor();
-        return earlier;
+        if (fstat(earlier.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        {
+            errno = EEXIST;
+            return {};
+        }
+        // One made by a save of an earlier version that runs right now.
+        if (flock(earlier.get(), LOCK_EX | LOCK_NB) != 0)
+        {
+            errno = EBUSY;
+            return {};
+        }
+        char first[backupRecordLength];
+        const ssize_t got = ::pread(earlier.get(), first, sizeof first, 0);
+        const std::optional<BackupRecord> record =
+            got > 0 ? parseBackupRecord(std::string_view(first, static_cast<size_t>(got))) : std::nullopt;
+        const unsigned long long bodyOffset = record ? backupRecordLength : 0;
+        const std::optional<TextDigest> body = digestFrom(earlier.get(), bodyOffset);
+        const std::optional<TextDigest> now = digestFrom(file, 0);
+        if (!body || !now)
+            return {};
+        switch (judgeLeftover(record, *body, *now))
+        {
+        case LeftoverBackup::superseded:
+            if (::unlinkat(folder, backupName.c_str(), 0) != 0 || !posix_save::syncFolder(folder))
+                return {};
+            break;
+        case LeftoverBackup::keepsLastWholeText:
+        {
+            KeptText kept;
+            kept.backup = std::move(earlier);
+            kept.bodyOffset = bodyOffset;
+            kept.bodyLength = body->length;
+            kept.record = *record;
+            return kept;
+        }
+        case LeftoverBackup::undecidable:
+            errno = EEXIST;
+            return {};
+        }
     }
-    if (errno != ENOENT)
-        return Descriptor();
+    return makeBackup(folder, backupName, file, old, newText, names);
+}
 
-    std::string temporary;
-    Descriptor copy = posix_save::createPrivateFile(folder, privateMode(old), temporary);
-    if (!copy.valid())
-        return copy;
-    const auto length = static_cast<unsigned long long>(old.st_size);
-    bool kept = reserveSpace(copy.get(), 0, length) && copyFromStart(file, copy.get(), length);
-    if (kept)
-        carryOwnerAndMode(copy.get(), old);
-    kept = kept && ::fsync(copy.get()) == 0;
-    if (kept && temporary.empty())
-    {
-        // Unnamed: its first name is the backup's, which must still be free.
-        char self[64];
-        std::snprintf(self, sizeof self, "/proc/self/fd/%d", copy.get());
-        kept = ::linkat(AT_FDCWD, self, folder, backupName.c_str(), AT_SYMLINK_FOLLOW) == 0;
-#if defined(AT_EMPTY_PATH)
-        if (!kept && errno == ENOENT)
-            kept = ::linkat(copy.get(), "", folder, backupName.c_str(), AT_EMPTY_PATH) == 0;
-#endif
-    }
-    else if (kept)
-    {
-        kept = ::renameat(folder, temporary.c_str(), folder, backupName.c_str()) == 0;
-    }
-    if (kept && posix_save::syncFolder(folder))
-        return copy;
-    if (!temporary.empty())
-        ::unlinkat(folder, temporary.c_str(), 0);
-    ::unlinkat(folder, backupName.c_str(), 0);
-    return Descriptor();
+// Writes the old text back from the backup and syncs it.
+bool restoreOldText(int file, const KeptText& kept)
+{
+    bool failed = false;
+    const unsigned long long copied =
+        copyRange(kept.backup.get(), kept.bodyOffset, file, 0, kept.bodyLength, nullptr, failed);
+    return !failed && copied == kept.bodyLength && ftruncate(file, static_cast<off_t>(kept.bodyLength)) == 0 &&
+           ::fsync(file) == 0;
 }
 
 // Writes the bytes over the existing regular file, its old text kept in a
 // backup beside it until the new text is synced, and written back from it
-// when a step fails.
-bool writeInPlaceWithBackup(int folder, const std::string& name, std::string_view bytes)
+// when a step fails. One save at a time: the save's lock on the file keeps
+// every other save of it out meanwhile.
+bool writeInPlaceWithBackup(int folder, const std::string& name, std::string_view bytes, const SaveNames& names)
 {
     if (posix_save::folderKeepsItsNames(folder))
         return false;
-    posix_save::removeStaleTemporaries(folder);
+    posix_save::removeStaleTemporaries(folder, names);
     Descriptor file(::openat(folder, name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat old;
     const int flags = file.valid() ? fcntl(file.get(), F_GETFL) : -1;
@@ -338,30 +544,60 @@ bool writeInPlaceWithBackup(int folder, const std::string& name, std::string_vie
         return false;
     if (!withinFileSizeLimit(bytes.size()))
         return false;
-
-    const std::string backupName = posix_save::backupNameOf(name);
-    Descriptor backup = keepOldText(folder, backupName, file.get(), old);
-    if (!backup.valid())
-        return false; // the file is untouched
-    struct stat kept;
-    if (fstat(backup.get(), &kept) != 0)
+    if (!posix_save::lockForSaving(file.get()))
+        return false; // another save of this file runs: nothing written
+    // The file as the lock found it: a save that ran meanwhile changed it.
+    if (fstat(file.get(), &old) != 0)
         return false;
 
-    if (writeFromStart(file.get(), bytes, static_cast<unsigned long long>(old.st_size)) && file.closeChecked())
+    const std::string backupName = names.backupNameOf(name);
+    const TextDigest newText = digestOf(bytes);
+    KeptText kept = keepOldText(folder, backupName, file.get(), old, newText, names);
+    if (!kept.backup.valid())
+        return false; // the file is untouched
+    // Nothing is written without the room for all of it. A backup made now
+    // goes again; one taken up stays, the file being a mix as before.
+    const auto dropBackup = [&] {
+        if (kept.madeNow && ::unlinkat(folder, backupName.c_str(), 0) == 0)
+            posix_save::syncFolder(folder);
+    };
+    if (!roomToRewrite(file.get(), static_cast<unsigned long long>(old.st_size), bytes.size()))
     {
-        ::unlinkat(folder, backupName.c_str(), 0);
-        posix_save::syncFolder(folder);
-        return true;
+        dropBackup();
+        return false;
+    }
+    if (!kept.madeNow)
+    {
+        // The leftover now also stands for this save's text, so that a
+        // crash after this text is whole does not take the file for a mix.
+        kept.record.newText = newText;
+        const std::string record = backupRecordLine(kept.record);
+        if (kept.bodyOffset != backupRecordLength ||
+            ::pwrite(kept.backup.get(), record.data(), record.size(), 0) != static_cast<ssize_t>(record.size()) ||
+            ::fsync(kept.backup.get()) != 0)
+            return false; // the file is untouched, the leftover as it was or still judged undecidable
+    }
+
+    size_t reached = 0;
+    if (lseek(file.get(), 0, SEEK_SET) == 0 && writeAll(file.get(), bytes, &reached) &&
+        ftruncate(file.get(), static_cast<off_t>(bytes.size())) == 0 && ::fsync(file.get()) == 0)
+    {
+        // The new text is whole. A backup that cannot be removed is judged
+        // superseded by the next save (its record names this text).
+        kept.backup = Descriptor();
+        const bool closed = file.closeChecked();
+        if (::unlinkat(folder, backupName.c_str(), 0) == 0)
+            posix_save::syncFolder(folder);
+        return closed;
+    }
+    if (reached == 0 && kept.madeNow)
+    {
+        dropBackup(); // not a byte reached the file: it keeps its old text
+        return false;
     }
     // The old text goes back; the backup stays only when that fails too.
-    const bool restored =
-        file.valid() && copyFromStart(backup.get(), file.get(), static_cast<unsigned long long>(kept.st_size)) &&
-        ftruncate(file.get(), kept.st_size) == 0 && ::fsync(file.get()) == 0;
-    if (restored)
-    {
-        ::unlinkat(folder, backupName.c_str(), 0);
+    if (restoreOldText(file.get(), kept) && ::unlinkat(folder, backupName.c_str(), 0) == 0)
         posix_save::syncFolder(folder);
-    }
     return false;
 }
 
@@ -374,21 +610,22 @@ enum class Replaced
 
 // The new content in a private file of the folder, then renamed over the
 // target.
-Replaced replaceAtomically(int folder, const std::string& name, const struct stat* existing, std::string_view bytes)
+Replaced replaceAtomically(int folder, const std::string& name, const struct stat* existing, std::string_view bytes,
+                           const SaveNames& names)
 {
     if (posix_save::folderKeepsItsNames(folder))
         return Replaced::failed;
-    posix_save::removeStaleTemporaries(folder);
+    posix_save::removeStaleTemporaries(folder, names);
 
     std::string temporary;
-    Descriptor file = posix_save::createPrivateFile(folder, existing ? privateMode(*existing) : 0666, temporary);
+    Descriptor file = posix_save::createPrivateFile(folder, existing ? privateMode(*existing) : 0666, names, temporary);
     if (!file.valid())
         return existing && (errno == EACCES || errno == EPERM) ? Replaced::impossible : Replaced::failed;
 
     bool written = writeAll(file.get(), bytes);
     if (written && existing)
         carryOwnerAndMode(file.get(), *existing);
-    written = written && ::fsync(file.get()) == 0 && posix_save::nameTemporary(folder, file.get(), temporary);
+    written = written && ::fsync(file.get()) == 0 && posix_save::nameTemporary(folder, file.get(), names, temporary);
     // A close that fails may have lost written bytes (network file systems
     // report write-back errors there): it fails the save. The lock ends with
     // it; the temporary file's name still shows its maker runs.
@@ -409,7 +646,7 @@ Replaced replaceAtomically(int folder, const std::string& name, const struct sta
     posix_save::syncFolder(folder);
     // A backup left by an interrupted save in place keeps a text older than
     // the one just saved.
-    const std::string backupName = posix_save::backupNameOf(name);
+    const std::string backupName = names.backupNameOf(name);
     Descriptor backup(::openat(folder, backupName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
     if (backup.valid() && !posix_save::lockedByAnother(backup.get()))
         ::unlinkat(folder, backupName.c_str(), 0);
@@ -465,10 +702,10 @@ void closeInputFile(InputFile* file) noexcept
     delete file;
 }
 
-bool replaceFileContent(const FileName& name, std::string_view bytes) noexcept
+bool replaceFileContent(const FileName& name, std::string_view bytes, const SaveNames& names) noexcept
 {
     const std::string& utf8Path = name.utf8;
-    if (!usablePath(utf8Path))
+    if (!usablePath(utf8Path) || !names.usable())
         return false;
     try
     {
@@ -491,16 +728,16 @@ bool replaceFileContent(const FileName& name, std::string_view bytes) noexcept
         if (exists && !S_ISREG(existing.st_mode))
             return writeIntoDevice(folder, target.name, bytes);
         if (exists && existing.st_nlink > 1)
-            return writeInPlaceWithBackup(folder, target.name, bytes);
+            return writeInPlaceWithBackup(folder, target.name, bytes, names);
         if (!withinFileSizeLimit(bytes.size()))
             return false;
 
-        switch (replaceAtomically(folder, target.name, exists ? &existing : nullptr, bytes))
+        switch (replaceAtomically(folder, target.name, exists ? &existing : nullptr, bytes, names))
         {
         case Replaced::done:
             return true;
         case Replaced::impossible:
-            return writeInPlaceWithBackup(folder, target.name, bytes);
+            return writeInPlaceWithBackup(folder, target.name, bytes, names);
         case Replaced::failed:
             break;
         }

@@ -2,6 +2,7 @@
 
 
 #include "LongPathForm.h"
+#include <mpsdk/platform/SaveLock.h>
 #include <mpsdk/platform/TemporaryName.h>
 
 #include <cstdio>
@@ -12,13 +13,17 @@ namespace platform::windows_save
 {
 namespace
 {
-constexpr wchar_t temporaryPrefix[] = L".textfile-save-";
 constexpr wchar_t temporarySuffix[] = L".tmp";
-constexpr size_t prefixLength = sizeof temporaryPrefix / sizeof(wchar_t) - 1;
 constexpr size_t suffixLength = sizeof temporarySuffix / sizeof(wchar_t) - 1;
 constexpr size_t uniqueLength = 16;
-// Room kept for a temporary name beside a path.
-constexpr size_t temporaryRoom = 1 + prefixLength + uniqueLength + suffixLength;
+// Room kept for a temporary name beside a path, whatever its tag.
+constexpr size_t temporaryRoom = 1 + 64 + uniqueLength + suffixLength;
+
+// The tag's ASCII letters as wide units.
+std::wstring wide(const std::string& ascii)
+{
+    return std::wstring(ascii.begin(), ascii.end());
+}
 // 100-nanosecond steps in ten minutes.
 constexpr unsigned long long staleAfter = 10ull * 60 * 10'000'000;
 
@@ -68,7 +73,7 @@ std::wstring folderOf(const std::wstring& path)
     return path.substr(0, separator);
 }
 
-std::wstring freshTemporaryPath(const std::wstring& folder)
+std::wstring freshTemporaryPath(const std::wstring& folder, const SaveNames& names)
 {
     static unsigned long long sequence = 0;
     LARGE_INTEGER now{};
@@ -78,7 +83,7 @@ std::wstring freshTemporaryPath(const std::wstring& folder)
     wchar_t unique[uniqueLength + 1];
     swprintf(unique, uniqueLength + 1, L"%08lx%08lx", static_cast<unsigned long>(GetCurrentProcessId()),
              static_cast<unsigned long>((mixed ^ (mixed >> 32)) & 0xFFFFFFFFu));
-    return joined(folder, std::wstring(temporaryPrefix) + unique + temporarySuffix);
+    return joined(folder, wide(names.temporaryPrefix()) + unique + temporarySuffix);
 }
 
 // An access list granting the process's user alone all access, protected
@@ -112,7 +117,7 @@ struct OwnerOnly
     }
 };
 
-HANDLE createPrivateFile(const std::wstring& folder, bool ownerOnly, std::wstring& path)
+HANDLE createPrivateFile(const std::wstring& folder, bool ownerOnly, const SaveNames& names, std::wstring& path)
 {
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
     // Built once: the process's user does not change.
@@ -120,11 +125,12 @@ HANDLE createPrivateFile(const std::wstring& folder, bool ownerOnly, std::wstrin
     static const bool built = rights.build();
     if (ownerOnly && built)
         attributes.lpSecurityDescriptor = &rights.descriptor;
+
     HANDLE file = INVALID_HANDLE_VALUE;
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < 64 && file == INVALID_HANDLE_VALUE && error == ERROR_FILE_EXISTS; ++attempt)
     {
-        path = freshTemporaryPath(folder);
+        path = freshTemporaryPath(folder, names);
         file = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
         error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
@@ -140,15 +146,46 @@ bool keepFile(HANDLE file)
     return markForDeletion(file, false);
 }
 
-bool isTemporaryName(const std::wstring& name)
+bool removeWhenClosed(HANDLE file)
 {
-    return hasTemporaryPattern<wchar_t>(name, temporaryPrefix, temporarySuffix, uniqueLength);
+    return markForDeletion(file, true);
 }
 
-void removeStaleTemporaries(const std::wstring& folder)
+bool isTemporaryName(const std::wstring& name, const SaveNames& names)
 {
+    return hasTemporaryPattern<wchar_t>(name, wide(names.temporaryPrefix()), temporarySuffix, uniqueLength);
+}
+
+bool lockForSaving(HANDLE file)
+{
+    const ULONGLONG start = GetTickCount64();
+    for (;;)
+    {
+        OVERLAPPED range{};
+        range.Offset = static_cast<DWORD>(saveLockOffset & 0xFFFFFFFFu);
+        range.OffsetHigh = static_cast<DWORD>(saveLockOffset >> 32);
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                       static_cast<DWORD>(saveLockLength), 0, &range))
+            return true;
+        const DWORD error = GetLastError();
+        if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION)
+            return true; // no locks here: the backup opened without sharing is the only guard
+        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING)
+            return false;
+        if (GetTickCount64() - start >= static_cast<ULONGLONG>(saveLockWaitMilliseconds))
+        {
+            SetLastError(ERROR_LOCK_VIOLATION);
+            return false;
+        }
+        Sleep(5);
+    }
+}
+
+void removeStaleTemporaries(const std::wstring& folder, const SaveNames& names)
+{
+    const std::wstring prefix = wide(names.temporaryPrefix());
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(joined(folder, std::wstring(temporaryPrefix) + L"*" + temporarySuffix).c_str(), &found);
+    const HANDLE search = FindFirstFileW(joined(folder, prefix + L"*" + temporarySuffix).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     FILETIME now;
@@ -156,9 +193,9 @@ void removeStaleTemporaries(const std::wstring& folder)
     do
     {
         const std::wstring name = found.cFileName;
-        if (!isTemporaryName(name) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        if (!isTemporaryName(name, names) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
-        const auto maker = static_cast<DWORD>(std::wcstoul(name.substr(prefixLength, 8).c_str(), nullptr, 16));
+        const auto maker = static_cast<DWORD>(std::wcstoul(name.substr(prefix.size(), 8).c_str(), nullptr, 16));
         const bool old = asNumber(now) > asNumber(found.ftLastWriteTime) + staleAfter;
         // A save still running holds its file open without sharing: the
         // delete then fails and the file stays.
@@ -168,10 +205,10 @@ void removeStaleTemporaries(const std::wstring& folder)
     FindClose(search);
 }
 
-std::wstring backupPathOf(const std::wstring& file)
+std::wstring backupPathOf(const std::wstring& file, const SaveNames& names)
 {
     const size_t separator = file.find_last_of(L"\\/");
     const size_t start = separator == std::wstring::npos ? 0 : separator + 1;
-    return file.substr(0, start) + L"." + file.substr(start) + L".textfile-backup";
+    return file.substr(0, start) + L"." + file.substr(start) + L"." + wide(names.tag) + L"-backup";
 }
 } // namespace platform::windows_save

@@ -52,8 +52,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <mpsdk/platform/BackupRecord.h>
 
 #include "SaveTemporaries.h"
 
@@ -115,6 +118,30 @@ bool writeTextThrough(HANDLE handle, std::string_view bytes, bool diskFile)
     return std::fclose(stream) == 0 && written;
 }
 
+// The file a name leads to, links followed: a symbolic link (a reparse
+// point, or a Unix link as Wine shows it) stays, and the file it leads to
+// is the one replaced. A name that leads to no file yet is kept.
+std::wstring finalPathOf(const std::wstring& path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), 0, shareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                    nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return path;
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+    if (length >= final.size())
+    {
+        final.resize(length + 1);
+        length = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+    }
+    const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    if (!disk || length == 0 || length >= final.size())
+        return path;
+    final.resize(length);
+    return final;
+}
+
 // The target as it is now: whether it exists, whether it may be replaced
 // by another file, or is a folder.
 enum class TargetKind
@@ -165,23 +192,6 @@ TargetKind kindOf(const std::wstring& target)
     return kind;
 }
 
-// Copies everything from one handle's position on to the other's.
-bool copyAll(HANDLE from, HANDLE to)
-{
-    std::vector<char> buffer(1 << 20);
-    for (;;)
-    {
-        DWORD got = 0;
-        if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
-            return false;
-        if (got == 0)
-            return true;
-        DWORD written = 0;
-        if (!WriteFile(to, buffer.data(), got, &written, nullptr) || written != got)
-            return false;
-    }
-}
-
 bool rewind(HANDLE file)
 {
     LARGE_INTEGER start{};
@@ -196,35 +206,173 @@ HANDLE duplicateOf(HANDLE file)
     return copy;
 }
 
-// The backup that keeps a file's old text while it is written in place,
-// open for reading: one an interrupted save left (it holds the text that
-// save found, the last one saved whole), or a new copy of the file, flushed.
-HANDLE keepOldText(HANDLE file, const std::wstring& target, const std::wstring& backupPath)
+bool readAt(HANDLE file, unsigned long long offset, char* buffer, DWORD size, DWORD& got)
+{
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    got = 0;
+    return ReadFile(file, buffer, size, &got, &at) || GetLastError() == ERROR_HANDLE_EOF;
+}
+
+bool writeAt(HANDLE file, unsigned long long offset, const char* bytes, DWORD size)
+{
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD written = 0;
+    return WriteFile(file, bytes, size, &written, &at) && written == size;
+}
+
+// Copies everything from an offset of one file on (to its end) to an
+// offset of another, feeding the digester where one is given; with no
+// destination, only digests. Answers the bytes copied, or nothing when a
+// call failed.
+std::optional<unsigned long long> copyFrom(HANDLE from, unsigned long long fromOffset, HANDLE to,
+                                           unsigned long long toOffset, TextDigester* digester)
+{
+    std::vector<char> buffer(1 << 20);
+    unsigned long long done = 0;
+    for (;;)
+    {
+        DWORD got = 0;
+        if (!readAt(from, fromOffset + done, buffer.data(), static_cast<DWORD>(buffer.size()), got))
+            return std::nullopt;
+        if (got == 0)
+            return done;
+        if (to != INVALID_HANDLE_VALUE && !writeAt(to, toOffset + done, buffer.data(), got))
+            return std::nullopt;
+        if (digester)
+            digester->add(buffer.data(), got);
+        done += got;
+    }
+}
+
+// The digest of the bytes as a text-mode write puts them on disk: each LF
+// as CR LF.
+TextDigest onDiskDigest(std::string_view bytes)
+{
+    TextDigester digester;
+    size_t from = 0;
+    for (size_t lf = bytes.find('\n'); lf != std::string_view::npos; lf = bytes.find('\n', from))
+    {
+        digester.add(bytes.substr(from, lf - from));
+        digester.add("\r\n");
+        from = lf + 1;
+    }
+    digester.add(bytes.substr(from));
+    return digester.result();
+}
+
+// The old text a save in place keeps while it writes: in a backup beside the
+// file, open without any sharing for as long as the save runs (so another
+// save takes it for live, never for a leftover), the old text from
+// bodyOffset on. madeNow tells a backup this save made from a leftover it
+// took up.
+struct KeptText
+{
+    HANDLE backup = INVALID_HANDLE_VALUE;
+    unsigned long long bodyOffset = 0;
+    unsigned long long bodyLength = 0;
+    bool madeNow = false;
+    BackupRecord record;
+};
+
+constexpr DWORD backupAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
+
+// A new backup of the file's content, with its record, created exclusively
+// under its own name and flushed. A save killed while it is written leaves
+// it incomplete beside an untouched file, which the next save finds
+// superseded.
+KeptText makeBackup(HANDLE file, const std::wstring& backupPath, const TextDigest& newText)
+{
+    KeptText kept;
+    const HANDLE copy = CreateFileW(backupPath.c_str(), backupAccess, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr);
+    if (copy == INVALID_HANDLE_VALUE)
+        return kept;
+    TextDigester digester;
+    const std::optional<unsigned long long> copied = copyFrom(file, 0, copy, backupRecordLength, &digester);
+    kept.record = {digester.result(), newText};
+    const std::string record = backupRecordLine(kept.record);
+    if (!copied || !writeAt(copy, 0, record.data(), static_cast<DWORD>(record.size())) || !FlushFileBuffers(copy))
+    {
+        const DWORD error = GetLastError();
+        windows_save::removeWhenClosed(copy);
+        CloseHandle(copy);
+        SetLastError(error);
+        return kept;
+    }
+    kept.backup = copy;
+    kept.bodyOffset = backupRecordLength;
+    kept.bodyLength = *copied;
+    kept.madeNow = true;
+    return kept;
+}
+
+// The backup that keeps a file's old text while it is written in place. A
+// backup found beside the file that opens without sharing is a leftover
+// (one another save holds cannot be opened so: that save runs, and this one
+// stops), judged by its record against the file as it is now: a file that
+// holds a whole text needs nothing from it; a file that is a mix keeps it,
+// its old text being the last whole one; one that cannot be judged stays
+// untouched and the save writes nothing.
+KeptText keepOldText(HANDLE file, const std::wstring& backupPath, const TextDigest& newText)
 {
     const HANDLE earlier =
-        CreateFileW(backupPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (earlier != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND)
-        return earlier;
-
-    std::wstring temporary;
-    const HANDLE copy = windows_save::createPrivateFile(folderOf(target), true, temporary);
-    if (copy == INVALID_HANDLE_VALUE)
-        return INVALID_HANDLE_VALUE;
-    const bool kept = rewind(file) && copyAll(file, copy) && FlushFileBuffers(copy) && windows_save::keepFile(copy);
-    CloseHandle(copy);
-    if (!kept || !MoveFileExW(temporary.c_str(), backupPath.c_str(), MOVEFILE_WRITE_THROUGH))
+        CreateFileW(backupPath.c_str(), backupAccess, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (earlier == INVALID_HANDLE_VALUE)
     {
-        DeleteFileW(temporary.c_str());
-        return INVALID_HANDLE_VALUE;
+        if (GetLastError() != ERROR_FILE_NOT_FOUND)
+            return {}; // held by a save that runs (a sharing violation), or not to be opened
+        return makeBackup(file, backupPath, newText);
     }
-    return CreateFileW(backupPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    char first[backupRecordLength];
+    DWORD got = 0;
+    const bool readable = readAt(earlier, 0, first, sizeof first, got);
+    const std::optional<BackupRecord> record =
+        readable ? parseBackupRecord(std::string_view(first, got)) : std::nullopt;
+    const unsigned long long bodyOffset = record ? backupRecordLength : 0;
+    TextDigester body;
+    TextDigester now;
+    const auto bodyLength = copyFrom(earlier, bodyOffset, INVALID_HANDLE_VALUE, 0, &body);
+    const bool fileRead = copyFrom(file, 0, INVALID_HANDLE_VALUE, 0, &now).has_value();
+    const LeftoverBackup verdict = readable && bodyLength && fileRead
+                                       ? judgeLeftover(record, body.result(), now.result())
+                                       : LeftoverBackup::undecidable;
+    if (verdict == LeftoverBackup::keepsLastWholeText)
+    {
+        KeptText kept;
+        kept.backup = earlier;
+        kept.bodyOffset = bodyOffset;
+        kept.bodyLength = *bodyLength;
+        kept.record = *record;
+        return kept;
+    }
+    const bool removed = verdict == LeftoverBackup::superseded && windows_save::removeWhenClosed(earlier);
+    CloseHandle(earlier);
+    if (!removed)
+    {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return {};
+    }
+    return makeBackup(file, backupPath, newText);
+}
+
+// Whether the disk has room for bytes more.
+bool freeSpaceFor(const std::wstring& target, unsigned long long bytes)
+{
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(folderOf(target).c_str(), &available, nullptr, nullptr))
+        return true; // not known: the writes themselves check
+    return available.QuadPart >= bytes;
 }
 
 // Writes the bytes into the existing file or device. A disk file keeps its
 // old text in a backup until the new text is flushed, and gets it back from
-// there when a step fails.
-bool writeInPlace(const std::wstring& target, std::string_view bytes)
+// there when a step fails. One save at a time: the save's lock on the file
+// keeps every other save of it out meanwhile.
+bool writeInPlace(const std::wstring& target, std::string_view bytes, const SaveNames& names)
 {
     const HANDLE file = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -244,27 +392,62 @@ bool writeInPlace(const std::wstring& target, std::string_view bytes)
     }
     if (GetFileType(file) != FILE_TYPE_DISK)
         return writeTextThrough(file, bytes, false);
-
-    const std::wstring backupPath = windows_save::backupPathOf(target);
-    const HANDLE backup = keepOldText(file, target, backupPath);
-    const HANDLE kept = backup == INVALID_HANDLE_VALUE ? INVALID_HANDLE_VALUE : duplicateOf(file);
-    if (kept == INVALID_HANDLE_VALUE || !rewind(file))
+    if (!windows_save::lockForSaving(file))
     {
-        if (kept != INVALID_HANDLE_VALUE)
-            CloseHandle(kept);
-        if (backup != INVALID_HANDLE_VALUE)
-            CloseHandle(backup);
+        CloseHandle(file);
+        return false; // another save of this file runs: nothing written
+    }
+
+    const TextDigest newText = onDiskDigest(bytes);
+    const std::wstring backupPath = windows_save::backupPathOf(target, names);
+    KeptText kept = keepOldText(file, backupPath, newText);
+    // The stream closes its handle; this one keeps the file for writing back.
+    const HANDLE again = kept.backup == INVALID_HANDLE_VALUE ? INVALID_HANDLE_VALUE : duplicateOf(file);
+    const auto dropBackup = [&] {
+        if (kept.madeNow)
+            windows_save::removeWhenClosed(kept.backup);
+        CloseHandle(kept.backup);
+    };
+    LARGE_INTEGER oldSize{};
+    // Nothing is written without the room for all of it. A leftover taken up
+    // then names this save's text, so that a crash after the text is whole
+    // does not take the file for a mix.
+    bool ready = again != INVALID_HANDLE_VALUE && GetFileSizeEx(file, &oldSize) &&
+                 (newText.length <= static_cast<unsigned long long>(oldSize.QuadPart) ||
+                  freeSpaceFor(target, newText.length - static_cast<unsigned long long>(oldSize.QuadPart)));
+    if (ready && !kept.madeNow)
+    {
+        kept.record.newText = newText;
+        const std::string record = backupRecordLine(kept.record);
+        ready = kept.bodyOffset == backupRecordLength &&
+                writeAt(kept.backup, 0, record.data(), static_cast<DWORD>(record.size())) &&
+                FlushFileBuffers(kept.backup);
+    }
+    if (!ready || !rewind(file))
+    {
+        if (again != INVALID_HANDLE_VALUE)
+            CloseHandle(again);
+        if (kept.backup != INVALID_HANDLE_VALUE)
+            dropBackup();
         CloseHandle(file);
         return false; // the file is untouched
     }
+    // The lock stays with the duplicate while the stream writes.
     const bool written = writeTextThrough(file, bytes, true);
     // Written whole, or the old text back whole: the backup goes.
-    const bool whole = written || (rewind(kept) && rewind(backup) && copyAll(backup, kept) && SetEndOfFile(kept) &&
-                                   FlushFileBuffers(kept));
-    CloseHandle(kept);
-    CloseHandle(backup);
+    bool whole = written;
+    if (!written)
+    {
+        const auto copied = copyFrom(kept.backup, kept.bodyOffset, again, 0, nullptr);
+        LARGE_INTEGER end{};
+        end.QuadPart = static_cast<LONGLONG>(kept.bodyLength);
+        whole = copied && *copied == kept.bodyLength && SetFilePointerEx(again, end, nullptr, FILE_BEGIN) &&
+                SetEndOfFile(again) && FlushFileBuffers(again);
+    }
     if (whole)
-        DeleteFileW(backupPath.c_str());
+        windows_save::removeWhenClosed(kept.backup);
+    CloseHandle(kept.backup);
+    CloseHandle(again);
     return written;
 }
 
@@ -273,9 +456,9 @@ bool writeInPlace(const std::wstring& target, std::string_view bytes)
 // while another program still holds the old file. When the replace moved
 // the old file to the backup name but could not move the new one in, the
 // old file gets its name back.
-bool replaceKeepingAttributes(const std::wstring& target, const std::wstring& replacement)
+bool replaceKeepingAttributes(const std::wstring& target, const std::wstring& replacement, const SaveNames& names)
 {
-    const std::wstring backup = windows_save::freshTemporaryPath(folderOf(target));
+    const std::wstring backup = windows_save::freshTemporaryPath(folderOf(target), names);
     if (ReplaceFileW(target.c_str(), replacement.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                      nullptr))
     {
@@ -304,12 +487,12 @@ enum class Replaced
     impossible, // refused by another program's sharing or by the folder
 };
 
-Replaced replaceAtomically(const std::wstring& target, bool exists, std::string_view bytes)
+Replaced replaceAtomically(const std::wstring& target, bool exists, std::string_view bytes, const SaveNames& names)
 {
     const std::wstring folder = folderOf(target);
-    windows_save::removeStaleTemporaries(folder);
+    windows_save::removeStaleTemporaries(folder, names);
     std::wstring temporary;
-    const HANDLE handle = windows_save::createPrivateFile(folder, exists, temporary);
+    const HANDLE handle = windows_save::createPrivateFile(folder, exists, names, temporary);
     if (handle == INVALID_HANDLE_VALUE)
         return exists && GetLastError() == ERROR_ACCESS_DENIED ? Replaced::impossible : Replaced::failed;
     // The stream closes its handle; this one keeps the file (and its
@@ -339,7 +522,7 @@ Replaced replaceAtomically(const std::wstring& target, bool exists, std::string_
             SetFileAttributesW(target.c_str(), (now & ~carried) | (oldAttributes & carried));
         return Replaced::done;
     };
-    if (exists && replaceKeepingAttributes(target, temporary))
+    if (exists && replaceKeepingAttributes(target, temporary, names))
         return carryAttributes();
     if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return carryAttributes();
@@ -395,13 +578,14 @@ void closeInputFile(InputFile* file) noexcept
     delete file;
 }
 
-bool replaceFileContent(const FileName& name, std::string_view bytes) noexcept
+bool replaceFileContent(const FileName& name, std::string_view bytes, const SaveNames& names) noexcept
 {
     try
     {
         std::wstring target;
-        if (!widePathOf(name, target))
+        if (!names.usable() || !widePathOf(name, target))
             return false;
+        target = finalPathOf(target);
         const TargetKind kind = kindOf(target);
         switch (kind)
         {
@@ -410,17 +594,17 @@ bool replaceFileContent(const FileName& name, std::string_view bytes) noexcept
         case TargetKind::unknown:
             return false;
         case TargetKind::inPlaceOnly:
-            return writeInPlace(target, bytes);
+            return writeInPlace(target, bytes, names);
         case TargetKind::missing:
         case TargetKind::replaceable:
             break;
         }
-        switch (replaceAtomically(target, kind == TargetKind::replaceable, bytes))
+        switch (replaceAtomically(target, kind == TargetKind::replaceable, bytes, names))
         {
         case Replaced::done:
             return true;
         case Replaced::impossible:
-            return writeInPlace(target, bytes);
+            return writeInPlace(target, bytes, names);
         case Replaced::failed:
             break;
         }

@@ -6,6 +6,7 @@
 #include "OptionValues.h"
 #include "TextFilePins.h"
 #include "driving/StepRunner.h"
+#include "rendering/DrawingCommandLine.h"
 #include "workbench/PanelPins.h"
 #include "rendering/DriveSteps.h"
 #include <mpsdk/host/HostError.h>
@@ -20,8 +21,9 @@ namespace
 constexpr const char* usage = "Usage: module-host drive MODULE --class ID [--subtype N] [OPTION]... [STEP]...";
 
 constexpr const char* help =
-    "Create an object of the module's class, attach the host, and run the steps on\n"
-    "its pins, by pin index, in order.\n"
+    "Create an object of the module's class (of either generation, a drawing object\n"
+    "too), attach the host, and run the steps on its pins, by pin index, in order.\n"
+    "A composited drawing object is placed at WxH pixels first.\n"
     "\n"
     "Steps:\n"
     "  send PIN int|bool|text VALUE    deliver a value to the pin, then announce it\n"
@@ -29,6 +31,8 @@ constexpr const char* help =
     "  expect PIN int|bool|text VALUE  fail unless the last value the module sent on\n"
     "                                  the pin is this one\n"
     "  print PIN                       print the last value the module sent on the pin\n"
+    "  pointer down|move|up X Y        the pointer at (X, Y) of a composited drawing\n"
+    "                                  object; the left button is held from down to up\n"
     "\n"
     "Options:\n"
     "      --class ID          the class to create (required)\n"
@@ -41,10 +45,13 @@ constexpr const char* help =
     "                          a dialog with no answer left is cancelled\n"
     "      --resources DIR     resolve a resource of type \"Text\" named NAME to the\n"
     "                          full path of DIR/NAME when that file exists\n"
+    "      --size WxH          where a composited drawing object is placed, each side\n"
+    "                          1 to 16384 (default 100x100)\n"
     "      --pin N:KIND[:NAME] show pin N's values as KIND (int, bool or text) in\n"
     "                          the trace and in print, named NAME\n"
     "      --trace             show each value the module sends (pin index, kind,\n"
-    "                          value) and each host call, on standard error\n"
+    "                          value), each call into the module with its answer\n"
+    "                          and each host call, on standard error\n"
     "  -h, --help              show this help and exit\n"
     "\n"
     "A pin's kind in the trace is the one declared with --pin, else the kind of the\n"
@@ -61,6 +68,7 @@ struct DriveLine
     std::vector<std::pair<int32_t, std::string>> dialogAnswers; // kind, file
     std::vector<DeclaredPin> pins;
     std::optional<std::string> script;
+    MpSize size{100, 100};
     bool trace = false;
     std::vector<DriveStep> steps;
 };
@@ -75,8 +83,6 @@ DriveLine parse(const std::vector<std::string>& arguments)
         if (commandSeen && !line.settings.module.empty() && startsStep(arguments, i))
         {
             line.steps.push_back(takeStep(arguments, i));
-            if (std::holds_alternative<PointerStep>(line.steps.back()))
-                throw UsageError("drive: the step 'pointer' goes with render and show");
             continue;
         }
         if (argument == "-h" || argument == "--help")
@@ -97,6 +103,8 @@ DriveLine parse(const std::vector<std::string>& arguments)
             line.pins.push_back(declaredPin(*pin));
         else if (auto script = optionValue(arguments, i, "--script"))
             line.script = std::move(script);
+        else if (auto size = optionValue(arguments, i, "--size"))
+            line.size = sizeValue(*size);
         else if (!argument.empty() && argument[0] == '-')
             throw UsageError("drive: unknown option '" + argument + "'");
         else if (!commandSeen)
@@ -104,7 +112,7 @@ DriveLine parse(const std::vector<std::string>& arguments)
         else if (line.settings.module.empty())
             line.settings.module = argument;
         else
-            throw UsageError("drive: unknown step '" + argument + "' (send, update, expect or print)");
+            throw UsageError("drive: unknown step '" + argument + "' (send, update, expect, print or pointer)");
         ++i;
     }
     if (line.help)
@@ -116,22 +124,9 @@ DriveLine parse(const std::vector<std::string>& arguments)
     return line;
 }
 
-// The object of a drive session, as the steps act on it.
-class SessionTarget final : public StepTarget
-{
-public:
-    explicit SessionTarget(GuiObject& driven) : object(driven) {}
-    void deliver(int32_t pin, const std::string& rawValue) override { object.deliver(pin, rawValue); }
-    void update(int32_t pin) override { object.update(pin); }
-    void pointer(const PointerStep&) override { throw UsageError("drive: the step 'pointer' goes with render and show"); }
-
-private:
-    GuiObject& object;
-};
-
 int drive(const DriveLine& line)
 {
-    const std::vector<DriveStep> steps = withScriptSteps(line.script, line.steps, "drive");
+    const std::vector<DriveStep> steps = withScriptSteps(line.script, line.steps);
 
     Trace trace(std::cerr, line.trace);
     PinRecorder pins(trace);
@@ -144,7 +139,10 @@ int drive(const DriveLine& line)
         dialogs.confirmNext(kind, fullPathOf(file));
 
     ModuleSession session(line.settings, pins, dialogs, trace);
-    SessionTarget target(session.object());
+    // A composited object takes the pointer within its rectangle.
+    if (session.object().drawing() == GuiObject::Drawing::Composited)
+        session.object().place(line.size);
+    ObjectSteps target(session.object());
     runSteps(steps, target, pins, trace, std::cout);
     session.finish();
     return 0;

@@ -53,18 +53,23 @@ std::optional<PinKind> kindNamed(const std::string& name)
     return std::nullopt;
 }
 
-std::vector<DriveStep> withScriptSteps(const std::optional<std::string>& script, std::vector<DriveStep> steps,
-                                       const char* refusesPointer)
+std::vector<DriveStep> withScriptSteps(const std::optional<std::string>& script, std::vector<DriveStep> steps)
 {
     if (!script)
         return steps;
     std::vector<DriveStep> all = scriptSteps(readScript(*script), *script);
-    if (refusesPointer)
-        for (const DriveStep& step : all)
-            if (std::holds_alternative<PointerStep>(step))
-                throw UsageError(*script + ": the step 'pointer' goes with render and show");
     all.insert(all.end(), steps.begin(), steps.end());
     return all;
+}
+
+void ObjectSteps::pointer(const PointerStep& step)
+{
+    static const PointerAction actions[] = {PointerAction::Down, PointerAction::Move, PointerAction::Up};
+    if (step.action == PointerStep::down)
+        held = MP_POINTER_LEFT;
+    else if (step.action == PointerStep::up)
+        held = 0;
+    object.pointer(actions[step.action], held, step.x, step.y);
 }
 
 void runSteps(const std::vector<DriveStep>& steps, StepTarget& target, PinRecorder& pins, Trace& trace,

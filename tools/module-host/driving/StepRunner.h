@@ -4,6 +4,8 @@
 // same way for each command: send records the kind sent and delivers the
 // value, update announces the pin alone, print writes the last value the
 // module sent on the pin, expect compares it, pointer moves the pointer.
+// The object is the host kit's GuiObject, of any kind; show's windowed
+// object takes the pointer as window messages instead.
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +15,7 @@
 
 #include "HostKit.h"
 #include "rendering/DriveSteps.h"
+#include <mpsdk/host/GuiObject.h>
 #include <mpsdk/host/PinRecorder.h>
 #include <mpsdk/host/Trace.h>
 
@@ -31,15 +34,29 @@ public:
     virtual void pointer(const PointerStep& step) = 0;
 };
 
+// The steps on a GUI object of either generation: values through its pins,
+// the pointer to a composited object with the left button held from a down
+// to its up. A pointer step on an object that is not composited throws
+// HostError.
+class ObjectSteps final : public StepTarget
+{
+public:
+    explicit ObjectSteps(GuiObject& driven) : object(driven) {}
+    void deliver(int32_t pin, const std::string& rawValue) override { object.deliver(pin, rawValue); }
+    void update(int32_t pin) override { object.update(pin); }
+    void pointer(const PointerStep& step) override;
+
+private:
+    GuiObject& object;
+    int32_t held = 0;
+};
+
 // The pin kind named on the command line: "int", "bool" or "text".
 std::optional<PinKind> kindNamed(const std::string& name);
 
 // The steps of the --script file, if any, followed by those of the command
-// line. A command that has no pointer names it in refusesPointer ("drive");
-// a pointer step in the script is then a UsageError. Throws HostError when
-// the file cannot be read.
-std::vector<DriveStep> withScriptSteps(const std::optional<std::string>& script, std::vector<DriveStep> steps,
-                                       const char* refusesPointer);
+// line. Throws HostError when the file cannot be read.
+std::vector<DriveStep> withScriptSteps(const std::optional<std::string>& script, std::vector<DriveStep> steps);
 
 // Runs the steps in order, each traced first. pins holds what the module
 // sent; print writes on out; an expect that is not met throws HostError

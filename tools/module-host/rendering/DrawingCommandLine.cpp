@@ -16,6 +16,17 @@ bool takesValue(const std::string& argument)
            argument == "--open" || argument == "--save" || argument == "--resources";
 }
 
+// The picture option of the command at arguments[i], if it is one.
+std::optional<std::string> pictureOption(const std::vector<std::string>& arguments, size_t& i, bool render)
+{
+    if (!render)
+        return optionValue(arguments, i, "--screenshot");
+    if (auto shortForm = optionValue(arguments, i, "-o"))
+        return shortForm;
+    return optionValue(arguments, i, "--output");
+}
+} // namespace
+
 MpSize sizeValue(const std::string& text)
 {
     const size_t cross = text.find('x');
@@ -28,17 +39,6 @@ MpSize sizeValue(const std::string& text)
     }
     throw UsageError("--size needs WxH, each from 1 to 16384, not '" + text + "'");
 }
-
-// The picture option of the command at arguments[i], if it is one.
-std::optional<std::string> pictureOption(const std::vector<std::string>& arguments, size_t& i, bool render)
-{
-    if (!render)
-        return optionValue(arguments, i, "--screenshot");
-    if (auto shortForm = optionValue(arguments, i, "-o"))
-        return shortForm;
-    return optionValue(arguments, i, "--output");
-}
-} // namespace
 
 DrawingCommandLine DrawingCommandLine::parse(const std::vector<std::string>& arguments, const std::string& command)
 {

@@ -43,6 +43,9 @@ struct DrawingCommandLine
     static DrawingCommandLine parse(const std::vector<std::string>& arguments, const std::string& command);
 };
 
+// A --size value: WxH, each side 1 to 16384. Throws UsageError.
+MpSize sizeValue(const std::string& text);
+
 // Whether the first operand of the command line is command.
 bool isDrawingCommand(const std::vector<std::string>& arguments, const std::string& command);
 } // namespace module_host

@@ -6,6 +6,7 @@
 
 #include "HostKit.h"
 #include <mpsdk/host/HostError.h>
+#include <mpsdk/host/GuiObject.h>
 #include "OptionValues.h"
 #include <mpsdk/host/PinWireForm.h>
 #include <mpsdk/host/TextEncoding.h>
@@ -184,7 +185,7 @@ std::string stepText(const DriveStep& step)
         return "print " + std::to_string(print->pin);
     const auto& pointer = std::get<PointerStep>(step);
     static const char* const actions[] = {"down", "move", "up"};
-    return std::string("pointer ") + actions[pointer.action] + " " + std::to_string(pointer.x) + " " +
-           std::to_string(pointer.y);
+    return std::string("pointer ") + actions[pointer.action] + " " + coordinateText(pointer.x) + " " +
+           coordinateText(pointer.y);
 }
 } // namespace module_host

@@ -3,18 +3,17 @@
 #include <iostream>
 #include <optional>
 
-#include "CompositedHost.h"
-#include "CompositedObject.h"
 #include "DrawingCommandLine.h"
+#include "DrawingSession.h"
+#include "SentValues.h"
 #include "driving/StepRunner.h"
 #include "HostKit.h"
 #include <mpsdk/host/HostError.h>
-#include <mpsdk/host/ModuleFactory.h>
-#include <mpsdk/host/ModuleLibrary.h>
+#include <mpsdk/host/ModuleSession.h>
 #include <mpsdk/host/ResultText.h>
 #include <mpsdk/host/TextEncoding.h>
 #include <mpsdk/host/Trace.h>
-#include "render/CheckedDrawingContext.h"
+#include <mpsdk/render/CheckedDrawingContext.h>
 #if defined(MPSDK_RENDER_WITH_CAIRO)
 #include "render/CairoBackend.h"
 #elif defined(MPSDK_RENDER_WITH_GDIPLUS)
@@ -55,28 +54,6 @@ constexpr const char* help =
     "Calls the drawing context refused are listed on standard error.\n"
     "Exit status: 0 on success, 1 when the run failed, 2 on wrong arguments.\n";
 
-// The composited object as the steps act on it; the left button is held
-// from a pointer down to its up.
-class CompositedTarget final : public StepTarget
-{
-public:
-    explicit CompositedTarget(CompositedObject& drawn) : object(drawn) {}
-    void deliver(int32_t pin, const std::string& rawValue) override { object.deliver(pin, rawValue); }
-    void update(int32_t pin) override { object.update(pin); }
-    void pointer(const PointerStep& step) override
-    {
-        if (step.action == PointerStep::down)
-            held = MP_POINTER_LEFT;
-        else if (step.action == PointerStep::up)
-            held = 0;
-        object.pointer(step.action, held, step.x, step.y);
-    }
-
-private:
-    CompositedObject& object;
-    int32_t held = 0;
-};
-
 [[maybe_unused]] void reportRefusals(const mpsdk_render::CheckedDrawingContext& context)
 {
     constexpr size_t shown = 20;
@@ -107,35 +84,31 @@ void writePicture(PictureBackend& picture, const std::string& path)
 
 int render(const DrawingCommandLine& options)
 {
-    const std::vector<DriveStep> steps = withScriptSteps(options.script, options.steps, nullptr);
-    Trace trace(std::cerr, options.trace);
-    CompositedHost host(trace);
-    ModuleLibrary library(options.module);
-    int32_t remaining = 0;
-    {
-        ModuleFactory factory(library.factoryEntry());
-        CompositedObject object(factory.create(options.classId.c_str(), options.subType, host.asUnknown()), trace);
-        object.attach(host.asUnknown());
-        object.place(*options.size);
-        CompositedTarget target(object);
-        runSteps(steps, target, host.sentValues().perPin(), trace, std::cout);
+    DrawingSession run(options);
+    ModuleSession& session = run.session;
+    GuiObject& object = session.object();
+    if (object.drawing() != GuiObject::Drawing::Composited)
+        throw HostError(object.drawing() == GuiObject::Drawing::Windowed
+                            ? "the object opens a window of its own (IMpGraphicsWinGdi): module-host show shows "
+                              "it, on Windows"
+                            : "the object is no composited drawing object: it answers no ISeGraphicsComposited");
+    object.place(*options.size);
+    ObjectSteps target(object);
+    runSteps(run.steps, target, run.pins, run.trace, std::cout);
 
-        PictureBackend picture(options.size->width, options.size->height);
-        mpsdk_render::CheckedDrawingContext context(picture);
-        context.beginDraw();
-        const int32_t drawn = object.draw(context.forModule());
-        context.endDraw();
-        reportRefusals(context);
-        if (drawn != gmpi::MpResultOk)
-            throw HostError("the object failed to draw: draw answered " + resultText(drawn));
-        remaining = object.releaseAll();
-        writePicture(picture, *options.picture);
-    }
-    for (const SentValue& value : host.sentValues().inOrder())
+    PictureBackend picture(options.size->width, options.size->height);
+    mpsdk_render::CheckedDrawingContext context(picture);
+    context.beginDraw();
+    const int32_t drawn = object.draw(context.forModule());
+    context.endDraw();
+    reportRefusals(context);
+    if (drawn != gmpi::MpResultOk)
+        throw HostError("the object failed to draw: draw answered " + resultText(drawn) +
+                        session.calls().moduleSays());
+    session.finish();
+    writePicture(picture, *options.picture);
+    for (const PinRecorder::Sent& value : run.pins.inOrder())
         std::cout << sentValueText(value) << '\n';
-    if (remaining != 0)
-        trace.line("host: leak: the object still counts " + std::to_string(remaining) +
-                   " references after the host gave back its own");
     return 0;
 }
 #else

@@ -1,26 +1,10 @@
 #include "SentValues.h"
 
 #include <mpsdk/host/PinWireForm.h>
-#include <mpsdk/interfaces/ResultCodes.h>
 
 namespace module_host
 {
-int32_t SentValues::write(int32_t pinIndex, int32_t size, const void* data)
-{
-    if (size < 0 || (size > 0 && data == nullptr))
-    {
-        trace.line("host: writePinValue(" + std::to_string(pinIndex) + ") with an unreadable value of " +
-                   std::to_string(size) + " bytes");
-        return gmpi::MpResultFail;
-    }
-    SentValue value{pinIndex, std::string(static_cast<const char*>(data), static_cast<size_t>(size))};
-    trace.line(sentValueText(value));
-    pins.record(pinIndex, size, data);
-    sent.push_back(std::move(value));
-    return gmpi::MpResultOk;
-}
-
-std::string sentValueText(const SentValue& value)
+std::string sentValueText(const PinRecorder::Sent& value)
 {
     const std::string pin = "pin " + std::to_string(value.pin) + " ";
     if (value.bytes.size() == 4)

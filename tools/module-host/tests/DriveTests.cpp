@@ -126,6 +126,56 @@ TEST_F(Drive, TextFileDialogsAreAnsweredAsTold)
     EXPECT_EQ(cancelled.out, "pin 0 nothing sent\n");
 }
 
+// A first-generation drawing object is driven like any other: the level
+// example placed at --size, its pin by value and by the pointer.
+TEST_F(Drive, DrivesACompositedDrawingObjectByPinAndPointer)
+{
+    const ToolResult sent = drive(LEVEL_MODULE, "Orvik-Level", {"send", "0", "int", "30", "print", "0"});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err;
+    EXPECT_EQ(sent.out, "pin 0 nothing sent\n") << "a value the host sent is not sent back";
+
+    // Pressed and released at 84 of 160 pixels: level 47, as render finds it.
+    const ToolResult pressed = drive(LEVEL_MODULE, "Orvik-Level",
+                                     {"--size", "48x160", "pointer", "down", "20", "84", "pointer", "up", "20", "84",
+                                      "expect", "0", "int", "47", "--trace"});
+    EXPECT_EQ(pressed.exitCode, 0) << pressed.err;
+    for (const char* line : {"call: IMpLegacyInitialization.attachHost(host) -> 0 (MpResultOk)",
+                             "call: setBounds(0, 0, 48x160) -> 0 (MpResultOk)",
+                             "call: onPointerDown(1, 20, 84) -> 0 (MpResultOk)", "host: setCapture",
+                             "host: releaseCapture"})
+        EXPECT_TRUE(contains(pressed.err, line)) << line << "\n" << pressed.err;
+    EXPECT_FALSE(contains(pressed.err, "contained a failure")) << pressed.err;
+
+    // The pointer reaches drawing objects only.
+    const ToolResult plain = wordCount({"pointer", "down", "1", "1"});
+    EXPECT_EQ(plain.exitCode, 1);
+    EXPECT_TRUE(contains(plain.err, "the object takes no pointer")) << plain.err;
+}
+
+// An exception the module's own code raised is contained by the framework;
+// drive says what it said, with and without --trace.
+TEST_F(Drive, AContainedExceptionIsToldWithItsText)
+{
+    for (const bool traced : {false, true})
+    {
+        std::vector<std::string> steps{"send", "0", "text", "odd"};
+        if (traced)
+            steps.push_back("--trace");
+        const ToolResult result = drive(THROWING_MODULE, "Validate-Mistakes", steps);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(contains(result.err, "onPinUpdate answered -1 (MpResultFail); the module says: \"odd text length"))
+            << result.err;
+        if (traced)
+        {
+            EXPECT_TRUE(contains(result.err, "module: contained a failure in onPinUpdate(0, 0): \"odd text length"))
+                << result.err;
+        }
+    }
+    const ToolResult even = drive(THROWING_MODULE, "Validate-Mistakes", {"send", "0", "text", "even", "expect", "1",
+                                                                          "int", "1"});
+    EXPECT_EQ(even.exitCode, 0) << even.err;
+}
+
 TEST_F(Drive, WrongArgumentsGetTheUsageMessage)
 {
     const struct
@@ -138,7 +188,8 @@ TEST_F(Drive, WrongArgumentsGetTheUsageMessage)
         {{"drive", "x.so", "--class", "C", "send", "0", "int"}, "send: missing VALUE"},
         {{"drive", "x.so", "--class", "C", "send", "0", "float", "1"}, "the kind is int, bool or text"},
         {{"drive", "x.so", "--class", "C", "expect", "x", "int", "1"}, "expect: PIN needs a pin index"},
-        {{"drive", "x.so", "--class", "C", "pointer", "down", "1", "1"}, "'pointer' goes with render and show"},
+        {{"drive", "x.so", "--class", "C", "pointer", "down", "1"}, "pointer: missing Y"},
+        {{"drive", "x.so", "--class", "C", "--size", "0x10"}, "--size needs WxH"},
         {{"drive", "x.so", "--class", "C", "--pin", "1:float"}, "--pin needs N:KIND"},
         {{"drive", "x.so", "--class", "C", "--frob"}, "drive: unknown option '--frob'"},
     };

@@ -24,7 +24,11 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <mpsdk/platform/BackupRecord.h>
+#include <mpsdk/platform/SaveLock.h>
 
 #include "ToolRun.h"
 
@@ -226,26 +230,33 @@ TEST_F(FileFaults, FailedSaveInPlaceKeepsTheOldTextOrSaysWhereItIs)
     const fs::path otherName = data / "other-name.txt";
     fs::create_hard_link(target, otherName);
     const std::vector<std::string> names{"notes.txt", "other-name.txt"};
-    const auto oldLength = static_cast<unsigned long long>(oldContent.size());
+    // The backup takes the record line and the old text; then the file is written.
+    const auto oldLength = static_cast<unsigned long long>(platform::backupRecordLength + oldContent.size());
 
     // The backup cannot be written: the file is not touched.
     expectFailedSave(run({"save", module, target.string()}, newText, fault("write", errorNoSpace, 0)), target, names);
 
-    // The file's write fails once: the old text is written back.
-    auto once = fault("write", errorIo, oldLength);
-    once.emplace_back("FAULT_TIMES", "1");
-    expectFailedSave(run({"save", module, target.string()}, newText, once), target, names);
-    EXPECT_EQ(readFile(otherName), oldContent);
+    // The file's write fails once, before its first byte or part-way: the
+    // file keeps its old text, untouched or written back.
+    for (const unsigned long long into : {0ull, 1000ull})
+    {
+        SCOPED_TRACE(into);
+        auto once = fault("write", errorIo, oldLength + into);
+        once.emplace_back("FAULT_TIMES", "1");
+        expectFailedSave(run({"save", module, target.string()}, newText, once), target, names);
+        EXPECT_EQ(readFile(otherName), oldContent);
+    }
 
-    // Every write after the backup fails, so does writing back: the backup
-    // stays, holding the old text, and the message says where it is.
-    const ToolResult stuck = run({"save", module, target.string()}, newText, fault("write", errorIo, oldLength));
+    // Every write after part of the new text fails, so does writing back: the
+    // backup stays, holding the old text, and the message says where it is.
+    const ToolResult stuck =
+        run({"save", module, target.string()}, newText, fault("write", errorIo, oldLength + 1000));
     EXPECT_EQ(stuck.exitCode, 1);
     const fs::path backup = data / ".notes.txt.textfile-backup";
     EXPECT_EQ(stuck.errLines().back(), notWritten(target) +
                                            "the file may hold a mix of old and new text; its old text is kept in '" +
-                                           backup.string() + "'");
-    EXPECT_EQ(readFile(backup), oldContent);
+                                           backup.string() + "', after a first line that records the save");
+    EXPECT_EQ(readFile(backup).substr(platform::backupRecordLength), oldContent);
 
     // The next save takes the backup up and removes it when done.
     const ToolResult next = run({"save", module, target.string()}, "the next text");
@@ -253,6 +264,244 @@ TEST_F(FileFaults, FailedSaveInPlaceKeepsTheOldTextOrSaysWhereItIs)
     EXPECT_TRUE(contains(next.err, "an interrupted save had left '" + backup.string() + "'")) << next.err;
     EXPECT_EQ(readFile(otherName), "the next text");
     EXPECT_EQ(namesIn(data), names);
+}
+
+TEST_F(FileFaults, LeftoverBackupIsJudgedByItsRecordAndNeverRollsBackAWholeText)
+{
+    // What an interrupted save in place leaves: its backup (with or without
+    // the record of what the file held and what the save wrote) beside the
+    // file in any state. A later save, succeeding or failing part-way, must
+    // leave the newest whole text; a backup it cannot judge stays untouched.
+    const fs::path otherName = data / "other-name.txt";
+    fs::create_hard_link(target, otherName);
+    const fs::path backup = data / ".notes.txt.textfile-backup";
+    const std::string older = "the text saved before, whole\n";
+    const std::string interrupted = "the text the interrupted save wrote, longer than the one before\n";
+    const std::string mix = interrupted.substr(0, 20) + older.substr(20);
+    const std::string record = platform::backupRecordLine({platform::digestOf(older), platform::digestOf(interrupted)});
+    const struct
+    {
+        const char* what;
+        std::string file;
+        std::string backupContent;
+        std::string afterFailure; // what the file holds after a save that fails part-way
+    } cases[] = {
+        {"beside the old text", older, record + older, older},
+        {"beside the new text", interrupted, record + older, interrupted},
+        {"beside a mix", mix, record + older, older},
+        {"beside a cut file", interrupted.substr(0, 10), record + older, older},
+        {"without a record, beside its own text", older, older, older},
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool fails : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (fails ? ", the next save fails part-way" : ", the next save succeeds"));
+            writeFile(target, c.file);
+            writeFile(backup, c.backupContent);
+            std::vector<std::pair<std::string, std::string>> environment;
+            if (fails)
+            {
+                // A new backup of a whole file, or the leftover's record
+                // written again for a mix; then part of the text.
+                const bool whole = c.file == older || c.file == interrupted;
+                const size_t before = platform::backupRecordLength + (whole ? c.file.size() : 0);
+                environment = fault("write", errorIo, before + 1000);
+                environment.emplace_back("FAULT_TIMES", "1");
+            }
+            const ToolResult result = run({"save", module, target.string()}, newText, environment);
+            EXPECT_EQ(result.exitCode, fails ? 1 : 0) << result.err;
+            EXPECT_TRUE(readFile(target) == (fails ? c.afterFailure : newText)) << readFile(target).size() << " bytes";
+            EXPECT_TRUE(readFile(otherName) == readFile(target));
+            EXPECT_EQ(namesIn(data), (std::vector<std::string>{"notes.txt", "other-name.txt"}));
+        }
+    }
+
+    // A backup without a record beside a different text: the file may be a
+    // mix or a newer whole text, and nothing tells which. Neither is
+    // overwritten or removed, and the message says what to do.
+    writeFile(target, interrupted);
+    writeFile(backup, older);
+    const ToolResult undecided = run({"save", module, target.string()}, newText);
+    EXPECT_EQ(undecided.exitCode, 1);
+    EXPECT_EQ(undecided.errLines().back(),
+              notWritten(target) + "the file keeps its text; '" + backup.string() +
+                  "', left by an earlier interrupted save, may hold the last whole text: compare the two, then remove it");
+    EXPECT_EQ(readFile(target), interrupted);
+    EXPECT_EQ(readFile(backup), older);
+}
+
+TEST_F(FileFaults, BackupThatCannotBeRemovedIsReportedAndClearedByTheNextSave)
+{
+    // The new text is whole, so the save is done; its backup stays (here: an
+    // unlink that fails) and is said to stay. Its record names the text now
+    // in the file, so the next save removes it and rolls nothing back.
+    const fs::path otherName = data / "other-name.txt";
+    fs::create_hard_link(target, otherName);
+    const fs::path backup = data / ".notes.txt.textfile-backup";
+    const ToolResult saved = run({"save", module, target.string()}, newText, fault("unlinkat", errorIo));
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_TRUE(contains(saved.err, "its backup '" + backup.string() +
+                                        "' could not be removed; the next save of the file removes it"))
+        << saved.err;
+    EXPECT_TRUE(readFile(target) == newText);
+    ASSERT_TRUE(fs::exists(backup));
+
+    // The next save fails part-way, after the leftover went and a new backup
+    // was made: the file keeps the text just saved.
+    auto failing = fault("write", errorIo, platform::backupRecordLength + newText.size() + 1000);
+    failing.emplace_back("FAULT_TIMES", "1");
+    const ToolResult failed = run({"save", module, target.string()}, textOfSize(5000), failing);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(readFile(target) == newText);
+    EXPECT_EQ(namesIn(data), (std::vector<std::string>{"notes.txt", "other-name.txt"}));
+}
+
+// Holds the lock a save in place takes on a file, as a save that runs does.
+class SaveLockHolder
+{
+public:
+    explicit SaveLockHolder(const fs::path& file) : descriptor(open(file.c_str(), O_RDWR | O_CLOEXEC))
+    {
+        struct flock range{};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = static_cast<off_t>(platform::saveLockOffset);
+        range.l_len = static_cast<off_t>(platform::saveLockLength);
+        held = descriptor >= 0 && fcntl(descriptor, F_OFD_SETLK, &range) == 0;
+    }
+    ~SaveLockHolder()
+    {
+        if (descriptor >= 0)
+            close(descriptor);
+    }
+    SaveLockHolder(const SaveLockHolder&) = delete;
+    SaveLockHolder& operator=(const SaveLockHolder&) = delete;
+    bool held = false;
+
+private:
+    int descriptor;
+};
+
+TEST_F(FileFaults, SaveInPlaceWhileAnotherSaveRunsWaitsThenFailsWithoutWriting)
+{
+    const fs::path otherName = data / "other-name.txt";
+    fs::create_hard_link(target, otherName);
+    SaveLockHolder running(otherName); // the other save came through the other name
+    ASSERT_TRUE(running.held);
+    const ToolResult result = run({"--trace", "save", module, target.string()}, newText);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_FALSE(contains(result.err, "saveDone bool true"));
+    EXPECT_EQ(result.errLines().back(),
+              notWritten(target) + "the file keeps its old text (another save of this file is running)");
+    EXPECT_EQ(readFile(target), oldContent);
+    EXPECT_EQ(namesIn(data), (std::vector<std::string>{"notes.txt", "other-name.txt"}));
+}
+
+TEST_F(FileFaults, TwoSavesInPlaceAtOnceLeaveOneWholeText)
+{
+    // Two savers of one hard-linked file, through the same name or through
+    // its two names, started together many times, with and without unnamed
+    // temporary files: the file always ends with one of the two texts whole,
+    // each saver answers success (it waited its turn) or a clean failure.
+    const fs::path otherName = data / "other-name.txt";
+    fs::create_hard_link(target, otherName);
+    const std::string first = textOfSize(1'500'000);
+    const std::string second = "the second text\n" + textOfSize(900'000);
+    int waited = 0;
+    for (const bool unnamed : {true, false})
+    {
+        for (int round = 0; round < 12; ++round)
+        {
+            const bool sameName = round % 2 == 0;
+            SCOPED_TRACE("round " + std::to_string(round) + (sameName ? ", one name" : ", two names") +
+                         (unnamed ? ", unnamed temporary" : ", named temporary"));
+            writeFile(target, oldContent);
+            auto environment = fault("none", 0);
+            if (!unnamed)
+                environment.emplace_back("FAULT_NO_TMPFILE", "1");
+            ToolResult results[2];
+            std::thread other([&] {
+                results[1] = run({"save", module, (sameName ? target : otherName).string()}, second, environment);
+            });
+            results[0] = run({"save", module, target.string()}, first, environment);
+            other.join();
+            for (const ToolResult& result : results)
+            {
+                EXPECT_FALSE(result.hung);
+                EXPECT_TRUE(result.exitCode == 0 ||
+                            (result.exitCode == 1 && contains(result.err, "another save of this file is running")))
+                    << result.err;
+            }
+            const std::string left = readFile(target);
+            EXPECT_TRUE(left == first || left == second) << left.size() << " bytes";
+            if (results[0].exitCode != 0)
+            {
+                EXPECT_TRUE(left == second);
+            }
+            if (results[1].exitCode != 0)
+            {
+                EXPECT_TRUE(left == first);
+            }
+            waited += results[0].exitCode == 0 && results[1].exitCode == 0;
+            EXPECT_EQ(namesIn(data), (std::vector<std::string>{"notes.txt", "other-name.txt"}));
+        }
+    }
+    EXPECT_GT(waited, 0) << "no saver ever waited for the other";
+}
+
+TEST_F(FileFaults, SaveInPlaceKilledAtAnyStepWhileAnotherRunsLeavesAWholeText)
+{
+    // One saver ends at each of its steps in turn while a second saves the
+    // same file. Afterwards the file holds one whole text (the old one or
+    // either new one), or a backup beside it keeps one; the next save ends
+    // with only the file.
+    const fs::path otherName = data / "other-name.txt";
+    fs::create_hard_link(target, otherName);
+    const fs::path backup = data / ".notes.txt.textfile-backup";
+    const std::string killedText = textOfSize(300'000);
+    const std::string otherText = "the text of the save that lives\n" + textOfSize(200'000);
+    const std::vector<std::string> names{"notes.txt", "other-name.txt"};
+    int step = 1;
+    for (;; ++step)
+    {
+        SCOPED_TRACE("kill at step " + std::to_string(step));
+        writeFile(target, oldContent);
+        auto environment = fault("none", 0);
+        environment.emplace_back("FAULT_KILL_AT", std::to_string(step));
+        ToolResult killed;
+        ToolResult lives;
+        std::thread other([&] { lives = run({"save", module, target.string()}, otherText); });
+        killed = run({"save", module, target.string()}, killedText, environment);
+        other.join();
+        EXPECT_TRUE(lives.exitCode == 0 ||
+                    (lives.exitCode == 1 && contains(lives.err, "another save of this file is running")))
+            << lives.err;
+        const std::string left = readFile(target);
+        const bool whole = left == oldContent || left == killedText || left == otherText;
+        if (!whole)
+        {
+            ASSERT_TRUE(fs::exists(backup)) << left.size() << " bytes and no backup";
+            const std::string body = readFile(backup).substr(platform::backupRecordLength);
+            EXPECT_TRUE(body == oldContent || body == otherText) << body.size() << " bytes";
+        }
+        // A save that succeeded is never undone: the file holds its text, or
+        // a later one, the killed save's (whole, or a mix kept in a backup).
+        if (lives.exitCode == 0)
+        {
+            EXPECT_NE(left, oldContent) << "a save that succeeded was rolled back";
+        }
+
+        const ToolResult next = run({"save", module, target.string()}, "the next text");
+        EXPECT_EQ(next.exitCode, 0) << next.err;
+        EXPECT_EQ(readFile(target), "the next text");
+        EXPECT_EQ(namesIn(data), names);
+        if (killed.signal != SIGKILL)
+            break;
+        if (step > 200)
+            FAIL() << "the save never ends";
+    }
+    EXPECT_GT(step, 5);
 }
 
 TEST_F(FileFaults, SaveKilledAtAnyStepLeavesOldOrNewTextAndTheNextSaveOnlyTheFile)
@@ -294,7 +543,7 @@ TEST_F(FileFaults, SaveKilledAtAnyStepLeavesOldOrNewTextAndTheNextSaveOnlyTheFil
                 const fs::path backup = data / ".notes.txt.textfile-backup";
                 const std::string left = readFile(target);
                 if (fs::exists(backup))
-                    EXPECT_EQ(readFile(backup), oldContent);
+                    EXPECT_EQ(readFile(backup).substr(platform::backupRecordLength), oldContent);
                 else
                     EXPECT_TRUE(left == oldContent || left == newer) << left.size() << " bytes";
                 for (const auto& entry : fs::directory_iterator(data))

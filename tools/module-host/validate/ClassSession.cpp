@@ -14,7 +14,7 @@ ClassSession::ClassSession(GroupContext& context, HostShape shape)
     }
     try
     {
-        factoryUnderTest = std::make_unique<FactoryUnderTest>(module, context.calls);
+        factoryUnderTest = factoryOf(module, context.calls);
     }
     catch (const EscapedException&)
     {
@@ -40,7 +40,7 @@ ClassSession::~ClassSession()
 gmpi::IMpUnknown* ClassSession::create(int32_t& answer)
 {
     gmpi::IMpUnknown* object = nullptr;
-    answer = factoryUnderTest->create(*context.options.classId, context.options.subType, validatorHost.asUnknown(),
+    answer = factoryUnderTest->createPreferred(*context.options.classId, context.options.subType, validatorHost.asUnknown(),
                                       object);
     if (answer != gmpi::MpResultOk && object)
     {
@@ -59,7 +59,7 @@ std::unique_ptr<GuiUnderTest> ClassSession::createAttached(std::string& why)
         why = "the class cannot be created: " + resultText(answer) + " (see the factory group)";
         return nullptr;
     }
-    auto gui = std::make_unique<GuiUnderTest>(object, context.calls);
+    auto gui = guiOf(object, context.calls);
     if (gui->generation() == GuiUnderTest::Generation::None)
     {
         why = "the object answers neither IMpUserInterface2B nor IMpUserInterface";

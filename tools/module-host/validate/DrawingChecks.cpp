@@ -7,7 +7,6 @@
 // child window of its own is checked through its window (WindowedDrawing.h).
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,7 @@
 #include "WindowedDrawing.h"
 #include <mpsdk/interfaces/CompositedDrawing.h>
 #include <mpsdk/interfaces/WindowedDrawing.h>
-#include "render/RecordingBackend.h"
+#include <mpsdk/render/RecordingBackend.h>
 
 namespace module_host::validate
 {
@@ -33,17 +32,10 @@ MpRect rectOf(int32_t left, int32_t top, int32_t right, int32_t bottom)
     return rect;
 }
 
-// A coordinate as a person writes it: "50", "-2.5".
+// A coordinate as a person writes it: "50", "-2.5" (as the kit's calls name it).
 std::string number(float value)
 {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
-std::string sizeText(MpSize size)
-{
-    return std::to_string(size.width) + "x" + std::to_string(size.height);
+    return coordinateText(value);
 }
 
 // An interface of the object, with the reference the query gave.

@@ -90,13 +90,13 @@ struct FactoryRun final : GroupRun
         : GroupRun(context, "factory"), module(context.modulePath, context.calls), host(context.calls, context.trace)
     {
         if (module.loaded() && module.entry())
-            factoryUnderTest.emplace(module, context.calls);
+            factoryUnderTest = factoryOf(module, context.calls);
     }
 
     FactoryUnderTest& factory() { return *factoryUnderTest; }
 
     LoadedModule module;
-    std::optional<FactoryUnderTest> factoryUnderTest; // when the library loads and exports MP_GetFactory
+    std::unique_ptr<FactoryUnderTest> factoryUnderTest; // when the library loads and exports MP_GetFactory
     ValidatorHost host;                               // handed to createInstance
 };
 
@@ -318,8 +318,8 @@ AfterCheck creates(GroupRun& run, Check& check)
             if (!withHost && !factory.factory2())
                 continue;
             gmpi::IMpUnknown* object = nullptr;
-            const int32_t answer = withHost ? factory.createWithHost(id, subType, host.asUnknown(), object)
-                                            : factory.create(id, subType, nullptr, object);
+            const int32_t answer = withHost ? factory.createInstance(id, subType, host.asUnknown(), object)
+                                            : factory.createPreferred(id, subType, nullptr, object);
             const std::string how = withHost ? "createInstance" : "createInstance2";
             check.expectResult(how, answer, gmpi::MpResultOk);
             check.expectTrue(how + ": out", answer != gmpi::MpResultOk || object, "an object", "null");

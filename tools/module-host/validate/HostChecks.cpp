@@ -64,7 +64,7 @@ struct HostRun final : GroupRun
             check.skip("the class cannot be created: " + resultText(answer) + " (see the factory group)");
             return nullptr;
         }
-        auto gui = std::make_unique<GuiUnderTest>(object, context.calls);
+        auto gui = guiOf(object, context.calls);
         if (gui->generation() == GuiUnderTest::Generation::None)
         {
             check.skip("the object answers no GUI interface, so no host is handed over");

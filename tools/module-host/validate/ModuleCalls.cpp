@@ -6,8 +6,10 @@
 
 namespace module_host::validate
 {
-void ModuleCalls::enter(const std::string& what)
+bool ModuleCalls::before(const std::string& what)
 {
+    if (stopped)
+        return false; // an exception escaped: the group is unwinding, the module is not called again
     if (open.empty())
     {
         ++outermostCalls;
@@ -18,21 +20,43 @@ void ModuleCalls::enter(const std::string& what)
     message.kind = ChildMessage::Kind::Call;
     message.text = chain();
     parent.send(message.encode());
+    return true;
 }
 
-void ModuleCalls::leave()
+void ModuleCalls::after(const std::string& what, mpsdk::host::Answer kind, int32_t answer)
 {
+    if (observer)
+        observer->afterCall(chain());
     open.pop_back();
     ChildMessage returned;
     returned.kind = ChildMessage::Kind::Return;
     parent.send(returned.encode());
-    if (open.empty())
-        return;
-    // Back in the enclosing call: it is the one running now.
-    ChildMessage message;
-    message.kind = ChildMessage::Kind::Call;
-    message.text = chain();
-    parent.send(message.encode());
+    if (!open.empty())
+    {
+        // Back in the enclosing call: it is the one running now.
+        ChildMessage message;
+        message.kind = ChildMessage::Kind::Call;
+        message.text = chain();
+        parent.send(message.encode());
+    }
+    switch (kind)
+    {
+    case mpsdk::host::Answer::Code:
+        trace.line("call: " + what + " -> " + resultText(answer));
+        break;
+    case mpsdk::host::Answer::Count:
+        trace.line("call: " + what + " -> " + std::to_string(answer));
+        break;
+    case mpsdk::host::Answer::Nothing:
+        trace.line("call: " + what);
+        break;
+    }
+}
+
+void ModuleCalls::escaped(const std::string&, const std::string& what)
+{
+    stopped = true;
+    throw EscapedException(chain(), what);
 }
 
 void ModuleCalls::lent(const void* data, size_t count)
@@ -48,23 +72,11 @@ void ModuleCalls::lent(const void* data, size_t count)
     parent.send(message.encode());
 }
 
-void ModuleCalls::watch(const ModuleDiagnosticsReader* watched)
+void ModuleCalls::contained(const std::string&, const std::string& text)
 {
-    diagnostics = watched;
-    failuresSeen = watched ? watched->failureCount() : 0;
-}
-
-void ModuleCalls::noteContainedFailure()
-{
-    if (!diagnostics)
-        return;
-    const int32_t failures = diagnostics->failureCount();
-    if (failures == failuresSeen)
-        return;
-    failuresSeen = failures;
-    contained.push_back({chain(), diagnostics->lastFailure()});
-    trace.line("module: contained a failure in " + contained.back().call + ": " +
-               quotedText(contained.back().text));
+    failures.push_back({chain(), text});
+    trace.line("module: contained a failure in " + failures.back().call + ": " +
+               quotedText(failures.back().text));
 }
 
 std::string ModuleCalls::chain() const

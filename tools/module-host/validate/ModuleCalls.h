@@ -1,11 +1,12 @@
 #pragma once
 
-// Every call the validator makes into the module goes through here: it is
-// named to the parent before it is made (so a crash or a hang names it), and
-// with --trace it is shown with its answer. An exception that leaves the
-// module is turned into EscapedException, which ends the group. Once the
-// module's diagnostics are watched, a call during which the module contained
-// a failure is noted with the failure's text.
+// Every call the validator makes into the module goes through here, its own
+// and those the host kit's library, factory and GUI objects make (this is
+// the hook of their gate): it is named to the parent before it is made (so a
+// crash or a hang names it), and with --trace it is shown with its answer. An
+// exception that leaves the module is turned into EscapedException, which
+// ends the group. Once the module's diagnostics are watched, a call during
+// which the module contained a failure is noted with the failure's text.
 
 #include <cstdint>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "HostKit.h"
+#include <mpsdk/host/CallHook.h>
 #include <mpsdk/host/ModuleDiagnosticsReader.h>
 #include "ParentChannel.h"
 #include <mpsdk/host/ResultText.h>
@@ -30,11 +32,7 @@ public:
 };
 
 // A failure the module contained (and answered for) during a call.
-struct ContainedFailure
-{
-    std::string call;
-    std::string text;
-};
+using ContainedFailure = mpsdk::host::ContainedFailure;
 
 // Looks at the process after each call into the module.
 class CallObserver
@@ -44,46 +42,42 @@ public:
     virtual void afterCall(const std::string& call) = 0;
 };
 
-class ModuleCalls
+class ModuleCalls final : public mpsdk::host::CallHook
 {
 public:
     ModuleCalls(ParentChannel& parent, Trace& trace) : parent(parent), trace(trace) {}
+    ModuleCalls(const ModuleCalls&) = delete;
+    ModuleCalls& operator=(const ModuleCalls&) = delete;
+
+    // The gate the host kit's objects take: every call through it reaches this hook.
+    mpsdk::host::CallGate& gate() { return callGate; }
 
     // A call answering a result code.
     template <class Call>
     int32_t result(const std::string& what, Call&& call)
     {
-        const int32_t answer = guarded(what, call);
-        trace.line("call: " + what + " -> " + resultText(answer));
-        return answer;
+        return callGate.code(what, call);
     }
 
     // A call answering a count (addRef, release).
     template <class Call>
     int32_t count(const std::string& what, Call&& call)
     {
-        const int32_t answer = guarded(what, call);
-        trace.line("call: " + what + " -> " + std::to_string(answer));
-        return answer;
+        return callGate.count(what, call);
     }
 
     // A call answering nothing (loading, unloading, notifyCompletion).
     template <class Call>
     void plain(const std::string& what, Call&& call)
     {
-        auto body = [&] {
-            call();
-            return 0;
-        };
-        guarded(what, body);
-        trace.line("call: " + what);
+        callGate.plain(what, call);
     }
 
     // From now on, each call after which the module's count of contained
     // failures has grown is noted; null stops watching.
-    void watch(const ModuleDiagnosticsReader* diagnostics);
+    void watch(const ModuleDiagnosticsReader* diagnostics) { callGate.watch(diagnostics); }
     // The failures noted so far, in order.
-    const std::vector<ContainedFailure>& containedFailures() const { return contained; }
+    const std::vector<ContainedFailure>& containedFailures() const { return failures; }
 
     Trace& tracer() { return trace; }
     // The calls into the module running now, outermost first ("onPinUpdate(1, 0) >
@@ -101,50 +95,24 @@ public:
     // An exception escaped: the group is ending and calls nothing more.
     bool stoppedByException() const { return stopped; }
 
-private:
-    template <class Call>
-    int32_t guarded(const std::string& what, Call& call)
-    {
-        if (stopped)
-            return 0; // an exception escaped: the group is unwinding, the module is not called again
-        enter(what);
-        try
-        {
-            const int32_t answer = static_cast<int32_t>(call());
-            noteContainedFailure();
-            if (observer)
-                observer->afterCall(chain());
-            leave();
-            return answer;
-        }
-        catch (const std::exception& error)
-        {
-            stopped = true;
-            throw EscapedException(chain(), std::string("std::exception: ") + error.what());
-        }
-        catch (...)
-        {
-            stopped = true;
-            throw EscapedException(chain(), "of an unknown type");
-        }
-    }
+    // The hook. Calls made while the module is calling the host (a
+    // completion inside showDialog) are named with the calls around them.
+    bool before(const std::string& call) override;
+    void contained(const std::string& call, const std::string& text) override;
+    void after(const std::string& call, mpsdk::host::Answer kind, int32_t answer) override;
+    [[noreturn]] void escaped(const std::string& call, const std::string& what) override;
 
-    // Calls made while the module is calling the host (a completion inside
-    // showDialog) are named with the calls around them.
-    void enter(const std::string& what);
-    void leave();
+private:
     std::string chain() const;
-    void noteContainedFailure();
 
     ParentChannel& parent;
     Trace& trace;
+    mpsdk::host::CallGate callGate{this};
     std::vector<std::string> open;
     uint64_t outermostCalls = 0;
     std::string lastOutermost; // the name of the outermost call running now, or of the last one
     bool stopped = false;
-    const ModuleDiagnosticsReader* diagnostics = nullptr;
     CallObserver* observer = nullptr;
-    int32_t failuresSeen = 0;
-    std::vector<ContainedFailure> contained;
+    std::vector<ContainedFailure> failures;
 };
 } // namespace module_host::validate

@@ -13,9 +13,14 @@
 
 #include "IsolatedRun.h"
 
+namespace mpsdk::host
+{
+class GuiObject;
+}
+
 namespace module_host::validate
 {
-class GuiUnderTest;
+using GuiUnderTest = mpsdk::host::GuiObject;
 class ModuleCalls;
 
 class PinValueLender

@@ -7,58 +7,37 @@
 
 namespace module_host
 {
-namespace
-{
-bool answers(gmpi::IMpUnknown* object, const gmpi::MpGuid& iid)
-{
-    void* pointer = nullptr;
-    if (object->queryInterface(iid, &pointer) != gmpi::MpResultOk || !pointer)
-        return false;
-    static_cast<gmpi::IMpUnknown*>(pointer)->release();
-    return true;
-}
-} // namespace
-
 LoadedModule::LoadedModule(const std::string& path, const std::u16string& classId, int32_t subType,
                            HostEvents& events, DialogAnswers& dialogs, const ResourceFolder& resources,
                            Trace& callTrace)
     : trace(callTrace),
-      library(path),
-      factory(library.factoryEntry()),
+      traced(callTrace),
+      gate(&traced),
+      library(path, &gate),
+      factory(library.factoryEntry(), &gate),
       diagnostics(factory.entryObject()),
       host(events, dialogs, resources, callTrace)
 {
-    gmpi::IMpUnknown* created = factory.create(classId.c_str(), subType, host.asUnknown());
-    if (answers(created, gmpi::interfaceId<gmpi::IMpUserInterface2B>))
+    gate.watch(&diagnostics);
+    object.emplace(factory.create(classId.c_str(), subType, host.asUnknown()), &gate);
+    switch (object->drawing())
     {
-        secondGeneration.emplace(created);
-        return;
+    case GuiObject::Drawing::Composited:
+        composited = true;
+        break;
+    case GuiObject::Drawing::Windowed:
+        object.reset();
+        throw HostError("show: the object draws in a child window of its own (IMpGraphicsWinGdi), which the "
+                        "workbench does not show; on Windows, module-host show does");
+    case GuiObject::Drawing::None:
+        break;
     }
-    const bool composited = answers(created, gmpi::interfaceId<ISeGraphicsComposited>) &&
-                            answers(created, gmpi::interfaceId<IMpCompositedDrawing>);
-    if (!composited && answers(created, gmpi::MP_IID_GRAPHICS_WIN_GDI))
-    {
-        created->release();
-        throw HostError("show: the object draws in a child window of its own (IMpGraphicsWinGdi), which needs "
-                        "Windows; this workbench shows composited drawing objects");
-    }
-    if (composited)
-    {
-        auto object = std::make_unique<CompositedObject>(created, trace);
-        drawing = object.get();
-        firstGeneration = std::move(object);
-    }
-    else
-        firstGeneration = std::make_unique<FirstGenerationObject>(created, trace);
 }
 
 LoadedModule::~LoadedModule()
 {
-    int32_t remaining = 0;
-    if (secondGeneration)
-        remaining = secondGeneration->releaseAll();
-    else if (firstGeneration)
-        remaining = firstGeneration->releaseAll();
+    const int32_t remaining = object ? object->releaseAll() : 0;
+    object.reset();
     if (remaining != 0)
         trace.line("host: leak: the object still counts " + std::to_string(remaining) +
                    " references after the host gave back its own");
@@ -68,76 +47,54 @@ LoadedModule::~LoadedModule()
     // callbacks may have ended with the object.
     for (const auto& dialog : host.dialogs().all())
         dialog->abandon();
+    gate.watch(nullptr);
 }
 
 const char* LoadedModule::kindOfObject() const
 {
-    if (secondGeneration)
+    if (object->generation() == GuiObject::Generation::Second)
         return "a second-generation object";
-    return drawing ? "a composited drawing object" : "a first-generation object that does not draw";
+    return composited ? "a composited drawing object" : "a first-generation object that does not draw";
 }
 
 void LoadedModule::start()
 {
-    if (secondGeneration)
-        secondGeneration->attach(host.asUnknown());
-    else
-        firstGeneration->attach(host.asUnknown());
+    object->attach(host.asUnknown());
 }
 
 void LoadedModule::deliver(int32_t pin, std::string_view rawValue)
 {
-    trace.line("call: receivePinValue(" + std::to_string(pin) + "), onPinUpdate(" + std::to_string(pin) + ")");
-    if (secondGeneration)
-        secondGeneration->deliver(pin, rawValue);
-    else
-        firstGeneration->deliver(pin, rawValue);
+    object->deliver(pin, rawValue);
 }
 
 void LoadedModule::update(int32_t pin)
 {
-    trace.line("call: onPinUpdate(" + std::to_string(pin) + ")");
-    if (secondGeneration)
-        secondGeneration->update(pin);
-    else
-        firstGeneration->update(pin);
+    object->update(pin);
 }
 
 MpSize LoadedModule::place(MpSize size)
 {
-    return drawing ? drawing->place(size) : size;
+    return composited ? object->place(size) : size;
 }
 
-int32_t LoadedModule::pointer(int action, int32_t flags, float x, float y)
+int32_t LoadedModule::pointer(PointerAction action, int32_t flags, float x, float y)
 {
-    return drawing ? drawing->pointer(action, flags, x, y) : gmpi::MpResultUnsupported;
+    return composited ? object->pointer(action, flags, x, y) : gmpi::MpResultUnsupported;
 }
 
 int32_t LoadedModule::draw(IMpDrawingContext* context)
 {
-    return drawing ? drawing->draw(context) : gmpi::MpResultOk;
+    return composited ? object->draw(context) : gmpi::MpResultOk;
 }
 
-std::vector<std::string> LoadedModule::newMessages()
+std::vector<std::string> LoadedModule::registrationMessages()
 {
     std::vector<std::string> messages;
-    if (!diagnostics.available())
+    if (problemsRead || !diagnostics.available())
         return messages;
-    if (!problemsRead)
-    {
-        problemsRead = true;
-        for (const std::string& problem : diagnostics.registrationProblems())
-            messages.push_back("module: registration problem: " + problem);
-    }
-    const int32_t failures = diagnostics.failureCount();
-    if (failures > failuresRead)
-    {
-        messages.push_back("module: contained failure" +
-                           (failures - failuresRead > 1 ? " (" + std::to_string(failures - failuresRead) + " new)"
-                                                        : std::string()) +
-                           ": " + diagnostics.lastFailure());
-        failuresRead = failures;
-    }
+    problemsRead = true;
+    for (const std::string& problem : diagnostics.registrationProblems())
+        messages.push_back("module: registration problem: " + problem);
     return messages;
 }
 } // namespace module_host

@@ -1,11 +1,12 @@
 #pragma once
 
 // One load of the module in the workbench: the library, its factory, the
-// workbench's host object and one object of the class, of either generation.
-// A first-generation object that answers the composited drawing interfaces
-// draws; any other object shows its pins only. Ending it gives every
-// reference back, says in the trace what the module kept, and unloads the
-// library last.
+// workbench's host object and one object of the class, of either generation
+// (the host kit's GuiObject), every call through one gate that writes it on
+// the trace, with what the module says of a failure it contained. A
+// composited drawing object draws; any other object shows its pins only.
+// Ending it gives every reference back, says in the trace what the module
+// kept, and unloads the library last.
 
 #include <cstdint>
 #include <memory>
@@ -16,12 +17,12 @@
 #include "HostKit.h"
 #include "workbench/WorkbenchHost.h"
 #include <mpsdk/gfx/MpGeometry.h>
+#include <mpsdk/host/CallHook.h>
 #include <mpsdk/host/GuiObject.h>
 #include <mpsdk/host/ModuleDiagnosticsReader.h>
 #include <mpsdk/host/ModuleFactory.h>
 #include <mpsdk/host/ModuleLibrary.h>
 #include <mpsdk/interfaces/DrawingContext.h>
-#include "rendering/CompositedObject.h"
 
 namespace module_host
 {
@@ -40,7 +41,7 @@ public:
     // attachHost; throws HostError when the object refuses the host.
     void start();
 
-    bool draws() const { return drawing != nullptr; }
+    bool draws() const { return composited; }
     // "second-generation object" or "composited drawing object" or
     // "first-generation object, no drawing".
     const char* kindOfObject() const;
@@ -53,25 +54,25 @@ public:
     // A drawing object's size for the suggestion, and its rectangle at size;
     // throws HostError when it refuses either. Answers the size it asked for.
     MpSize place(MpSize size);
-    // A pointer event (0 down, 1 move, 2 up); answers what the object answered.
-    int32_t pointer(int action, int32_t flags, float x, float y);
+    // A pointer event; answers what the object answered.
+    int32_t pointer(PointerAction action, int32_t flags, float x, float y);
     int32_t draw(IMpDrawingContext* context);
 
-    // What the module told of its own mistakes since the last call: its
-    // registration problems (at the first call) and each new contained
-    // failure, one line each.
-    std::vector<std::string> newMessages();
+    // What the module tells of its registration, once: its problems, one
+    // line each. (A failure it contains is traced by the gate, in the call it
+    // happened in.)
+    std::vector<std::string> registrationMessages();
 
 private:
     Trace& trace;
+    TracedCalls traced;
+    CallGate gate;
     ModuleLibrary library;
     ModuleFactory factory;
     ModuleDiagnosticsReader diagnostics;
     WorkbenchHost host;
-    std::optional<GuiObject> secondGeneration;
-    std::unique_ptr<FirstGenerationObject> firstGeneration;
-    CompositedObject* drawing = nullptr;
+    std::optional<GuiObject> object;
+    bool composited = false;
     bool problemsRead = false;
-    int32_t failuresRead = 0;
 };
 } // namespace module_host

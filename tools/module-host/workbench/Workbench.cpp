@@ -42,7 +42,7 @@ void Workbench::tell(const std::string& line)
 void Workbench::readMessages()
 {
     if (module)
-        for (const std::string& message : module->newMessages())
+        for (const std::string& message : module->registrationMessages())
             tell(message);
 }
 
@@ -163,7 +163,7 @@ void Workbench::press(int32_t pin)
     set(pin, boolWireForm(false));
 }
 
-int32_t Workbench::pointer(int action, int32_t flags, float x, float y)
+int32_t Workbench::pointer(PointerAction action, int32_t flags, float x, float y)
 {
     const int32_t answer = intoModule([&] { return module->pointer(action, flags, x, y); });
     readMessages();
@@ -189,7 +189,6 @@ void Workbench::dropCapture()
 void Workbench::valueSent(int32_t pin, std::string_view bytes)
 {
     values.record(pin, static_cast<int32_t>(bytes.size()), bytes.data());
-    sent.push_back(SentValue{pin, std::string(bytes)});
     // A value the module sets on a pin the host also sets is that pin's value
     // now; values on outputs and on pins nothing describes are the module's.
     const PanelPin* row = findPin(settings.pins, pin);
@@ -223,7 +222,8 @@ void WorkbenchTarget::pointer(const PointerStep& step)
         held = MP_POINTER_LEFT;
     else if (step.action == PointerStep::up)
         held = 0;
-    workbench.pointer(step.action, held, step.x, step.y);
+    static const PointerAction actions[] = {PointerAction::Down, PointerAction::Move, PointerAction::Up};
+    workbench.pointer(actions[step.action], held, step.x, step.y);
     settled();
 }
 } // namespace module_host

@@ -87,7 +87,7 @@ public:
     void update(int32_t pin);
     // A button: true, then false.
     void press(int32_t pin);
-    int32_t pointer(int action, int32_t flags, float x, float y);
+    int32_t pointer(PointerAction action, int32_t flags, float x, float y);
     // desiredSize and setBounds of a drawing object; answers the size it
     // asked for (size itself for an object that does not draw).
     MpSize place(MpSize size);
@@ -104,7 +104,7 @@ public:
     const std::vector<PanelPin>& pins() const { return settings.pins; }
     PinRecorder& recorder() { return values; }
     // Every value the module sent, in order, across all its loads.
-    const std::vector<SentValue>& sentInOrder() const { return sent; }
+    const std::vector<PinRecorder::Sent>& sentInOrder() const { return values.inOrder(); }
     // The values sent again after a reload: the last one set or sent on each
     // pin the host may set.
     const std::map<int32_t, std::string>& keptValues() const { return kept; }
@@ -133,7 +133,6 @@ private:
     WorkbenchView* view = nullptr;
     std::unique_ptr<ModuleCopy> copy;
     std::unique_ptr<LoadedModule> module;
-    std::vector<SentValue> sent;
     std::map<int32_t, std::string> kept;
     int generation = 0;
     int callDepth = 0;

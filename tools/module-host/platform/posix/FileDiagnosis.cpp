@@ -17,10 +17,33 @@
 #include <fstream>
 #include <memory>
 
+#include <mpsdk/platform/SaveLock.h>
+
 namespace module_host::platform
 {
 namespace
 {
+// Whether a save of the file holds the lock a save in place takes.
+bool saveRunsOn(const std::string& path)
+{
+#if defined(F_OFD_GETLK)
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return false;
+    struct flock range{};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(::platform::saveLockOffset);
+    range.l_len = static_cast<off_t>(::platform::saveLockLength);
+    const bool held = fcntl(descriptor, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+    ::close(descriptor);
+    return held;
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 std::string folderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -89,6 +112,8 @@ std::string whySaveFails(const std::string& utf8Path, uint64_t bytes)
         return "it is a folder";
     if (exists && !S_ISREG(file.st_mode))
         return {};
+    if (exists && saveRunsOn(utf8Path))
+        return "another save of this file is running";
 
     // The folder the file lies in, links followed.
     std::string folder = folderOf(utf8Path);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "SystemWide.h"
+#include <mpsdk/platform/SaveLock.h>
 #include <mpsdk/platform/windows/LongPathForm.h>
 
 namespace module_host::platform
@@ -45,6 +46,30 @@ std::string whySaveFails(const std::string& utf8Path, uint64_t bytes)
     else if (attributes & FILE_ATTRIBUTE_READONLY)
     {
         return "the file is read-only";
+    }
+    else
+    {
+        constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+        {
+            if (GetLastError() == ERROR_SHARING_VIOLATION)
+                return "the file is held open by another program that shares it with nobody";
+        }
+        else
+        {
+            // The range a save in place locks while it runs.
+            OVERLAPPED range{};
+            range.Offset = static_cast<DWORD>(::platform::saveLockOffset & 0xFFFFFFFFu);
+            range.OffsetHigh = static_cast<DWORD>(::platform::saveLockOffset >> 32);
+            const bool free = LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0,
+                                         static_cast<DWORD>(::platform::saveLockLength), 0, &range);
+            if (free)
+                UnlockFileEx(file, 0, static_cast<DWORD>(::platform::saveLockLength), 0, &range);
+            CloseHandle(file);
+            if (!free)
+                return "another save of this file is running";
+        }
     }
     ULARGE_INTEGER available{};
     if (GetDiskFreeSpaceExW(folderOf(path).c_str(), &available, nullptr, nullptr) && available.QuadPart < bytes)

@@ -9,72 +9,19 @@
 
 #include "HostKit.h"
 #include <mpsdk/host/HostError.h>
-#include <mpsdk/host/ModuleFactory.h>
-#include <mpsdk/host/ModuleLibrary.h>
+#include <mpsdk/host/ModuleSession.h>
 #include <mpsdk/host/ResultText.h>
 #include <mpsdk/host/Trace.h>
-#include <mpsdk/interfaces/HostCallGuard.h>
 #include <mpsdk/interfaces/Interfaces.h>
 #include "driving/StepRunner.h"
+#include "rendering/DrawingSession.h"
 #include "rendering/SentValues.h"
-#include "rendering/FirstGenerationObject.h"
 #include "rendering/PngFile.h"
 
 namespace module_host
 {
 namespace
 {
-// The host object of a windowed drawing object: IMpUiHost for the values it
-// sends, and the two window-host interfaces the windowed bases require.
-class WindowedHost final : public IMpUiHost, public IMpWindowGfxHost, public IMpWindowGfxHost2
-{
-public:
-    explicit WindowedHost(Trace& callTrace) : values(callTrace) {}
-
-    gmpi::IMpUnknown* asUnknown() { return static_cast<IMpUiHost*>(this); }
-    SentValues& sentValues() { return values; }
-
-    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override
-    {
-        if (!returnInterface)
-            return gmpi::MpResultFail;
-        *returnInterface = nullptr;
-        if (iid == gmpi::MP_IID_UNKNOWN || iid == gmpi::MP_IID_UI_HOST)
-            *returnInterface = static_cast<IMpUiHost*>(this);
-        else if (iid == gmpi::MP_IID_WINDOW_GFX_HOST)
-            *returnInterface = static_cast<IMpWindowGfxHost*>(this);
-        else if (iid == gmpi::MP_IID_WINDOW_GFX_HOST2)
-            *returnInterface = static_cast<IMpWindowGfxHost2*>(this);
-        else
-            return gmpi::MpResultUnsupported;
-        addRef();
-        return gmpi::MpResultOk;
-    }
-    int32_t MP_STDCALL addRef() noexcept override { return ++referenceCount; }
-    int32_t MP_STDCALL release() noexcept override { return --referenceCount; }
-
-    int32_t MP_STDCALL writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t) noexcept override
-    {
-        return gmpi_sdk::guardHostCall([&] { return values.write(pinIndex, size, data); });
-    }
-
-private:
-    int32_t referenceCount = 1;
-    SentValues values;
-};
-
-class WindowedObject : public FirstGenerationObject
-{
-public:
-    WindowedObject(gmpi::IMpUnknown* created, Trace& trace)
-        : FirstGenerationObject(created, trace),
-          graphics(ask<IMpGraphicsWinGdi>("IMpGraphicsWinGdi (it opens no window of its own)"))
-    {
-    }
-
-    IMpGraphicsWinGdi* const graphics;
-};
-
 // The window's client area as 0x00RRGGBB pixels, read back from its DC.
 std::vector<uint32_t> capture(HWND window, MpSize size)
 {
@@ -115,7 +62,7 @@ std::vector<uint32_t> capture(HWND window, MpSize size)
 class WindowedTarget final : public StepTarget
 {
 public:
-    WindowedTarget(WindowedObject& shown, HWND window) : object(shown), child(window) {}
+    WindowedTarget(GuiObject& shown, HWND window) : object(shown), child(window) {}
     void deliver(int32_t pin, const std::string& rawValue) override
     {
         object.deliver(pin, rawValue);
@@ -134,7 +81,7 @@ public:
     }
 
 private:
-    WindowedObject& object;
+    GuiObject& object;
     HWND child;
 };
 
@@ -150,41 +97,38 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
     if (line.watch || !line.pins.empty() || !line.dialogAnswers.empty() || line.resources)
         throw HostError("show: --pin, --open, --save, --resources and --watch go with the workbench, which this "
                         "module-host does not have (it is built on Linux with GTK 3)");
-    const std::vector<DriveStep> steps = withScriptSteps(line.script, line.steps, nullptr);
-    Trace trace(std::cerr, line.trace);
-    WindowedHost host(trace);
-    ModuleLibrary library(line.module);
+    DrawingSession run(line);
+    ModuleSession& session = run.session;
+    Trace& trace = run.trace;
+    GuiObject& object = session.object();
+    IMpGraphicsWinGdi* const graphics = object.windowedGraphics();
+    if (!graphics)
+        throw HostError("the created object does not answer IMpGraphicsWinGdi (it opens no window of its own)");
+
+    MpSize wanted;
+    const MpSize suggested = line.size ? *line.size : MpSize{200, 200};
+    const int32_t asked = graphics->desiredSize(suggested, &wanted);
+    trace.line("call: desiredSize -> " + resultText(asked) + ", " + std::to_string(wanted.width) + "x" +
+               std::to_string(wanted.height));
+    const MpSize size = line.size ? *line.size : wanted;
+    if (size.width < 1 || size.height < 1)
+        throw HostError("show: the object asked for " + std::to_string(size.width) + "x" +
+                        std::to_string(size.height) + " pixels; give --size");
+    object.place(size);
+
     std::string summary;
-    int32_t remaining = 0;
     {
-        ModuleFactory factory(library.factoryEntry());
-        WindowedObject object(factory.create(line.classId.c_str(), line.subType, host.asUnknown()), trace);
-        object.attach(host.asUnknown());
-
-        MpSize wanted;
-        const MpSize suggested = line.size ? *line.size : MpSize{200, 200};
-        const int32_t asked = object.graphics->desiredSize(suggested, &wanted);
-        trace.line("call: desiredSize -> " + resultText(asked) + ", " + std::to_string(wanted.width) + "x" +
-                   std::to_string(wanted.height));
-        const MpSize size = line.size ? *line.size : wanted;
-        if (size.width < 1 || size.height < 1)
-            throw HostError("show: the object asked for " + std::to_string(size.width) + "x" +
-                            std::to_string(size.height) + " pixels; give --size");
-        MpRect bounds;
-        bounds.bottom = size.height;
-        bounds.right = size.width;
-        object.graphics->setBounds(bounds);
-
         HostFrame frame(size, L"module-host show");
         HWND child = nullptr;
-        const int32_t opened = object.graphics->createChildWindow(frame.handle, &child);
+        const int32_t opened = session.calls().code(
+            "createChildWindow(frame)", [&] { return graphics->createChildWindow(frame.handle, &child); });
         if (opened != gmpi::MpResultOk || !child)
             throw HostError("show: the object opened no child window: createChildWindow answered " +
-                            resultText(opened));
+                            resultText(opened) + session.calls().moduleSays());
         ShowWindow(frame.handle, line.picture ? SW_SHOWNOACTIVATE : SW_SHOW);
         UpdateWindow(frame.handle);
         WindowedTarget target(object, child);
-        runSteps(steps, target, host.sentValues().perPin(), trace, out);
+        runSteps(run.steps, target, run.pins, trace, out);
 
         if (line.picture)
         {
@@ -205,16 +149,13 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
                 DispatchMessageW(&message);
             }
         }
-        object.graphics->destroyChildWindow();
-        remaining = object.releaseAll();
+        session.calls().code("destroyChildWindow", [&] { return graphics->destroyChildWindow(); });
     }
-    for (const SentValue& value : host.sentValues().inOrder())
+    session.finish();
+    for (const PinRecorder::Sent& value : run.pins.inOrder())
         out << sentValueText(value) << '\n';
     if (!summary.empty())
         out << summary << '\n';
-    if (remaining != 0)
-        trace.line("host: leak: the object still counts " + std::to_string(remaining) +
-                   " references after the host gave back its own");
     return 0;
 }
 } // namespace module_host

@@ -237,7 +237,7 @@ void PinPanel::show(int32_t pin, std::string_view raw)
     Row& row = found->second;
     if (GTK_IS_LABEL(row.value))
     {
-        const std::string text = sentValueText(SentValue{pin, std::string(raw)}).substr(5 + std::to_string(pin).size());
+        const std::string text = sentValueText(PinRecorder::Sent{pin, std::string(raw)}).substr(5 + std::to_string(pin).size());
         gtk_label_set_text(GTK_LABEL(row.value), text.c_str());
         return;
     }

@@ -31,7 +31,7 @@ namespace
 {
 // A value as the list at the end shows it: in its pin's kind when the panel
 // knows it, else as render and show always did.
-std::string listedValue(const PinRecorder& pins, const SentValue& value)
+std::string listedValue(const PinRecorder& pins, const PinRecorder::Sent& value)
 {
     if (const auto kind = pins.kindOf(value.pin))
         return "pin " + std::to_string(value.pin) + " " + kindName(*kind) + " " + readableValue(*kind, value.bytes);
@@ -98,7 +98,7 @@ std::string windowTitle(const DrawingCommandLine& line)
 
 int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
 {
-    const std::vector<DriveStep> steps = withScriptSteps(line.script, line.steps, nullptr);
+    const std::vector<DriveStep> steps = withScriptSteps(line.script, line.steps);
     // No accessibility bus is asked for: it only adds warnings where none runs.
     setenv("NO_AT_BRIDGE", "1", 0);
     if (!gtk_init_check(nullptr, nullptr))
@@ -169,7 +169,7 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
     shown = nullptr;
     if (run.failure)
         throw HostError(*run.failure);
-    for (const SentValue& value : workbench.sentInOrder())
+    for (const PinRecorder::Sent& value : workbench.sentInOrder())
         out << listedValue(workbench.recorder(), value) << '\n';
     if (line.picture && !run.screenshotSummary.empty())
         out << "screenshot " << *line.picture << ": " << run.screenshotSummary << '\n';

@@ -6,7 +6,7 @@
 #include <gtk/gtk.h>
 
 #include "render/CairoBackend.h"
-#include "render/CheckedDrawingContext.h"
+#include <mpsdk/render/CheckedDrawingContext.h>
 #include <mpsdk/host/HostError.h>
 #include <mpsdk/host/ResultText.h>
 #include <mpsdk/interfaces/CompositedDrawing.h>
@@ -89,21 +89,21 @@ WorkbenchWindow::WorkbenchWindow(Workbench& bench, std::optional<MpSize> suggest
         g_signal_connect(area, "button-press-event",
                          G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) -> gboolean {
                              if (event->type == GDK_BUTTON_PRESS)
-                                 static_cast<WorkbenchWindow*>(data)->mouse(0, event->state, event->button, event->x,
+                                 static_cast<WorkbenchWindow*>(data)->mouse(PointerAction::Down, event->state, event->button, event->x,
                                                                             event->y);
                              return TRUE;
                          }),
                          this);
         g_signal_connect(area, "button-release-event",
                          G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) -> gboolean {
-                             static_cast<WorkbenchWindow*>(data)->mouse(2, event->state, event->button, event->x,
+                             static_cast<WorkbenchWindow*>(data)->mouse(PointerAction::Up, event->state, event->button, event->x,
                                                                         event->y);
                              return TRUE;
                          }),
                          this);
         g_signal_connect(area, "motion-notify-event",
                          G_CALLBACK(+[](GtkWidget*, GdkEventMotion* event, gpointer data) -> gboolean {
-                             static_cast<WorkbenchWindow*>(data)->mouse(1, event->state, 0, event->x, event->y);
+                             static_cast<WorkbenchWindow*>(data)->mouse(PointerAction::Move, event->state, 0, event->x, event->y);
                              return TRUE;
                          }),
                          this);
@@ -273,12 +273,12 @@ void WorkbenchWindow::resized(int width, int height)
     gtk_widget_queue_draw(area);
 }
 
-void WorkbenchWindow::mouse(int action, unsigned state, unsigned button, double x, double y)
+void WorkbenchWindow::mouse(PointerAction action, unsigned state, unsigned button, double x, double y)
 {
     // The buttons held after the event.
-    if (action == 0)
+    if (action == PointerAction::Down)
         state |= buttonMask(button);
-    else if (action == 2)
+    else if (action == PointerAction::Up)
         state &= ~buttonMask(button);
     const bool inside = x >= 0 && y >= 0 && x < placed.width && y < placed.height;
     // Outside its rectangle the object hears the pointer only while it holds

@@ -56,8 +56,8 @@ public:
 private:
     void paint(cairo_t* cairo, int width, int height);
     void resized(int width, int height);
-    // A mouse event as the object's pointer: action 0 down, 1 move, 2 up.
-    void mouse(int action, unsigned state, unsigned button, double x, double y);
+    // A mouse event as the object's pointer.
+    void mouse(PointerAction action, unsigned state, unsigned button, double x, double y);
     // The window widens by what a new row of the panel added, so the
     // drawing keeps its size.
     void keepDrawingSize(int panelWidthBefore);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "CheckedDrawingContext.h"
-#include "DrawingBackend.h"
+#include <mpsdk/render/CheckedDrawingContext.h>
+#include <mpsdk/render/DrawingBackend.h>
 
 namespace mpsdk_render
 {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "DrawingBackend.h"
+#include <mpsdk/render/DrawingBackend.h>
 #include <mpsdk/factory/Implements.h>
 #include <mpsdk/factory/ReferenceCounting.h>
 #include <mpsdk/interfaces/DrawingContext.h>
@@ -35,7 +35,7 @@ class CheckedDrawingContext final
           gmpi_sdk::LastRelease::keepsObject>
 {
 public:
-    explicit CheckedDrawingContext(DrawingBackend& backend) : backend(backend) {}
+    explicit CheckedDrawingContext(DrawingBackend& drawingBackend) : backend(drawingBackend) {}
 
     // The context as the module receives it.
     IMpDrawingContext* forModule() { return this; }
