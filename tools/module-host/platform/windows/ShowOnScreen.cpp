@@ -2,6 +2,7 @@
 
 // Win32 first, through the framework's one include of it.
 #include "HostWindow.h"
+#include "CompositedWindow.h"
 
 #include <iostream>
 #include <set>
@@ -56,9 +57,10 @@ std::vector<uint32_t> capture(HWND window, MpSize size)
     return pixels;
 }
 
-// The windowed object as the steps act on it: pin values through its
-// interface, the pointer as left-button messages to its child window; the
-// messages each step causes are handled before the next.
+// The shown object as the steps act on it: pin values through its
+// interface, the pointer as left-button messages to its window (the child
+// window a windowed object opened, or the composited object's); the messages
+// each step causes are handled before the next.
 class WindowedTarget final : public StepTarget
 {
 public:
@@ -90,6 +92,61 @@ std::string colourSummary(const std::vector<uint32_t>& pixels)
     std::set<uint32_t> colours(pixels.begin(), pixels.end());
     return std::to_string(colours.size()) + (colours.size() == 1 ? " colour" : " colours");
 }
+
+// Handles the window's messages until it is closed.
+void runUntilClosed()
+{
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+    {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// A composited object drawn with GDI+ in a window of the host's own.
+int showComposited(const DrawingCommandLine& line, DrawingSession& run, std::ostream& out)
+{
+    ModuleSession& session = run.session;
+    GuiObject& object = session.object();
+    const MpSize wanted = object.place(line.size ? *line.size : MpSize{200, 200});
+    const MpSize size = line.size ? *line.size : wanted;
+    if (size.width < 1 || size.height < 1)
+        throw HostError("show: the object asked for " + std::to_string(size.width) + "x" +
+                        std::to_string(size.height) + " pixels; give --size");
+    if (!line.size)
+        object.place(size);
+
+    std::string summary;
+    {
+        HostFrame frame(size, L"module-host show");
+        CompositedWindow surface(frame.handle, size, object, session.hostObject());
+        ShowWindow(frame.handle, line.picture ? SW_SHOWNOACTIVATE : SW_SHOW);
+        UpdateWindow(frame.handle);
+        WindowedTarget target(object, surface.handle());
+        runSteps(run.steps, target, run.pins, run.trace, out);
+        if (line.picture)
+        {
+            pumpMessages();
+            surface.repaintIfAsked();
+            UpdateWindow(surface.handle());
+            const std::vector<uint32_t> pixels = capture(surface.handle(), size);
+            writeRgbPng(*line.picture, size.width, size.height, pixels);
+            summary = "screenshot " + *line.picture + ": " + std::to_string(size.width) + "x" +
+                      std::to_string(size.height) + " pixels, " + colourSummary(pixels);
+        }
+        else
+            runUntilClosed();
+        if (!surface.lastDrawNote().empty())
+            std::cerr << "module-host: show: " << surface.lastDrawNote() << '\n';
+    }
+    session.finish();
+    for (const PinRecorder::Sent& value : run.pins.inOrder())
+        out << sentValueText(value) << '\n';
+    if (!summary.empty())
+        out << summary << '\n';
+    return 0;
+}
 } // namespace
 
 int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
@@ -101,9 +158,12 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
     ModuleSession& session = run.session;
     Trace& trace = run.trace;
     GuiObject& object = session.object();
+    if (object.drawing() == GuiObject::Drawing::Composited)
+        return showComposited(line, run, out);
     IMpGraphicsWinGdi* const graphics = object.windowedGraphics();
     if (!graphics)
-        throw HostError("the created object does not answer IMpGraphicsWinGdi (it opens no window of its own)");
+        throw HostError("the created object does not answer IMpGraphicsWinGdi (it opens no window of its own) "
+                        "nor ISeGraphicsComposited (it draws nothing)");
 
     MpSize wanted;
     const MpSize suggested = line.size ? *line.size : MpSize{200, 200};
@@ -141,14 +201,7 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
                       std::to_string(size.height) + " pixels, " + colourSummary(pixels);
         }
         else
-        {
-            MSG message;
-            while (GetMessageW(&message, nullptr, 0, 0) > 0)
-            {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-        }
+            runUntilClosed();
         session.calls().code("destroyChildWindow", [&] { return graphics->destroyChildWindow(); });
     }
     session.finish();
