@@ -130,20 +130,26 @@ TEST_P(WorkbenchDialog, IsAnsweredAsAPersonAnswersIt)
     BackgroundShow shown(folder.path(), arguments);
     const std::string window = windowNamed(std::string("^") + dialog.dialogTitle + "$");
     ASSERT_FALSE(window.empty()) << shown.err();
-    xdotool({"windowfocus", "--sync", window});
-    // The dialog is mapped before its widgets take keys.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    if (dialog.typesPath)
+    // The dialog is mapped before its widgets take keys, and a slow build
+    // may lose the first keys: typed again while the dialog stays open.
+    for (int attempt = 0; attempt < 3 && !windowNamed(std::string("^") + dialog.dialogTitle + "$", 1).empty();
+         ++attempt)
     {
-        // The location field (open) or the name field (save), emptied; the
-        // path typed; Return once the field's completion has settled.
-        xdotool({"key", std::string(dialog.dialogTitle) == "Open File" ? "ctrl+l" : "ctrl+a"});
-        xdotool({"type", "--delay", "30", file.string()});
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        xdotool({"key", "Return"});
+        xdotool({"windowfocus", "--sync", window});
+        std::this_thread::sleep_for(std::chrono::milliseconds(700 * (attempt + 1)));
+        if (dialog.typesPath)
+        {
+            // The location field (open) or the name field (save), emptied;
+            // the path typed; Return once the field's completion has settled.
+            xdotool({"key", std::string(dialog.dialogTitle) == "Open File" ? "ctrl+l" : "ctrl+a"});
+            xdotool({"type", "--delay", "30", file.string()});
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            xdotool({"key", "Return"});
+        }
+        else
+            xdotool({"key", "Escape"});
+        std::this_thread::sleep_for(std::chrono::seconds(2));
     }
-    else
-        xdotool({"key", "Escape"});
     EXPECT_EQ(shown.wait(), 0) << shown.err();
     EXPECT_NE(shown.out().find(dialog.printed), std::string::npos) << shown.out();
     if (std::string(dialog.dialogTitle) == "Save File")

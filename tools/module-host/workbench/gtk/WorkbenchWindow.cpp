@@ -170,8 +170,19 @@ void WorkbenchWindow::close()
 
 void WorkbenchWindow::present()
 {
+    const MpSize asked = placed;
     gtk_widget_show_all(toplevel);
     settle();
+    // The display may lay the window out more than once before it has its
+    // size; the steps start once the object has the size it asked for (for
+    // two seconds at most: a small screen may not give it).
+    for (int look = 0; area && look < 200; ++look)
+    {
+        if (gtk_widget_get_allocated_width(area) == asked.width && gtk_widget_get_allocated_height(area) == asked.height)
+            break;
+        g_usleep(10000);
+        settle();
+    }
 }
 
 void WorkbenchWindow::settle()
