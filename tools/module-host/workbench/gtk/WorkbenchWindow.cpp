@@ -153,6 +153,8 @@ WorkbenchWindow::WorkbenchWindow(Workbench& bench, std::optional<MpSize> suggest
 
 WorkbenchWindow::~WorkbenchWindow()
 {
+    if (releasingSize)
+        g_source_remove(releasingSize);
     close();
 }
 
@@ -270,6 +272,18 @@ void WorkbenchWindow::paint(cairo_t* cairo, int width, int height)
 
 void WorkbenchWindow::resized(int width, int height)
 {
+    if (holdingSize && width >= placed.width && height >= placed.height)
+    {
+        holdingSize = false;
+        if (!releasingSize)
+            releasingSize = g_idle_add(+[](gpointer data) -> gboolean {
+                auto* self = static_cast<WorkbenchWindow*>(data);
+                self->releasingSize = 0;
+                if (self->area && !self->holdingSize)
+                    gtk_widget_set_size_request(self->area, 1, 1);
+                return G_SOURCE_REMOVE;
+            }, this);
+    }
     if (width < 1 || height < 1 || (width == placed.width && height == placed.height) || !workbench.draws())
         return;
     placed = MpSize{width, height};
@@ -340,13 +354,12 @@ int WorkbenchWindow::panelWidth() const
 
 void WorkbenchWindow::keepDrawingSize(int panelWidthBefore)
 {
-    const int grown = panelWidth() - panelWidthBefore;
-    if (grown <= 0 || !toplevel || !area)
+    if (panelWidth() <= panelWidthBefore || !toplevel || !area)
         return;
-    gint width = 0;
-    gint height = 0;
-    gtk_window_get_size(GTK_WINDOW(toplevel), &width, &height);
-    gtk_window_resize(GTK_WINDOW(toplevel), width + grown, height);
+    // For as long as the window takes to grow, the object's size is the
+    // least the window gives it; then the person may shrink it again.
+    gtk_widget_set_size_request(area, placed.width, placed.height);
+    holdingSize = true;
 }
 
 void WorkbenchWindow::valueArrived(int32_t pin, std::string_view raw)

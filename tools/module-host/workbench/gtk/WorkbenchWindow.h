@@ -71,5 +71,7 @@ private:
     std::unique_ptr<PinPanel> panel;
     MpSize placed{0, 0};
     std::string lastDrawNote;
+    bool holdingSize = false; // the object's size held as the window's least while it grows
+    unsigned releasingSize = 0; // the idle source that lets it go
 };
 } // namespace module_host
