@@ -256,7 +256,11 @@ void PinPanel::show(int32_t pin, std::string_view raw)
         break;
     case PinKind::Text:
     {
-        const std::string text = utf8FromUtf16(textFromWireForm(raw));
+        // A text box holds no NUL: each shows as U+FFFD (the box is sent back
+        // only once the person edits it).
+        std::string text;
+        for (const char c : utf8FromUtf16(textFromWireForm(raw)))
+            text += c == '\0' ? std::string("\xEF\xBF\xBD") : std::string(1, c);
         gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(row.value)), text.c_str(),
                                  static_cast<gint>(text.size()));
         row.edited = false;
