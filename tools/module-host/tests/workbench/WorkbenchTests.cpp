@@ -244,6 +244,37 @@ TEST(Workbench, WatchReloadsEachNewBuildAndKeepsThePinValues)
     EXPECT_EQ(shown.close(), 0) << shown.err();
 }
 
+// A new build that appears while the module shows a dialog waits: the old
+// one is not unloaded under its own call; it is loaded once the dialog is
+// answered.
+TEST(Workbench, ANewBuildWaitsWhileTheModulesDialogIsOpen)
+{
+    REQUIRE_XDOTOOL();
+    TemporaryFolder folder;
+    const std::filesystem::path module = folder / "textfile.so";
+    std::filesystem::copy_file(builtModulePath(), module);
+    BackgroundShow shown(folder.path(), {"show", module.string(), "--class", "Orvik-Text File", "--watch", "--trace",
+                                         "send", "2", "bool", "true", "send", "2", "bool", "false"});
+    const std::string dialog = windowNamed("^Open File$");
+    ASSERT_FALSE(dialog.empty()) << shown.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    replaceFile(module, builtModulePath());
+    // Four looks at the file go by while the dialog is open.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(shown.err().find("workbench: reloaded"), std::string::npos) << shown.err();
+    for (int attempt = 0; attempt < 3 && !windowNamed("^Open File$", 1).empty(); ++attempt)
+    {
+        xdotool({"windowfocus", "--sync", dialog});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xdotool({"key", "Escape"});
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(shown.waitForError("workbench: reloaded ")) << shown.err();
+    const std::string err = shown.err();
+    EXPECT_LT(err.find("host: open dialog released"), err.find("workbench: reloaded ")) << err;
+    EXPECT_EQ(shown.close(), 0) << shown.err();
+}
+
 // Without a display the workbench says what it needs.
 TEST(Workbench, WithoutADisplayShowSaysWhatItNeeds)
 {
