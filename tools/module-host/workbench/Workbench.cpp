@@ -106,6 +106,7 @@ bool Workbench::reload()
     copy = std::move(next.copy);
     module = std::move(next.module);
     ++generation;
+    size_t sentAgain = 0;
     try
     {
         intoModule([&] { module->start(); });
@@ -114,18 +115,25 @@ bool Workbench::reload()
         // A copy: what the object sends back while it takes them changes them.
         const std::map<int32_t, std::string> values = kept;
         for (const auto& value : values)
-        {
-            intoModule([&] { module->deliver(value.first, value.second); });
-            if (view)
-                view->valueSet(value.first, value.second);
-        }
+            try
+            {
+                intoModule([&] { module->deliver(value.first, value.second); });
+                ++sentAgain;
+                if (view)
+                    view->valueSet(value.first, value.second);
+            }
+            catch (const HostError& refused)
+            {
+                tell(std::string("workbench: the new build did not take the kept value of pin ") +
+                     std::to_string(value.first) + ": " + refused.what());
+            }
     }
     catch (const std::exception& error)
     {
         tell(std::string("workbench: the new build failed as it started: ") + error.what());
     }
     tell("workbench: reloaded " + settings.module + " (build " + std::to_string(generation) + "), " +
-         std::to_string(kept.size()) + (kept.size() == 1 ? " pin value" : " pin values") + " sent again");
+         std::to_string(sentAgain) + (sentAgain == 1 ? " pin value" : " pin values") + " sent again");
     readMessages();
     if (view)
         view->redraw();
