@@ -10,7 +10,7 @@ root=$PWD
 build=build/windows
 started=$(date +%s)
 
-scripts/install-deps.sh cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64 xvfb xauth
+scripts/install-deps.sh cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool
 
 # Debian keeps the 64-bit loader and server outside PATH.
 wine64=$(command -v wine64 || true)

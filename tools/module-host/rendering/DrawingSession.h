@@ -2,8 +2,8 @@
 
 // What render and show run a drawing object in: the steps of the command
 // line (those of --script first), the trace, the values the object sends,
-// and the host kit's session with the object created and attached. Neither
-// command answers a dialog: each one is cancelled.
+// and the host kit's session with the object created and attached. A
+// dialog is cancelled unless the command answers it (show on Windows).
 
 #include <iostream>
 #include <vector>
@@ -18,10 +18,13 @@ namespace module_host
 struct DrawingSession
 {
     // Throws HostError at the first step that fails.
-    explicit DrawingSession(const DrawingCommandLine& line)
+    explicit DrawingSession(const DrawingCommandLine& line) : DrawingSession(line, nullptr) {}
+    // With answers for the object's dialogs (show's, on Windows); without,
+    // each one is cancelled.
+    DrawingSession(const DrawingCommandLine& line, DialogAnswers* answers)
         : steps(withScriptSteps(line.script, line.steps)),
           trace(std::cerr, line.trace),
-          session({line.module, line.classId, line.subType, std::nullopt}, pins, dialogs, trace)
+          session({line.module, line.classId, line.subType, std::nullopt}, pins, answers ? *answers : dialogs, trace)
     {
     }
 

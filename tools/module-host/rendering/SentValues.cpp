@@ -13,4 +13,11 @@ std::string sentValueText(const PinRecorder::Sent& value)
         return pin + "bool " + (boolFromWireForm(value.bytes) ? "true" : "false");
     return pin + byteListing(value.bytes);
 }
+
+std::string sentValueText(const PinRecorder& pins, const PinRecorder::Sent& value)
+{
+    if (const auto kind = pins.kindOf(value.pin))
+        return "pin " + std::to_string(value.pin) + " " + kindName(*kind) + " " + readableValue(*kind, value.bytes);
+    return sentValueText(value);
+}
 } // namespace module_host

@@ -12,4 +12,6 @@ namespace module_host
 // "pin 0 int 42" for four bytes, "pin 3 bool true" for one, the bytes
 // otherwise (the host does not know the pin's kind).
 std::string sentValueText(const PinRecorder::Sent& value);
+// The same in the pin's kind when pins knows it ("pin 1 text \"notes.txt\"").
+std::string sentValueText(const PinRecorder& pins, const PinRecorder::Sent& value);
 } // namespace module_host

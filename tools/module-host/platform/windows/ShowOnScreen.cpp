@@ -2,6 +2,7 @@
 
 // Win32 first, through the framework's one include of it.
 #include "HostWindow.h"
+#include "CommonFileDialogs.h"
 #include "CompositedWindow.h"
 
 #include <iostream>
@@ -13,7 +14,9 @@
 #include <mpsdk/host/ModuleSession.h>
 #include <mpsdk/host/ResultText.h>
 #include <mpsdk/host/Trace.h>
+#include <mpsdk/host/Utf8Paths.h>
 #include <mpsdk/interfaces/Interfaces.h>
+#include "TextFilePins.h"
 #include "driving/StepRunner.h"
 #include "rendering/DrawingSession.h"
 #include "rendering/SentValues.h"
@@ -105,7 +108,7 @@ void runUntilClosed()
 }
 
 // A composited object drawn with GDI+ in a window of the host's own.
-int showComposited(const DrawingCommandLine& line, DrawingSession& run, std::ostream& out)
+int showComposited(const DrawingCommandLine& line, DrawingSession& run, CommonFileDialogs& dialogs, std::ostream& out)
 {
     ModuleSession& session = run.session;
     GuiObject& object = session.object();
@@ -120,6 +123,7 @@ int showComposited(const DrawingCommandLine& line, DrawingSession& run, std::ost
     std::string summary;
     {
         HostFrame frame(size, L"module-host show");
+        dialogs.showFor(session.hostObject().dialogs(), frame.handle);
         CompositedWindow surface(frame.handle, size, object, session.hostObject());
         ShowWindow(frame.handle, line.picture ? SW_SHOWNOACTIVATE : SW_SHOW);
         UpdateWindow(frame.handle);
@@ -142,7 +146,40 @@ int showComposited(const DrawingCommandLine& line, DrawingSession& run, std::ost
     }
     session.finish();
     for (const PinRecorder::Sent& value : run.pins.inOrder())
-        out << sentValueText(value) << '\n';
+        out << sentValueText(run.pins, value) << '\n';
+    if (!summary.empty())
+        out << summary << '\n';
+    return 0;
+}
+
+// An object that draws nothing: its window is empty, the steps act on its
+// pins, and its dialogs open over the window.
+int showPlain(const DrawingCommandLine& line, DrawingSession& run, CommonFileDialogs& dialogs, std::ostream& out)
+{
+    ModuleSession& session = run.session;
+    const MpSize size = line.size ? *line.size : MpSize{320, 120};
+    std::string summary;
+    {
+        HostFrame frame(size, L"module-host show");
+        dialogs.showFor(session.hostObject().dialogs(), frame.handle);
+        ShowWindow(frame.handle, line.picture ? SW_SHOWNOACTIVATE : SW_SHOW);
+        UpdateWindow(frame.handle);
+        WindowedTarget target(session.object(), frame.handle);
+        runSteps(run.steps, target, run.pins, run.trace, out);
+        if (line.picture)
+        {
+            pumpMessages();
+            const std::vector<uint32_t> pixels = capture(frame.handle, size);
+            writeRgbPng(*line.picture, size.width, size.height, pixels);
+            summary = "screenshot " + *line.picture + ": " + std::to_string(size.width) + "x" +
+                      std::to_string(size.height) + " pixels, " + colourSummary(pixels);
+        }
+        else
+            runUntilClosed();
+    }
+    session.finish();
+    for (const PinRecorder::Sent& value : run.pins.inOrder())
+        out << sentValueText(run.pins, value) << '\n';
     if (!summary.empty())
         out << summary << '\n';
     return 0;
@@ -151,19 +188,26 @@ int showComposited(const DrawingCommandLine& line, DrawingSession& run, std::ost
 
 int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
 {
-    if (line.watch || !line.pins.empty() || !line.dialogAnswers.empty() || line.resources)
-        throw HostError("show: --pin, --open, --save, --resources and --watch go with the workbench, which this "
-                        "module-host does not have (it is built on Linux with GTK 3)");
-    DrawingSession run(line);
+    if (line.watch || !line.pins.empty() || line.resources)
+        throw HostError("show: --pin, --resources and --watch go with the workbench, which this module-host does "
+                        "not have (it is built on Linux with GTK 3)");
+    Trace dialogTrace(std::cerr, line.trace);
+    CommonFileDialogs dialogs(dialogTrace);
+    for (const auto& [kind, file] : line.dialogAnswers)
+        dialogs.answerNext(kind, fullPathOf(file));
+    DrawingSession run(line, &dialogs);
+    if (line.classId == text_file_pins::classId)
+        text_file_pins::declareAll(run.pins);
     ModuleSession& session = run.session;
     Trace& trace = run.trace;
     GuiObject& object = session.object();
     if (object.drawing() == GuiObject::Drawing::Composited)
-        return showComposited(line, run, out);
+        return showComposited(line, run, dialogs, out);
+    if (object.drawing() == GuiObject::Drawing::None)
+        return showPlain(line, run, dialogs, out);
     IMpGraphicsWinGdi* const graphics = object.windowedGraphics();
     if (!graphics)
-        throw HostError("the created object does not answer IMpGraphicsWinGdi (it opens no window of its own) "
-                        "nor ISeGraphicsComposited (it draws nothing)");
+        throw HostError("the created object does not answer IMpGraphicsWinGdi (it opens no window of its own)");
 
     MpSize wanted;
     const MpSize suggested = line.size ? *line.size : MpSize{200, 200};
@@ -179,6 +223,7 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
     std::string summary;
     {
         HostFrame frame(size, L"module-host show");
+        dialogs.showFor(session.hostObject().dialogs(), frame.handle);
         HWND child = nullptr;
         const int32_t opened = session.calls().code(
             "createChildWindow(frame)", [&] { return graphics->createChildWindow(frame.handle, &child); });
@@ -206,7 +251,7 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
     }
     session.finish();
     for (const PinRecorder::Sent& value : run.pins.inOrder())
-        out << sentValueText(value) << '\n';
+        out << sentValueText(run.pins, value) << '\n';
     if (!summary.empty())
         out << summary << '\n';
     return 0;

@@ -29,15 +29,6 @@ namespace module_host
 {
 namespace
 {
-// A value as the list at the end shows it: in its pin's kind when the panel
-// knows it, else as render and show always did.
-std::string listedValue(const PinRecorder& pins, const PinRecorder::Sent& value)
-{
-    if (const auto kind = pins.kindOf(value.pin))
-        return "pin " + std::to_string(value.pin) + " " + kindName(*kind) + " " + readableValue(*kind, value.bytes);
-    return sentValueText(value);
-}
-
 // What runs once the window is open, and what the run came to.
 struct Run
 {
@@ -170,7 +161,7 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
     if (run.failure)
         throw HostError(*run.failure);
     for (const PinRecorder::Sent& value : workbench.sentInOrder())
-        out << listedValue(workbench.recorder(), value) << '\n';
+        out << sentValueText(workbench.recorder(), value) << '\n';
     if (line.picture && !run.screenshotSummary.empty())
         out << "screenshot " << *line.picture << ": " << run.screenshotSummary << '\n';
     return 0;

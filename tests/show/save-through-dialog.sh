@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Under Wine on a virtual display: module-host show presses textfile's save
+# button, the system's save dialog opens, and a person (xdotool) types the
+# file's name and Return; the file holds the text and the module pulsed its
+# save-done pin. With Escape instead, nothing is written and nothing pulsed.
+# Usage: save-through-dialog.sh WINE MODULE_HOST TEXTFILE_DLL FOLDER save|cancel
+set -uo pipefail
+wine=$1 host=$2 module=$3 folder=$4 mode=$5
+command -v xdotool >/dev/null || { echo "xdotool is not installed (scripts/install-deps.sh xdotool)"; exit 1; }
+mkdir -p "$folder"
+target="$folder/through-dialog-$mode.txt"
+rm -f "$target"
+windows_target=$("$wine" winepath -w "$target" 2>/dev/null)
+[ -n "$windows_target" ] || { echo "winepath gave no Windows path for $target"; exit 1; }
+"$wine" "$host" show "$module" --class "Orvik-Text File" send 0 text "saved through the system's dialog" \
+  send 3 bool true send 3 bool false --screenshot "$("$wine" winepath -w "$folder/dialog-$mode.png")" \
+  > "$folder/dialog-$mode.out" 2>&1 &
+pid=$!
+window=$(timeout 120 xdotool search --sync --name '^Save File$' | head -1)
+[ -n "$window" ] || { echo "no save dialog appeared"; kill "$pid"; exit 1; }
+# Typed again while the dialog stays open: a slow start may lose the first keys.
+for attempt in 1 2 3; do
+  xdotool search --name '^Save File$' >/dev/null 2>&1 || break
+  sleep "$attempt"
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  if [ "$mode" = save ]; then
+    xdotool type --delay 30 "$windows_target"
+    sleep 0.5
+    xdotool key Return
+  else
+    xdotool key Escape
+  fi
+  sleep 2
+done
+wait "$pid"
+status=$?
+cat "$folder/dialog-$mode.out"
+[ "$status" -eq 0 ] || { echo "module-host show ended with $status"; exit 1; }
+if [ "$mode" = save ]; then
+  [ "$(cat "$target" 2>/dev/null)" = "saved through the system's dialog" ] || { echo "the file was not written"; exit 1; }
+  grep -q "pin 4 bool true" "$folder/dialog-$mode.out" || { echo "no save-done pulse"; exit 1; }
+else
+  [ ! -e "$target" ] || { echo "a cancelled dialog wrote the file"; exit 1; }
+  ! grep -q "pin 4 bool true" "$folder/dialog-$mode.out" || { echo "a save-done pulse after a cancel"; exit 1; }
+fi
+echo "the $mode went as a person made it go"
