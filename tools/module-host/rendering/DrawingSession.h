@@ -20,10 +20,11 @@ struct DrawingSession
     // Throws HostError at the first step that fails.
     explicit DrawingSession(const DrawingCommandLine& line) : DrawingSession(line, nullptr) {}
     // With answers for the object's dialogs (show's, on Windows); without,
-    // each one is cancelled.
-    DrawingSession(const DrawingCommandLine& line, DialogAnswers* answers)
+    // each one is cancelled. With a trace sink, the trace goes there whole
+    // (show's pane on Windows) instead of to standard error with --trace.
+    DrawingSession(const DrawingCommandLine& line, DialogAnswers* answers, std::ostream* traceSink = nullptr)
         : steps(withScriptSteps(line.script, line.steps)),
-          trace(std::cerr, line.trace),
+          trace(traceSink ? *traceSink : std::cerr, traceSink || line.trace),
           session({line.module, line.classId, line.subType, std::nullopt}, pins, answers ? *answers : dialogs, trace)
     {
     }

@@ -4,7 +4,9 @@
 #include "HostWindow.h"
 #include "CommonFileDialogs.h"
 #include "CompositedWindow.h"
+#include "PinPanelWindow.h"
 
+#include <algorithm>
 #include <iostream>
 #include <set>
 #include <vector>
@@ -21,6 +23,8 @@
 #include "rendering/DrawingSession.h"
 #include "rendering/SentValues.h"
 #include "rendering/PngFile.h"
+#include "workbench/LineStream.h"
+#include "workbench/PanelPins.h"
 
 namespace module_host
 {
@@ -107,8 +111,46 @@ void runUntilClosed()
     }
 }
 
+// Beside the object, the panel of its pins; below both, the trace pane.
+struct Surroundings
+{
+    static constexpr int paneHeight = 150;
+    MpSize object;
+    int panelHeight;
+
+    MpSize frame() const
+    {
+        return MpSize{object.width + PinPanelWindow::width,
+                      std::max(object.height, panelHeight) + paneHeight};
+    }
+};
+
+// What a show window holds besides the object: the panel and the pane, made
+// in the frame.
+struct ShowTools
+{
+    ShowTools(HWND frame, const Surroundings& layout, const std::vector<PanelPin>& pins, DrawingSession& run,
+              TracePane*& paneSlot)
+        : panel(frame, layout.object.width, 0, pins, run.session.object(), run.pins, run.trace),
+          pane(frame, 0, layout.frame().height - Surroundings::paneHeight, layout.frame().width,
+               Surroundings::paneHeight),
+          slot(paneSlot)
+    {
+        slot = &pane;
+    }
+    // The trace stops reaching the pane before it goes, however the show ends.
+    ~ShowTools() { slot = nullptr; }
+    ShowTools(const ShowTools&) = delete;
+    ShowTools& operator=(const ShowTools&) = delete;
+
+    PinPanelWindow panel;
+    TracePane pane;
+    TracePane*& slot;
+};
+
 // A composited object drawn with GDI+ in a window of the host's own.
-int showComposited(const DrawingCommandLine& line, DrawingSession& run, CommonFileDialogs& dialogs, std::ostream& out)
+int showComposited(const DrawingCommandLine& line, DrawingSession& run, CommonFileDialogs& dialogs,
+                   const std::vector<PanelPin>& pins, TracePane*& paneSlot, std::ostream& out)
 {
     ModuleSession& session = run.session;
     GuiObject& object = session.object();
@@ -122,13 +164,16 @@ int showComposited(const DrawingCommandLine& line, DrawingSession& run, CommonFi
 
     std::string summary;
     {
-        HostFrame frame(size, L"module-host show");
+        const Surroundings layout{size, PinPanelWindow::heightFor(pins)};
+        HostFrame frame(layout.frame(), L"module-host show");
         dialogs.showFor(session.hostObject().dialogs(), frame.handle);
         CompositedWindow surface(frame.handle, size, object, session.hostObject());
+        ShowTools tools(frame.handle, layout, pins, run, paneSlot);
         ShowWindow(frame.handle, line.picture ? SW_SHOWNOACTIVATE : SW_SHOW);
         UpdateWindow(frame.handle);
         WindowedTarget target(object, surface.handle());
         runSteps(run.steps, target, run.pins, run.trace, out);
+        tools.panel.showArrived();
         if (line.picture)
         {
             pumpMessages();
@@ -154,18 +199,22 @@ int showComposited(const DrawingCommandLine& line, DrawingSession& run, CommonFi
 
 // An object that draws nothing: its window is empty, the steps act on its
 // pins, and its dialogs open over the window.
-int showPlain(const DrawingCommandLine& line, DrawingSession& run, CommonFileDialogs& dialogs, std::ostream& out)
+int showPlain(const DrawingCommandLine& line, DrawingSession& run, CommonFileDialogs& dialogs,
+              const std::vector<PanelPin>& pins, TracePane*& paneSlot, std::ostream& out)
 {
     ModuleSession& session = run.session;
-    const MpSize size = line.size ? *line.size : MpSize{320, 120};
+    const Surroundings layout{MpSize{0, 0}, PinPanelWindow::heightFor(pins)};
+    const MpSize size = layout.frame();
     std::string summary;
     {
         HostFrame frame(size, L"module-host show");
         dialogs.showFor(session.hostObject().dialogs(), frame.handle);
+        ShowTools tools(frame.handle, layout, pins, run, paneSlot);
         ShowWindow(frame.handle, line.picture ? SW_SHOWNOACTIVATE : SW_SHOW);
         UpdateWindow(frame.handle);
         WindowedTarget target(session.object(), frame.handle);
         runSteps(run.steps, target, run.pins, run.trace, out);
+        tools.panel.showArrived();
         if (line.picture)
         {
             pumpMessages();
@@ -188,23 +237,32 @@ int showPlain(const DrawingCommandLine& line, DrawingSession& run, CommonFileDia
 
 int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
 {
-    if (line.watch || !line.pins.empty() || line.resources)
-        throw HostError("show: --pin, --resources and --watch go with the workbench, which this module-host does "
-                        "not have (it is built on Linux with GTK 3)");
-    Trace dialogTrace(std::cerr, line.trace);
+    if (line.watch || line.resources)
+        throw HostError("show: --resources and --watch go with the workbench on Linux; this module-host does not "
+                        "have them");
+    // The trace goes to the window's pane, and to standard error with --trace.
+    TracePane* pane = nullptr;
+    LineStream paneLines([&](const std::string& text) {
+        if (line.trace)
+            std::cerr << text << '\n' << std::flush;
+        if (pane)
+            pane->append(text);
+    });
+    Trace dialogTrace(paneLines, true);
     CommonFileDialogs dialogs(dialogTrace);
     for (const auto& [kind, file] : line.dialogAnswers)
         dialogs.answerNext(kind, fullPathOf(file));
-    DrawingSession run(line, &dialogs);
-    if (line.classId == text_file_pins::classId)
-        text_file_pins::declareAll(run.pins);
+    DrawingSession run(line, &dialogs, &paneLines);
+    const std::vector<PanelPin> pins = panelPins(line.classId, line.pins);
+    for (const PanelPin& pin : pins)
+        run.pins.declare(pin.index, pin.kind, pin.name);
     ModuleSession& session = run.session;
     Trace& trace = run.trace;
     GuiObject& object = session.object();
     if (object.drawing() == GuiObject::Drawing::Composited)
-        return showComposited(line, run, dialogs, out);
+        return showComposited(line, run, dialogs, pins, pane, out);
     if (object.drawing() == GuiObject::Drawing::None)
-        return showPlain(line, run, dialogs, out);
+        return showPlain(line, run, dialogs, pins, pane, out);
     IMpGraphicsWinGdi* const graphics = object.windowedGraphics();
     if (!graphics)
         throw HostError("the created object does not answer IMpGraphicsWinGdi (it opens no window of its own)");
@@ -222,8 +280,10 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
 
     std::string summary;
     {
-        HostFrame frame(size, L"module-host show");
+        const Surroundings layout{size, PinPanelWindow::heightFor(pins)};
+        HostFrame frame(layout.frame(), L"module-host show");
         dialogs.showFor(session.hostObject().dialogs(), frame.handle);
+        ShowTools tools(frame.handle, layout, pins, run, pane);
         HWND child = nullptr;
         const int32_t opened = session.calls().code(
             "createChildWindow(frame)", [&] { return graphics->createChildWindow(frame.handle, &child); });
@@ -234,6 +294,7 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
         UpdateWindow(frame.handle);
         WindowedTarget target(object, child);
         runSteps(run.steps, target, run.pins, trace, out);
+        tools.panel.showArrived();
 
         if (line.picture)
         {
