@@ -100,6 +100,18 @@ std::string colourSummary(const std::vector<uint32_t>& pixels)
     return std::to_string(colours.size()) + (colours.size() == 1 ? " colour" : " colours");
 }
 
+// Where the window's client area lies on the screen, for the trace (and for
+// whatever points at the window from outside, as a test's synthetic mouse).
+void traceWhere(HWND frame, Trace& trace)
+{
+    POINT origin{0, 0};
+    ClientToScreen(frame, &origin);
+    RECT client{};
+    GetClientRect(frame, &client);
+    trace.line("host: the window's client area is at " + std::to_string(origin.x) + "," + std::to_string(origin.y) +
+               " on the screen, " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
+}
+
 // Handles the window's messages until it is closed.
 void runUntilClosed()
 {
@@ -171,6 +183,7 @@ int showComposited(const DrawingCommandLine& line, DrawingSession& run, CommonFi
         ShowTools tools(frame.handle, layout, pins, run, paneSlot);
         ShowWindow(frame.handle, line.picture ? SW_SHOWNOACTIVATE : SW_SHOW);
         UpdateWindow(frame.handle);
+        traceWhere(frame.handle, run.trace);
         WindowedTarget target(object, surface.handle());
         runSteps(run.steps, target, run.pins, run.trace, out);
         tools.panel.showArrived();
@@ -212,6 +225,7 @@ int showPlain(const DrawingCommandLine& line, DrawingSession& run, CommonFileDia
         ShowTools tools(frame.handle, layout, pins, run, paneSlot);
         ShowWindow(frame.handle, line.picture ? SW_SHOWNOACTIVATE : SW_SHOW);
         UpdateWindow(frame.handle);
+        traceWhere(frame.handle, run.trace);
         WindowedTarget target(session.object(), frame.handle);
         runSteps(run.steps, target, run.pins, run.trace, out);
         tools.panel.showArrived();
@@ -292,6 +306,7 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
                             resultText(opened) + session.calls().moduleSays());
         ShowWindow(frame.handle, line.picture ? SW_SHOWNOACTIVATE : SW_SHOW);
         UpdateWindow(frame.handle);
+        traceWhere(frame.handle, run.trace);
         WindowedTarget target(object, child);
         runSteps(run.steps, target, run.pins, trace, out);
         tools.panel.showArrived();
