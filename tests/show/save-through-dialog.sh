@@ -10,6 +10,12 @@ set -uo pipefail
 wine=$1 host=$2 module=$3 folder=$4 mode=$5
 command -v xdotool >/dev/null || { echo "xdotool is not installed (scripts/install-deps.sh xdotool)"; exit 1; }
 mkdir -p "$folder"
+# The pointer waits in the screen's far corner, off where the tests' windows
+# open, so no window of a later test hears it move.
+park_pointer() {
+  read -r width height < <(xdotool getdisplaygeometry)
+  xdotool mousemove $((width - 1)) $((height - 1))
+}
 target="$folder/through-dialog-$mode.txt"
 rm -f "$target"
 windows_target=$("$wine" winepath -w "$target" 2>/dev/null)
@@ -31,12 +37,12 @@ else
   pid=$!
 fi
 window=$(timeout 120 xdotool search --sync --name '^Save File$' | head -1)
-[ -n "$window" ] || { echo "no save dialog appeared"; kill "$pid"; exit 1; }
+[ -n "$window" ] || { echo "no save dialog appeared"; park_pointer; kill "$pid"; exit 1; }
 # Typed again while the dialog stays open: a slow start may lose the first keys.
 for attempt in 1 2 3; do
   xdotool search --name '^Save File$' >/dev/null 2>&1 || break
   sleep "$attempt"
-  xdotool windowfocus --sync "$window" 2>/dev/null
+  timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null
   if [ "$mode" != cancel ]; then
     xdotool type --delay 30 "$windows_target"
     sleep 0.5
@@ -48,12 +54,21 @@ for attempt in 1 2 3; do
 done
 if [ "$mode" = panel ]; then
   frame=$(xdotool search --name '^module-host show$' | head -1)
-  xdotool windowfocus --sync "$frame" 2>/dev/null
+  timeout 10 xdotool windowfocus --sync "$frame" 2>/dev/null
   xdotool key alt+F4
+  # The pointer goes back to a corner, off where the next tests' windows open.
+  park_pointer
+fi
+# The show ends by itself (after its screenshot, or Alt+F4) within a minute.
+for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+if kill -0 "$pid" 2>/dev/null; then
+  kill "$pid"
+  echo "module-host show did not end"
 fi
 wait "$pid"
 status=$?
 cat "$folder/dialog-$mode.out"
+[ "$mode" != panel ] || grep -v "^call: " "$folder/dialog-$mode.err" | tail -20
 [ "$status" -eq 0 ] || { echo "module-host show ended with $status"; exit 1; }
 if [ "$mode" != cancel ]; then
   [ "$(cat "$target" 2>/dev/null)" = "saved through the system's dialog" ] || { echo "the file was not written"; exit 1; }
