@@ -7,6 +7,7 @@
 //   latin  the same with about 10% of the characters two-byte letters
 //   cjk    ideographs and CJK punctuation (three bytes), a few ASCII line ends
 //   emoji  ASCII words with an emoji (four bytes) after about one word in five
+//   mixed  eight lines of each of the four above in turn
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,8 @@ enum class TextKind
     ascii,
     latin,
     cjk,
-    emoji
+    emoji,
+    mixed
 };
 
 inline const char* nameOf(TextKind kind)
@@ -34,6 +36,8 @@ inline const char* nameOf(TextKind kind)
         return "cjk";
     case TextKind::emoji:
         return "emoji";
+    case TextKind::mixed:
+        return "mixed";
     }
     return "?";
 }
@@ -42,7 +46,11 @@ inline const char* nameOf(TextKind kind)
 class CodePointSource
 {
 public:
-    explicit CodePointSource(TextKind kind) : kind(kind), state(0x9E3779B97F4A7C15u ^ static_cast<uint64_t>(kind)) {}
+    explicit CodePointSource(TextKind kind)
+        : kind(kind == TextKind::mixed ? TextKind::ascii : kind), mixed(kind == TextKind::mixed),
+          state(0x9E3779B97F4A7C15u ^ static_cast<uint64_t>(kind))
+    {
+    }
 
     uint32_t next()
     {
@@ -52,13 +60,19 @@ public:
             pending = 0;
             return cp;
         }
-        switch (kind)
+        const uint32_t cp = kind == TextKind::cjk ? nextCjk() : nextWordText();
+        if (mixed && cp == '\n' && ++lines % 8 == 0)
         {
-        case TextKind::cjk:
-            return nextCjk();
-        default:
-            return nextWordText();
+            // Mixed text: the next eight lines of the next kind.
+            kind = kind == TextKind::ascii ? TextKind::latin
+                 : kind == TextKind::latin ? TextKind::cjk
+                 : kind == TextKind::cjk   ? TextKind::emoji
+                                           : TextKind::ascii;
+            wordAt = nullptr;
+            wordsInLine = 0;
+            charsInLine = 0;
         }
+        return cp;
     }
 
 private:
@@ -122,8 +136,10 @@ private:
         return 0x4E00 + below(0x51A6); // unified ideographs
     }
 
-    const TextKind kind;
+    TextKind kind; // the kind of the current line
+    const bool mixed;
     uint64_t state;
+    int lines = 0;
     uint32_t pending = 0;
     const char* wordAt = nullptr;
     int wordsInLine = 0;

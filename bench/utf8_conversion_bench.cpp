@@ -13,8 +13,8 @@
 // ASCII 1.0, Latin 0.35, CJK 0.20, emoji 0.12), at 4 KiB at least the plain
 // loop's speed.
 //
-// The kernel can be chosen with --kernel=NAME (portable, sse2, avx2, avx512, neon;
-// default: the widest the processor has).
+// The kernel can be chosen with --kernel=NAME (a name utf8_kernel_bench lists;
+// default: the widest the processor has); utf8_kernel_bench runs every kernel.
 
 #include <benchmark/benchmark.h>
 
@@ -218,6 +218,7 @@ double shareOfMemcpy(const std::string& direction, TextKind kind)
     case TextKind::cjk:
         return toWide ? 0.15 : 0.20;
     case TextKind::emoji:
+    case TextKind::mixed:
         return toWide ? 0.10 : 0.12;
     }
     return 1.0;

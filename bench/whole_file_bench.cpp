@@ -28,8 +28,12 @@
 //   peak/load-first/64MiB     peak memory of a first load, in a fresh process
 //   peak/save/64MiB           extra peak memory of a save, in a fresh process
 //
-// Files are ASCII text made at the start in a temporary folder (the system's
-// file cache holds them, for the module and the floor alike).
+//   load/64MiB-mixed/...      the same for 64 MiB of mixed text (lines of
+//                             ASCII, Latin, CJK and emoji in turn)
+//
+// Files are ASCII text (and the one mixed file) made at the start in a
+// temporary folder (the system's file cache holds them, for the module and
+// the floor alike).
 
 #include <benchmark/benchmark.h>
 
@@ -129,17 +133,23 @@ private:
     void* ui = nullptr;
 };
 
-fs::path inputFile(size_t bytes)
+fs::path inputFile(size_t bytes, bench::TextKind kind = bench::TextKind::ascii)
 {
-    return folder / ("input-" + std::to_string(bytes) + ".txt");
+    return folder / ("input-" + std::string(bench::nameOf(kind)) + "-" + std::to_string(bytes) + ".txt");
 }
+
+// The units of each input file's text, by kind and size.
+std::map<std::pair<bench::TextKind, size_t>, size_t> inputUnits;
 
 void makeInputFiles()
 {
-    for (size_t bytes : {bigFile, smallFile})
+    for (const auto& [kind, bytes] : {std::pair{bench::TextKind::ascii, bigFile}, std::pair{bench::TextKind::ascii, smallFile},
+                                      std::pair{bench::TextKind::mixed, bigFile}})
     {
-        const std::string text = bench::utf8Sample(bench::TextKind::ascii, bytes);
-        std::ofstream(inputFile(bytes), std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+        const std::string text = bench::utf8Sample(kind, bytes);
+        std::ofstream(inputFile(bytes, kind), std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+        std::vector<char16_t> units(text.size());
+        inputUnits[{kind, bytes}] = bench::plainUtf8ToWide(text.data(), text.data() + text.size(), units.data());
     }
 }
 
@@ -238,22 +248,22 @@ void floorSaveInPlace(const std::u16string& text, const std::string& path)
 // The benchmarks.
 // ---------------------------------------------------------------------------
 
-void loadModule(benchmark::State& state, size_t bytes)
+void loadModule(benchmark::State& state, size_t bytes, bench::TextKind kind)
 {
     bench::BenchHost host;
     ModuleObject object(host);
-    object.setFileName(inputFile(bytes));
+    object.setFileName(inputFile(bytes, kind));
     int32_t trigger = 0;
     for (auto _ : state)
         object.deliverInt(loadTriggerPin, ++trigger);
-    if (host.sent[textPin].size != static_cast<int32_t>(2 * bytes))
+    if (host.sent[textPin].size != static_cast<int32_t>(2 * inputUnits.at({kind, bytes})))
         state.SkipWithError("the module did not send the file's text");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-void loadFloor(benchmark::State& state, size_t bytes)
+void loadFloor(benchmark::State& state, size_t bytes, bench::TextKind kind)
 {
-    const std::string path = inputFile(bytes).string();
+    const std::string path = inputFile(bytes, kind).string();
     for (auto _ : state)
         floorLoad(path);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
@@ -409,8 +419,12 @@ void registerAll()
     {
         const std::string at = std::string("/") + size.name;
         const auto unit = size.bytes == bigFile ? benchmark::kMillisecond : benchmark::kMicrosecond;
-        benchmark::RegisterBenchmark(("load" + at + "/module").c_str(), loadModule, size.bytes)->UseRealTime()->Unit(unit);
-        benchmark::RegisterBenchmark(("load" + at + "/floor").c_str(), loadFloor, size.bytes)->UseRealTime()->Unit(unit);
+        benchmark::RegisterBenchmark(("load" + at + "/module").c_str(), loadModule, size.bytes, bench::TextKind::ascii)
+            ->UseRealTime()
+            ->Unit(unit);
+        benchmark::RegisterBenchmark(("load" + at + "/floor").c_str(), loadFloor, size.bytes, bench::TextKind::ascii)
+            ->UseRealTime()
+            ->Unit(unit);
         benchmark::RegisterBenchmark(("load" + at + "/warm-floor").c_str(), loadWarmFloor, size.bytes)
             ->UseRealTime()
             ->Unit(unit);
@@ -419,6 +433,14 @@ void registerAll()
         benchmark::RegisterBenchmark(("save" + at + "/floor").c_str(), saveFloor, size.bytes, false)->UseRealTime()->Unit(unit);
         benchmark::RegisterBenchmark(("save" + at + "/in-place-synced").c_str(), saveFloor, size.bytes, true)->UseRealTime()->Unit(unit);
     }
+    // Mixed text (lines of ASCII, Latin, CJK and emoji), where the conversion
+    // rather than the page faults can be the cost.
+    benchmark::RegisterBenchmark("load/64MiB-mixed/module", loadModule, bigFile, bench::TextKind::mixed)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("load/64MiB-mixed/floor", loadFloor, bigFile, bench::TextKind::mixed)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("peak/load-first/64MiB", peakMemory, "load", 3.2, 16.0)->Iterations(1)->Repetitions(1);
     benchmark::RegisterBenchmark("peak/save/64MiB", peakMemory, "save", 1.2, 0.0)->Iterations(1)->Repetitions(1);
     benchmark::RegisterBenchmark("peak/save-button-only/64MiB", peakMemory, "save-button-only", 1.2, 0.0)
@@ -461,6 +483,7 @@ void printTable(const bench::MedianReporter& reporter)
         row(std::string("save ") + size.name + " vs in-place", "save" + at + "/module", "save" + at + "/in-place-synced",
             perOp, 0);
     }
+    row("load 64MiB mixed", "load/64MiB-mixed/module", "load/64MiB-mixed/floor", false, 0.5);
     for (const char* name : {"peak/load-first/64MiB", "peak/save/64MiB", "peak/save-button-only/64MiB"})
     {
         const auto* p = reporter.find(name);

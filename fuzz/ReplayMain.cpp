@@ -21,6 +21,10 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// A fuzzer that prepares something first (a scratch folder, a cache)
+// defines it; the replay calls it as libFuzzer does, when it is there. (The
+// replay is built with GCC and clang only, where a weak declaration says so.)
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace
 {
@@ -80,6 +84,8 @@ Input variantOf(Input input, std::mt19937& random)
 
 int main(int argc, char** argv)
 {
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
     long variants = 0;
     unsigned long seed = 1;
     std::vector<Input> inputs;
@@ -90,6 +96,8 @@ int main(int argc, char** argv)
             variants = std::strtol(argument.c_str() + 11, nullptr, 10);
         else if (argument.rfind("--seed=", 0) == 0)
             seed = std::strtoul(argument.c_str() + 7, nullptr, 10);
+        else if (argument.rfind("-", 0) == 0)
+            continue; // a libFuzzer flag (a fuzzer's LLVMFuzzerInitialize may add one)
         else if (std::filesystem::is_directory(argument))
         {
             for (const auto& entry : std::filesystem::directory_iterator(argument))

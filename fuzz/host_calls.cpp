@@ -15,13 +15,29 @@
 // was given is back at a count of 0, never released below 0 nor used after
 // its release. LeakSanitizer checks that nothing leaked.
 //
+// Steps from byte 0xC0 on bring in a host of the fuzzer's own that answers
+// anything (failures from writePinValue, newFileDialog, the presets,
+// showDialog and getChosenPath; the module's string filled twice, with zero
+// bytes, with null data, with a long path; completions twice, late, from
+// inside another call, or never; calls back into the object nested to any
+// depth), pin values of megabytes, the factory's whole surface (unknown
+// classes, null and negative arguments, a second object alive beside the
+// first), the factory's diagnostics read with any index and capacity, and
+// an object of the first generation. Checked as well: the codes each of
+// these answers where it is fixed, the string holding what the host set,
+// the diagnostics never writing past the capacity given and their failure
+// count never going down, and the answering host's dialogs back at 0.
+//
 // Files: everything happens inside a scratch folder made for the process
-// (also its current folder, so short names stay inside). Chosen paths are
+// (its current folder while an input runs, so short names stay inside; the
+// folder it was started in is current again between inputs, so libFuzzer's
+// relative corpus paths, -merge and -jobs work as usual). Chosen paths are
 // names in it; a file name that the host delivers on the file-name pin is
 // replaced by a scratch name before a load trigger when it points elsewhere.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +52,13 @@
 #include <system_error>
 #include <vector>
 
+#include <mpsdk/factory/MpFactory.h>
+#include <mpsdk/gui/MpGuiBase.h>
+#include <mpsdk/gui/MpGuiPin.h>
+#include <mpsdk/gui/StringGuiPin.h>
 #include <mpsdk/interfaces/CallConvention.h>
+#include <mpsdk/interfaces/Diagnostics.h>
+#include <mpsdk/interfaces/String.h>
 #include <mpsdk/interfaces/Gui.h>
 #include <mpsdk/interfaces/Dialogs.h>
 #include <mpsdk/interfaces/Factory.h>
@@ -234,6 +256,299 @@ public:
     int32_t MP_STDCALL release() noexcept override { return 1; }
 };
 
+// --- A host that answers anything -----------------------------------------
+//
+// Beside the scripted hosts: a host object of this fuzzer's own whose every
+// answer the script chooses, failures included. writePinValue answers any
+// code and may call back into the object, nested to any depth; the resource
+// lookup and the dialog's chosen path fill the module's string as a careless
+// host might (set twice, null data with a size, zero bytes inside, long
+// paths, negative sizes); newFileDialog may refuse, answer success with no
+// dialog, or make one; the dialog's presets, showDialog and getChosenPath may
+// fail, and its completion comes inside showDialog, twice, later, from inside
+// another host call, or never. The dialogs are kept until the run ends, so
+// their counts can be checked: never below 0, nothing used after its last
+// release, every one back at 0 when the object is gone.
+
+// What a host does with the module's string.
+struct StringAnswer
+{
+    int32_t result = gmpi::MpResultOk;
+    uint8_t how = 0;       // which of the writes below
+    std::string path;      // scratch path the write uses
+
+    void fill(gmpi::IString* returned) const
+    {
+        if (!returned)
+            return;
+        const std::string longPath = path + "/" + std::string(5000, 'x') + ".txt";
+        const std::string withZero = path + std::string(1, '\0') + "after.txt";
+        auto set = [&](const void* data, int32_t size) {
+            const int32_t answer = callAt<int32_t>(returned, at::string::setBytes, data, size);
+            check(answer == gmpi::MpResultOk || answer == gmpi::MpResultFail, "setBytes answered a wrong code");
+            return answer;
+        };
+        auto setText = [&](const std::string& text) { return set(text.data(), static_cast<int32_t>(text.size())); };
+        switch (how % 9)
+        {
+        case 0: setText(path); break;
+        case 1: setText("ignored.txt"), setText(path); break; // set twice: the second counts
+        case 2: check(set(nullptr, 0) == gmpi::MpResultOk, "setBytes of nothing failed"); break;
+        case 3: check(set(path.data(), -5) == gmpi::MpResultOk, "setBytes with a negative size failed"); break;
+        case 4: setText(withZero); break;
+        case 5: setText(longPath); break;
+        case 6: break; // leaves the string as it was
+        case 7: {
+            // Reads back what it wrote, as the string's contract says.
+            setText(path);
+            const int32_t count = callAt<int32_t>(returned, at::string::byteCount);
+            const char* bytes = callAt<const char*>(returned, at::string::bytes);
+            check(count == static_cast<int32_t>(path.size()) && bytes && std::string(bytes, static_cast<size_t>(count)) == path &&
+                      bytes[count] == '\0',
+                  "the module's string does not hold what was set");
+            break;
+        }
+        default: {
+            void* again = nullptr;
+            const int32_t answer = callAt<int32_t>(returned, at::unknown::queryInterface, &gmpi::MP_IID_RETURNSTRING, &again);
+            check(answer == gmpi::MpResultOk && again == returned, "the module's string does not answer IString");
+            setText(path);
+        }
+        }
+    }
+};
+
+class AnsweringPicker final : public IMpFilePicker
+{
+public:
+    // How this dialog goes.
+    int32_t presetAnswer = gmpi::MpResultOk;
+    int32_t showAnswer = gmpi::MpResultOk;
+    uint8_t completion = 0; // 0 inside show, 1 twice inside show, 2 held, 3 never
+    int32_t completionResult = gmpi::MpResultOk;
+    StringAnswer chosen;
+
+    int32_t count = 1;
+    bool usedAfterRelease = false;
+    bool releasedBelowZero = false;
+    gmpi_gui::ICompletionCallback* held = nullptr;
+
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override
+    {
+        note();
+        if (!returnInterface)
+            return gmpi::MpResultFail;
+        *returnInterface = nullptr;
+        if (iid != gmpi::MP_IID_UNKNOWN)
+            return gmpi::MpResultUnsupported;
+        *returnInterface = this;
+        ++count;
+        return gmpi::MpResultOk;
+    }
+    int32_t MP_STDCALL addRef() noexcept override
+    {
+        note();
+        return ++count;
+    }
+    int32_t MP_STDCALL release() noexcept override
+    {
+        if (count <= 0)
+            releasedBelowZero = true;
+        return --count;
+    }
+    int32_t MP_STDCALL addFileType(const char*, const char*) noexcept override { return note(), presetAnswer; }
+    int32_t MP_STDCALL presetFileName(const char*) noexcept override { return note(), presetAnswer; }
+    int32_t MP_STDCALL presetFolder(const char*) noexcept override { return note(), presetAnswer; }
+    int32_t MP_STDCALL showDialog(gmpi_gui::ICompletionCallback* callback) noexcept override
+    {
+        note();
+        if (!callback)
+            return gmpi::MpResultFail;
+        switch (completion % 4)
+        {
+        case 0: callback->notifyCompletion(completionResult); break;
+        case 1: callback->notifyCompletion(completionResult), callback->notifyCompletion(completionResult); break;
+        case 2: held = callback, callback->addRef(); break;
+        default: break; // the host forgets it
+        }
+        return showAnswer;
+    }
+    int32_t MP_STDCALL getChosenPath(gmpi::IString* returnPath) noexcept override
+    {
+        note();
+        chosen.fill(returnPath);
+        return chosen.result;
+    }
+
+    // Completes a held dialog, once or twice; the host's reference on the
+    // callback is given back after.
+    void complete(int32_t result, bool twice)
+    {
+        gmpi_gui::ICompletionCallback* callback = held;
+        if (!callback)
+            return;
+        held = nullptr;
+        callback->notifyCompletion(result);
+        if (twice)
+            callback->notifyCompletion(result);
+        callback->release();
+    }
+
+private:
+    void note()
+    {
+        if (count <= 0)
+            usedAfterRelease = true;
+    }
+};
+
+class AnsweringHost final : public mpsdk::host::UiHost2Defaults, public IMpDialogProvider
+{
+public:
+    int32_t writeAnswer = gmpi::MpResultOk;
+    int32_t queryAnswer = gmpi::MpResultOk;
+    uint8_t dialogKind = 0; // 0 refuses, 1 success with no dialog, else a dialog
+    AnsweringPicker nextPicker;
+    StringAnswer resource;
+    // Called after each write the module makes, with the depth of nesting.
+    std::function<void(int depth)> onWrite;
+    // A held dialog completed from inside the next write.
+    bool completeInsideNextWrite = false;
+
+    std::vector<std::unique_ptr<AnsweringPicker>> pickers;
+
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override
+    {
+        if (!returnInterface)
+            return gmpi::MpResultFail;
+        *returnInterface = nullptr;
+        if (iid == gmpi::MP_IID_UI_HOST2 || iid == gmpi::MP_IID_UNKNOWN)
+            *returnInterface = static_cast<IMpUiHost2*>(this);
+        else if (iid == gmpi::MP_IID_DIALOG_PROVIDER)
+            *returnInterface = static_cast<IMpDialogProvider*>(this);
+        else
+            return gmpi::MpResultUnsupported;
+        // A host may answer any code with its pointer; only the pointer counts.
+        return queryAnswer;
+    }
+    int32_t MP_STDCALL addRef() noexcept override { return 1; }
+    int32_t MP_STDCALL release() noexcept override { return 1; }
+
+    int32_t MP_STDCALL writePinValue(int32_t, int32_t size, const void* data, int32_t) noexcept override
+    {
+        check(size >= 0 && (size == 0 || data), "the module sent a value with a wrong count or no bytes");
+        ++depth;
+        if (completeInsideNextWrite)
+        {
+            completeInsideNextWrite = false;
+            for (auto& picker : pickers)
+                picker->complete(gmpi::MpResultOk, false);
+        }
+        if (onWrite)
+            onWrite(depth);
+        --depth;
+        return writeAnswer;
+    }
+    int32_t MP_STDCALL resolveResourcePath(const char* fileName, const char* resourceType,
+                                           gmpi::IString* returnFullPath) noexcept override
+    {
+        check(fileName && resourceType, "the module asked for a resource without a name or type");
+        resource.fill(returnFullPath);
+        return resource.result;
+    }
+    int32_t MP_STDCALL newFileDialog(int32_t, IMpFilePicker** returnFileDialog) noexcept override
+    {
+        if (!returnFileDialog)
+            return gmpi::MpResultFail;
+        *returnFileDialog = nullptr;
+        switch (dialogKind % 3)
+        {
+        case 0: return gmpi::MpResultFail;
+        case 1: return gmpi::MpResultOk; // and no dialog
+        default: break;
+        }
+        pickers.push_back(std::make_unique<AnsweringPicker>(nextPicker));
+        pickers.back()->count = 1;
+        pickers.back()->held = nullptr;
+        *returnFileDialog = pickers.back().get();
+        return gmpi::MpResultOk;
+    }
+
+    // The object has ended: held dialogs are let go without a word.
+    void abandonAll()
+    {
+        for (auto& picker : pickers)
+            picker->held = nullptr;
+    }
+
+private:
+    int depth = 0;
+};
+
+// --- A first-generation object --------------------------------------------
+//
+// The textfile module's class is of the second generation; this class of the
+// fuzzer's own, on MpGuiBase, brings the first generation's table, host
+// hand-over and pin routing into reach. Its pins echo: a text, a bool and
+// an int, each sent back when it changes.
+
+class FirstGenerationEcho final : public MpGuiBase
+{
+public:
+    FirstGenerationEcho()
+    {
+        registerPin(0, text, &FirstGenerationEcho::onText);
+        registerPin(1, flag, &FirstGenerationEcho::onFlag);
+        registerPin(2, number, &FirstGenerationEcho::onNumber);
+        registerPin(3, echoedText);
+        registerPin(4, echoedFlag);
+        registerPin(5, echoedNumber);
+    }
+
+private:
+    void onText() { echoedText.assign(text.value); }
+    void onFlag() { echoedFlag.assign(!flag.value); }
+    void onNumber() { echoedNumber.assign(number.value + 1); }
+
+    StringGuiPin text;
+    MpGuiPin<bool> flag;
+    MpGuiPin<int> number;
+    StringGuiPin echoedText;
+    MpGuiPin<bool> echoedFlag;
+    MpGuiPin<int> echoedNumber;
+};
+
+gmpi::IMpUnknown* createFirstGenerationEcho()
+{
+    return static_cast<gmpi::IMpUserInterface*>(new FirstGenerationEcho);
+}
+const gmpi_sdk::ClassRegistration firstGenerationRegistration{2, u"Fuzz-First Generation Echo",
+                                                              &createFirstGenerationEcho};
+
+// The first-generation host: IMpUiHost alone, writes answered as told.
+class FirstGenerationHost final : public IMpUiHost
+{
+public:
+    int32_t writeAnswer = gmpi::MpResultOk;
+    int32_t MP_STDCALL queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept override
+    {
+        if (!returnInterface)
+            return gmpi::MpResultFail;
+        *returnInterface = nullptr;
+        if (iid != gmpi::MP_IID_UI_HOST && iid != gmpi::MP_IID_UNKNOWN)
+            return gmpi::MpResultUnsupported;
+        *returnInterface = this;
+        return gmpi::MpResultOk;
+    }
+    int32_t MP_STDCALL addRef() noexcept override { return 1; }
+    int32_t MP_STDCALL release() noexcept override { return 1; }
+    int32_t MP_STDCALL writePinValue(int32_t, int32_t size, const void* data, int32_t) noexcept override
+    {
+        check(size >= 0 && (size == 0 || data), "the module sent a value with a wrong count or no bytes");
+        return writeAnswer;
+    }
+};
+
 // --- One run --------------------------------------------------------------
 
 class Run
@@ -327,10 +642,12 @@ public:
 
     void finish()
     {
+        releaseHeldCallbacks();
         for (; extraReferences > 0; --extraReferences)
             check(callAt<int32_t>(object, at::unknown::release) == extraReferences, "release answered a wrong count");
         check(callAt<int32_t>(object, at::unknown::release) == 0, "the last release did not destroy the object");
         object = nullptr;
+        checkTheAnsweringDialogs();
 
         for (auto* host : allHosts())
             for (const auto& picker : host->dialogs.pickers())
@@ -635,6 +952,296 @@ private:
         reentryValue = script.bytes(16);
     }
 
+    // --- Steps with the answering host, the factory's whole surface, the
+    // --- diagnostics and the first generation (see "A host that answers
+    // --- anything" above).
+
+    AnsweringHost answering;
+    int reentryDepth = 0;
+    int32_t reentryTargetPin = 0;
+
+    static int32_t anyResult(uint8_t which)
+    {
+        static const int32_t results[] = {gmpi::MpResultOk, gmpi::MpResultFail, gmpi::MpResultUnsupported, 1, INT32_MIN};
+        return results[which % std::size(results)];
+    }
+
+    void attachTheAnsweringHost(Script& script)
+    {
+        answering.queryAnswer = anyResult(script.byte());
+        check(attach(static_cast<IMpUiHost2*>(&answering)) == gmpi::MpResultOk, "attachHost refused a host that yields IMpUiHost2");
+    }
+
+    void chooseTheAnsweringHostsAnswers(Script& script)
+    {
+        answering.writeAnswer = anyResult(script.byte());
+        answering.dialogKind = script.byte();
+        AnsweringPicker& next = answering.nextPicker;
+        next.presetAnswer = anyResult(script.byte());
+        next.showAnswer = anyResult(script.byte());
+        next.completion = script.byte();
+        next.completionResult = anyResult(script.byte());
+        next.chosen = StringAnswer{anyResult(script.byte()), script.byte(), chosenPath(script.byte())};
+        answering.resource = StringAnswer{anyResult(script.byte()), script.byte(), chosenPath(script.byte())};
+        if (answering.resource.how % 2 == 0)
+            answering.resource.path = fileNameOfPath(answering.resource.path);
+    }
+
+    // A held dialog of the answering host completes now: once or twice, with
+    // any result, or from inside the next value the module sends.
+    void completeAnAnsweringDialog(Script& script)
+    {
+        const uint8_t how = script.byte();
+        if (how % 4 == 3)
+        {
+            answering.completeInsideNextWrite = true;
+            return;
+        }
+        const int32_t result = anyResult(script.byte());
+        for (auto& picker : answering.pickers)
+            if (picker->held)
+            {
+                picker->complete(result, how % 4 == 1);
+                if (how % 4 != 2)
+                    break;
+            }
+    }
+
+    // After each value the module sends, the answering host calls back into
+    // the object, nested up to the depth chosen.
+    void reenterToAnyDepth(Script& script)
+    {
+        reentryDepth = script.byte() % 9;
+        reentryTargetPin = script.byte() % pinCount;
+        const std::vector<uint8_t> value = script.bytes(8);
+        answering.onWrite = [this, value](int depth) {
+            if (depth > reentryDepth || object == nullptr)
+                return;
+            deliver(reentryTargetPin, value);
+            update(reentryTargetPin);
+        };
+    }
+
+    // A value of a size up to megabytes, around 2 MiB where the conversions
+    // ask for large pages; text pin 0 mostly.
+    void sendALargeValue(Script& script)
+    {
+        static const size_t sizes[] = {65, 127, 4096, 65537, (size_t{1} << 20) + 1, (size_t{2} << 20) - 2,
+                                       size_t{2} << 20, (size_t{2} << 20) + 2, size_t{3} << 20};
+        const size_t size = sizes[script.byte() % std::size(sizes)];
+        const int32_t pin = script.byte() % 8 < 6 ? 0 : script.pinIndex();
+        std::vector<uint8_t> bytes = script.bytes(4);
+        if (bytes.empty())
+            bytes.push_back('a');
+        // The pattern doubled up to the size (whole copies, not a loop over
+        // every byte, which the fuzzer's instrumentation would slow down).
+        bytes.reserve(2 * size);
+        while (bytes.size() < size)
+            bytes.insert(bytes.end(), bytes.begin(), bytes.end());
+        bytes.resize(size);
+        deliver(pin, bytes);
+        update(pin);
+    }
+
+    // The factory as a host may use it: unknown classes, null and negative
+    // arguments, queries for anything, and a second object alive beside the
+    // first one, driven and released.
+    void useTheWholeFactory(Script& script)
+    {
+        const uint8_t which = script.byte();
+        const uint8_t id = script.byte();
+        std::u16string unknownId;
+        for (uint8_t i = 0, n = script.byte() % 12; i < n; ++i)
+            unknownId.push_back(static_cast<char16_t>(script.byte() | script.byte() << 8));
+        const char16_t* ids[] = {u"Orvik-Text File", u"", unknownId.c_str(), u"orvik-text file", u"Orvik-Text File "};
+        const char16_t* classId = ids[id % std::size(ids)];
+        const bool known = id % std::size(ids) == 0;
+        static const int32_t subTypes[] = {2, 0, 1, 3, -2, INT32_MIN, INT32_MAX};
+        const int32_t subType = subTypes[script.byte() % std::size(subTypes)];
+        void* made = reinterpret_cast<void*>(1);
+        int32_t result;
+        switch (which % 5)
+        {
+        case 0: result = callAt<int32_t>(factory, at::factory::createInstance2, classId, subType, &made); break;
+        case 1:
+            result = callAt<int32_t>(factory, at::factory::createInstance, classId, subType,
+                                     static_cast<gmpi::IMpUnknown*>(static_cast<IMpUiHost2*>(&answering)), &made);
+            break;
+        case 2: result = callAt<int32_t>(factory, at::factory::createInstance, classId, subType,
+                                         static_cast<gmpi::IMpUnknown*>(nullptr), &made);
+            break;
+        case 3: {
+            gmpi::MpGuid iid{};
+            for (size_t i = 0; i < sizeof iid; ++i)
+                reinterpret_cast<uint8_t*>(&iid)[i] = script.byte();
+            if (script.byte() % 2)
+                iid = gmpi::MP_IID_FACTORY;
+            void* answered = reinterpret_cast<void*>(1);
+            result = callAt<int32_t>(factory, at::unknown::queryInterface, &iid, &answered);
+            check(result == (answered ? gmpi::MpResultOk : gmpi::MpResultUnsupported), "the factory's query answered a wrong code");
+            check(callAt<int32_t>(factory, at::unknown::queryInterface, &iid, static_cast<void**>(nullptr)) ==
+                      gmpi::MpResultFail,
+                  "the factory's query with no out-pointer did not fail");
+            return;
+        }
+        default: {
+            int32_t version = 0;
+            char16_t text[64];
+            const int32_t capacity = static_cast<int32_t>(script.byte() % 70) - 5;
+            result = callAt<int32_t>(factory, at::factory::getSdkInfo, &version, capacity > 64 ? 64 : capacity,
+                                     static_cast<char16_t*>(text));
+            check(result == gmpi::MpResultOk || result == gmpi::MpResultFail, "getSdkInfo answered a wrong code");
+            if (capacity > 0)
+                check(std::char_traits<char16_t>::find(text, static_cast<size_t>(capacity > 64 ? 64 : capacity), u'\0'),
+                      "getSdkInfo left its text without a terminator");
+            return;
+        }
+        }
+        const bool created = known && subType == 2;
+        check(result == (created ? gmpi::MpResultOk : gmpi::MpResultUnsupported) ||
+                  (created && result == gmpi::MpResultFail),
+              "the factory answered a wrong code for a class");
+        check((result == gmpi::MpResultOk) == (made != nullptr), "the factory's answer and its object disagree");
+        if (!made)
+            return;
+        // A second object alive beside the first: a text, a save, gone.
+        void* second = made;
+        check(callAt<int32_t>(second, at::userInterface2::attachHost,
+                              static_cast<gmpi::IMpUnknown*>(static_cast<IMpUiHost2*>(&answering))) == gmpi::MpResultOk,
+              "a second object refused the host");
+        const std::vector<uint8_t> text = testing_host::rawText(u"second");
+        callAt<int32_t>(second, at::userInterface2::receivePinValue, int32_t{0}, int32_t{0},
+                        static_cast<int32_t>(text.size()), static_cast<const void*>(text.data()));
+        callAt<int32_t>(second, at::userInterface2::onPinUpdate, int32_t{0}, int32_t{0});
+        for (const bool down : {true, false})
+        {
+            const std::vector<uint8_t> button = testing_host::rawBool(down);
+            callAt<int32_t>(second, at::userInterface2::receivePinValue, int32_t{3}, int32_t{0}, int32_t{1},
+                            static_cast<const void*>(button.data()));
+            callAt<int32_t>(second, at::userInterface2::onPinUpdate, int32_t{3}, int32_t{0});
+        }
+        releaseHeldCallbacks();
+        check(callAt<int32_t>(second, at::unknown::release) == 0, "a second object outlived its one reference");
+    }
+
+    // The factory's diagnostics, read as a host reads them, with any index
+    // and capacity.
+    void readTheDiagnostics(Script& script)
+    {
+        void* diagnostics = nullptr;
+        check(callAt<int32_t>(factory, at::unknown::queryInterface, &gmpi::MP_IID_MODULE_DIAGNOSTICS, &diagnostics) ==
+                      gmpi::MpResultOk &&
+                  diagnostics,
+              "the factory does not answer its diagnostics");
+        int32_t count = -1;
+        check(callAt<int32_t>(diagnostics, at::moduleDiagnostics::getRegistrationProblemCount, &count) ==
+                      gmpi::MpResultOk &&
+                  count >= 0,
+              "getRegistrationProblemCount failed");
+        check(callAt<int32_t>(diagnostics, at::moduleDiagnostics::getRegistrationProblemCount,
+                              static_cast<int32_t*>(nullptr)) == gmpi::MpResultFail,
+              "getRegistrationProblemCount with no out-pointer did not fail");
+        int32_t failures = -1;
+        check(callAt<int32_t>(diagnostics, at::moduleDiagnostics::getFailureCount, &failures) == gmpi::MpResultOk &&
+                  failures >= lastFailureCount,
+              "the count of contained failures went down");
+        lastFailureCount = failures;
+
+        constexpr int32_t room = gmpi::MP_DIAGNOSTIC_TEXT_CAPACITY + 8;
+        char text[room + 8];
+        std::memset(text, 0x5A, sizeof text);
+        const int32_t capacity = static_cast<int32_t>(script.byte() % (room + 4)) - 3;
+        const int32_t index = script.byte() % 4 == 0 ? script.int32() : script.byte() % (count + 2);
+        const bool nullText = script.byte() % 9 == 0;
+        const int32_t answer =
+            script.byte() % 2
+                ? callAt<int32_t>(diagnostics, at::moduleDiagnostics::getRegistrationProblem, index,
+                                  capacity > room ? room : capacity, nullText ? static_cast<char*>(nullptr) : text)
+                : callAt<int32_t>(diagnostics, at::moduleDiagnostics::getLastFailure, capacity > room ? room : capacity,
+                                  nullText ? static_cast<char*>(nullptr) : text);
+        check(answer == gmpi::MpResultOk || answer == gmpi::MpResultFail, "a diagnostic operation answered a wrong code");
+        const int32_t used = capacity > room ? room : capacity;
+        if (nullText || used <= 0)
+            check(answer == gmpi::MpResultFail, "a diagnostic text with no room was answered MpResultOk");
+        for (int32_t i = std::max(used, 0); i < static_cast<int32_t>(sizeof text); ++i)
+            check(text[i] == 0x5A, "a diagnostic operation wrote past the capacity it was given");
+        if (!nullText && used > 0)
+            check(std::memchr(text, '\0', static_cast<size_t>(used)) != nullptr, "a diagnostic text has no terminator");
+    }
+
+    // A first-generation object: any host (or none) handed over, any value
+    // on any pin, the reserved operations, its counts.
+    void useAFirstGenerationObject(Script& script)
+    {
+        FirstGenerationHost firstHost;
+        firstHost.writeAnswer = anyResult(script.byte());
+        const uint8_t how = script.byte();
+        gmpi::IMpUnknown* hostObject = how % 3 == 0 ? nullptr
+                                       : how % 3 == 1 ? static_cast<gmpi::IMpUnknown*>(&firstHost)
+                                                      : static_cast<gmpi::IMpUnknown*>(&emptyHanded);
+        void* made = nullptr;
+        const int32_t result = callAt<int32_t>(factory, at::factory::createInstance, u"Fuzz-First Generation Echo",
+                                               int32_t{2}, hostObject, &made);
+        check(result == (how % 3 == 1 ? gmpi::MpResultOk : gmpi::MpResultFail), "a first-generation object's hand-over answered a wrong code");
+        if (!made)
+        {
+            check(callAt<int32_t>(factory, at::factory::createInstance2, u"Fuzz-First Generation Echo", int32_t{2}, &made) ==
+                          gmpi::MpResultOk &&
+                      made,
+                  "createInstance2 made no first-generation object");
+        }
+        void* legacy = nullptr;
+        check(callAt<int32_t>(made, at::unknown::queryInterface, &gmpi::MP_IID_LEGACY_INITIALIZATION, &legacy) ==
+                      gmpi::MpResultOk &&
+                  legacy,
+              "a first-generation object does not answer its hand-over");
+        const int32_t attached = callAt<int32_t>(legacy, at::legacyInitialization::attachHost,
+                                                 how % 5 == 0 ? nullptr : static_cast<gmpi::IMpUnknown*>(&firstHost));
+        check(attached == (how % 5 == 0 ? gmpi::MpResultFail : gmpi::MpResultOk), "attachHost answered a wrong code");
+        for (int i = 0, steps = script.byte() % 8; i < steps; ++i)
+        {
+            const int32_t pin = script.pinIndex();
+            const std::vector<uint8_t> bytes = script.bytes(16);
+            const int32_t size = script.byte() % 7 == 0 ? -1 : static_cast<int32_t>(bytes.size());
+            const int32_t received = callAt<int32_t>(made, at::userInterface::receivePinValue, pin, int32_t{0}, size,
+                                                     static_cast<const void*>(bytes.empty() ? nullptr : bytes.data()));
+            check(received == (pin >= 0 && pin < 6 && size >= 0 ? gmpi::MpResultOk : gmpi::MpResultFail),
+                  "a first-generation receivePinValue answered a wrong code");
+            const int32_t updated = callAt<int32_t>(made, at::userInterface::onPinUpdate, pin, int32_t{0});
+            check(updated == (pin >= 0 && pin < 6 ? gmpi::MpResultOk : gmpi::MpResultFail),
+                  "a first-generation onPinUpdate answered a wrong code");
+            const int reserved = at::userInterface::reservedB + script.byte() % 3;
+            check(callAt<int32_t>(made, reserved) == gmpi::MpResultOk, "a reserved operation answered a wrong code");
+        }
+        check(callAt<int32_t>(legacy, at::unknown::release) == 1, "a release through the hand-over answered a wrong count");
+        check(callAt<int32_t>(made, at::unknown::release) == 0, "a first-generation object outlived its one reference");
+    }
+
+    int32_t lastFailureCount = 0;
+
+    // The host's references on held callbacks go back before the object's
+    // last reference does, as the dialog contract asks.
+    void releaseHeldCallbacks()
+    {
+        for (auto& picker : answering.pickers)
+            if (picker->held)
+            {
+                gmpi_gui::ICompletionCallback* callback = picker->held;
+                picker->held = nullptr;
+                callback->release();
+            }
+    }
+
+    void checkTheAnsweringDialogs()
+    {
+        for (const auto& picker : answering.pickers)
+        {
+            check(picker->count == 0, "a dialog of the answering host is not back at 0");
+            check(!picker->releasedBelowZero, "a dialog of the answering host was released below 0");
+            check(!picker->usedAfterRelease, "a dialog of the answering host was used after its release");
+        }
+    }
+
     // One step of the script: the next byte picks what the host does.
     using Step = void (Run::*)(Script&);
     static constexpr Step steps[] = {
@@ -657,14 +1264,52 @@ private:
         &Run::reenterOnAWrite,
     };
 
-    void step(Script& script) { (this->*steps[script.byte() % std::size(steps)])(script); }
+    static constexpr Step answeringSteps[] = {
+        &Run::attachTheAnsweringHost,
+        &Run::chooseTheAnsweringHostsAnswers,
+        &Run::completeAnAnsweringDialog,
+        &Run::reenterToAnyDepth,
+        &Run::sendALargeValue,
+        &Run::useTheWholeFactory,
+        &Run::readTheDiagnostics,
+        &Run::useAFirstGenerationObject,
+    };
+
+    // Below 0xC0 the steps above, from 0xC0 those of the answering host.
+    void step(Script& script)
+    {
+        const uint8_t which = script.byte();
+        if (which < 0xC0)
+            (this->*steps[which % std::size(steps)])(script);
+        else
+            (this->*answeringSteps[which % std::size(answeringSteps)])(script);
+    }
 };
 
-// The fuzzer works in its scratch folder: corpus folders, inputs and the
-// artifact prefix given relative to where it was started are made absolute
-// first (libFuzzer reads its arguments after this).
-void makePathArgumentsAbsolute(int argc, char** argv)
+fs::path startFolder;
+
+// An input that fails stops the fuzzer inside its scratch folder: the
+// artifact prefix given relative to where it was started is made absolute,
+// and one is given when none was (libFuzzer reads its arguments after this),
+// so the failing input is kept where libFuzzer keeps it, never in the
+// scratch folder. Corpus folders and inputs are made absolute too.
+void makePathArgumentsAbsolute(int& argc, char**& argv)
 {
+    static std::vector<char*> withPrefix;
+    static std::string defaultPrefix = "-artifact_prefix=" + startFolder.string() + "/";
+    bool prefixGiven = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "-artifact_prefix=", 17) == 0 || std::strncmp(argv[i], "-exact_artifact_path=", 21) == 0)
+            prefixGiven = true;
+    if (!prefixGiven)
+    {
+        withPrefix.assign(argv, argv + argc);
+        withPrefix.push_back(defaultPrefix.data());
+        withPrefix.push_back(nullptr);
+        argv = withPrefix.data();
+        ++argc;
+    }
+
     static std::vector<std::string> rewritten;
     rewritten.reserve(static_cast<size_t>(argc));
     const std::string prefixFlags[] = {"-artifact_prefix=", "-exact_artifact_path="};
@@ -693,14 +1338,15 @@ void makePathArgumentsAbsolute(int argc, char** argv)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    std::error_code error;
+    startFolder = fs::current_path(error);
     makePathArgumentsAbsolute(*argc, *argv);
     // In memory where the system has a folder for it: saves sync to the disk,
     // and thousands of them a second would make the run about the disk.
-    std::error_code error;
     const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
     scratch = base / ("textfile-fuzz-" + std::to_string(getpid()));
     fs::create_directories(scratch, error);
-    if (error || chdir(scratch.c_str()) != 0)
+    if (error)
         fail("cannot make the scratch folder");
     std::atexit(removeScratch);
     return 0;
@@ -709,6 +1355,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     resetScratch();
+    if (chdir(scratch.c_str()) != 0)
+        fail("cannot enter the scratch folder");
     try
     {
         Script script(data, size);
@@ -727,5 +1375,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         fail("exception out of a call");
     }
+    if (chdir(startFolder.c_str()) != 0)
+        fail("cannot go back to the folder the fuzzer started in");
     return 0;
 }

@@ -30,6 +30,8 @@ int32_t LevelGui::levelAt(float y, float height)
     if (!(track > 0))
         return 0;
     const float level = std::round((height - margin - y) / track * 100.0f);
+    if (std::isnan(level))
+        return 0; // a height or point that is no number
     return static_cast<int32_t>(std::clamp(level, 0.0f, 100.0f));
 }
 
@@ -92,6 +94,8 @@ int32_t LevelGui::drawContent(IMpDrawingContext& context)
 
 void LevelGui::follow(MpPointF point)
 {
+    if (std::isnan(point.y))
+        return; // a host's point that is no number moves nothing
     const int32_t level = levelAt(point.y, static_cast<float>(bounds.height()));
     if (level == pinLevel.value)
         return;

@@ -19,7 +19,8 @@ public:
     LevelGui();
 
     // The level under a point at height y of a control height pixels high:
-    // 100 at the top of the track, 0 at its bottom, kept within 0 to 100.
+    // 100 at the top of the track, 0 at its bottom, kept within 0 to 100
+    // (0 when either is no number: a drag to such a point moves nothing).
     static int32_t levelAt(float y, float height);
 
 protected:

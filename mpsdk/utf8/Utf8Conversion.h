@@ -12,11 +12,11 @@
 // wideToUtf8 never fails: a valid surrogate pair becomes one four-byte
 // sequence, any other unit (a lone surrogate included) its own 1..3 bytes.
 //
-// Both run on the widest kernel the processor has (AVX-512 with VBMI2, AVX2,
-// SSE2, or the portable one; see Utf8Kernel.h), every kernel giving the same
-// result and the same failure for every input. Both allocate their result
-// once, at its exact size, without filling it first; a result of 2 MiB or
-// more asks the system for large pages before it is written.
+// Both run on the widest kernel the processor has (one per instruction set;
+// see Utf8Kernel.h), every kernel giving the same result and the same failure
+// for every input. Both allocate their result once, at its exact size,
+// without filling it first; a result of 2 MiB or more asks the system for
+// large pages before it is written.
 
 #include <cstddef>
 #include <string>

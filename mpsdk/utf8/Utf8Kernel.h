@@ -1,10 +1,10 @@
 #pragma once
 
 // The kernels behind the UTF-8 conversions: one per instruction set, each in
-// a file of its own (Utf8KernelPortable.cpp, Utf8KernelSse2.cpp,
-// Utf8KernelAvx2.cpp, Utf8KernelAvx512.cpp, Utf8KernelNeon.cpp), all applying the rules of
+// a file of its own (Utf8Kernel<Name>.cpp), all applying the rules of
 // Utf8Rules.h and giving the same result for every input, failure included.
-// One of them is chosen at first use, the widest the processor runs.
+// The table in Utf8KernelChoice.cpp is the one list of them; one is chosen at
+// first use, the widest the processor runs.
 //
 // Internal to the framework: modules use the conversions of Utf8Conversion.h.
 
@@ -37,16 +37,6 @@ struct Utf8Kernel
     // The number of bytes the units in [in, stop) encode to.
     std::size_t (*byteCount)(const char16_t* in, const char16_t* stop);
 };
-
-extern const Utf8Kernel portableKernel;
-#if GMPI_UTF8_X86
-extern const Utf8Kernel sse2Kernel;
-extern const Utf8Kernel avx2Kernel;
-extern const Utf8Kernel avx512Kernel;
-#endif
-#if GMPI_UTF8_NEON
-extern const Utf8Kernel neonKernel;
-#endif
 
 // The kernel the conversions use: the one forced, else the widest the
 // processor runs, chosen once at first use.

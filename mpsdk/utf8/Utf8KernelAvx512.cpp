@@ -25,7 +25,7 @@
 #include <mpsdk/utf8/Utf8Kernel.h>
 #include <mpsdk/utf8/Utf8Rules.h>
 
-#if GMPI_UTF8_X86
+#if GMPI_UTF8_X86_64
 namespace gmpi_sdk::utf8_detail
 {
 namespace
@@ -578,6 +578,6 @@ GMPI_AVX512 size_t byteCount(const char16_t* p, const char16_t* const end)
 }
 } // namespace
 
-const Utf8Kernel avx512Kernel = {"avx512", avx512Sets, decode, encode, unitCount, byteCount};
+extern const Utf8Kernel avx512Kernel = {"avx512", avx512Sets, decode, encode, unitCount, byteCount};
 } // namespace gmpi_sdk::utf8_detail
 #endif

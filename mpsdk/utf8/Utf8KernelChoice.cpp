@@ -1,6 +1,7 @@
-// The table of kernels and the choice among them: the widest kernel the
-// processor runs, chosen once at first use (a function-local static, so
-// concurrent first calls agree), unless a test has forced one.
+// The table of kernels, the one list of them, and the choice among them: the
+// widest kernel the processor runs, chosen once at first use (a
+// function-local static, so concurrent first calls agree), unless a test has
+// forced one. Each kernel is defined in its own file, Utf8Kernel<Name>.cpp.
 
 #include <atomic>
 
@@ -8,13 +9,27 @@
 
 namespace gmpi_sdk::utf8_detail
 {
+#if GMPI_UTF8_X86_64
+extern const Utf8Kernel avx512Kernel;
+extern const Utf8Kernel avx2Kernel;
+#endif
+#if GMPI_UTF8_X86
+extern const Utf8Kernel sse2Kernel;
+#endif
+#if GMPI_UTF8_NEON
+extern const Utf8Kernel neonKernel;
+#endif
+extern const Utf8Kernel portableKernel;
+
 namespace
 {
 // Widest first.
 const Utf8Kernel* const kernels[] = {
-#if GMPI_UTF8_X86
+#if GMPI_UTF8_X86_64
     &avx512Kernel,
     &avx2Kernel,
+#endif
+#if GMPI_UTF8_X86
     &sse2Kernel,
 #endif
 #if GMPI_UTF8_NEON

@@ -252,6 +252,6 @@ std::size_t byteCount(const char16_t* p, const char16_t* const stop)
 }
 } // namespace
 
-const Utf8Kernel neonKernel = {"neon", 0, decode, encode, unitCount, byteCount};
+extern const Utf8Kernel neonKernel = {"neon", 0, decode, encode, unitCount, byteCount};
 } // namespace gmpi_sdk::utf8_detail
 #endif

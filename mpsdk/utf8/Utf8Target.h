@@ -1,18 +1,26 @@
 #pragma once
 
-// The one place that knows which kernels a build carries, how a single
-// function is compiled for instruction sets beyond the build's baseline, and
-// how the processor is asked what it has. Each kernel names its own sets, once
-// (see instructionSetsOf).
+// The one place that knows which processors a build's kernels are for, how a
+// single function is compiled for instruction sets beyond the build's
+// baseline, and how the processor is asked what it has. Each kernel names its
+// own sets, once (see instructionSetsOf); the kernels themselves are listed in
+// Utf8KernelChoice.cpp.
 //
-// x86-64 builds carry the SSE2, AVX2 and AVX-512 kernels; the library still
-// runs on any x86-64 processor, because only the functions marked with the
+// x86 builds, 32- and 64-bit, carry the x86 kernels (GMPI_UTF8_X86; the ones
+// that use 64-bit instructions only on x86-64, GMPI_UTF8_X86_64); the library
+// still runs on any x86 processor, because only the functions marked with the
 // target macros below use the wider instruction sets, and they run only after
 // the processor has been asked. 64-bit ARM builds carry the NEON kernel, which
-// needs no question: every such processor has NEON. Every other build (and a
-// build that defines GMPI_UTF8_PORTABLE_ONLY) carries the portable kernel alone.
+// needs no question: every such processor has NEON. Every build carries the
+// portable kernel, and a build that defines GMPI_UTF8_PORTABLE_ONLY nothing else.
 
 #if !defined(GMPI_UTF8_PORTABLE_ONLY) && (defined(__x86_64__) || defined(_M_X64))
+#define GMPI_UTF8_X86_64 1
+#else
+#define GMPI_UTF8_X86_64 0
+#endif
+
+#if !defined(GMPI_UTF8_PORTABLE_ONLY) && (GMPI_UTF8_X86_64 || defined(__i386__) || defined(_M_IX86))
 #define GMPI_UTF8_X86 1
 #else
 #define GMPI_UTF8_X86 0
@@ -57,6 +65,18 @@
 #define GMPI_UTF8_TARGET(sets)
 #endif
 
+// A block function inlined into its kernel's loop whatever the compiler's
+// own measure of its size: a call per block would pass its vectors through
+// memory.
+#if defined(__GNUC__) || defined(__clang__)
+#define GMPI_UTF8_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define GMPI_UTF8_INLINE __forceinline
+#else
+#define GMPI_UTF8_INLINE inline
+#endif
+
+
 namespace gmpi_sdk::utf8_detail
 {
 // Instruction sets beyond the build's baseline, one bit each.
@@ -74,6 +94,7 @@ inline constexpr InstructionSets avx512bw = 1u << 6;
 inline constexpr InstructionSets avx512vl = 1u << 7;
 inline constexpr InstructionSets avx512vbmi = 1u << 8;
 inline constexpr InstructionSets avx512vbmi2 = 1u << 9;
+inline constexpr InstructionSets sse2 = 1u << 10; // beyond the baseline on 32-bit x86 only
 } // namespace sets
 
 // The sets of a kernel's target list. Each kernel declares its list once, as
@@ -88,7 +109,7 @@ constexpr InstructionSets instructionSetsOf(std::string_view list)
         std::string_view name;
         InstructionSets set;
     } known[] = {
-        {"popcnt", sets::popcnt},         {"lzcnt", sets::lzcnt},           {"bmi", sets::bmi},
+        {"sse2", sets::sse2},             {"popcnt", sets::popcnt},         {"lzcnt", sets::lzcnt},           {"bmi", sets::bmi},
         {"bmi2", sets::bmi2},             {"avx2", sets::avx2},             {"avx512f", sets::avx512f},
         {"avx512bw", sets::avx512bw},     {"avx512vl", sets::avx512vl},     {"avx512vbmi", sets::avx512vbmi},
         {"avx512vbmi2", sets::avx512vbmi2},
@@ -148,6 +169,8 @@ inline InstructionSets processorInstructionSets()
     askCpuid(1, 0, r);
     const unsigned features1 = r[2];
     InstructionSets has = 0;
+    if (r[3] & (1u << 26))
+        has |= sets::sse2;
     if (features1 & (1u << 23))
         has |= sets::popcnt;
     askCpuid(0x80000000u, 0, r);

@@ -169,3 +169,26 @@ TYPED_TEST(DrawingBase, SetBoundsStoresTheRectangle)
     EXPECT_EQ(gui.bounds.left, 20);
     EXPECT_EQ(gui.bounds.right, 220);
 }
+
+TEST(DrawingRectangle, SidesOfAnyRectangleAHostGivesNeverOverflow)
+{
+    struct Case
+    {
+        MpRect rect;
+        int32_t width;
+        int32_t height;
+    };
+    const Case cases[] = {
+        {MpRect{10, 110, 20, 220}, 200, 100},
+        {MpRect{110, 10, 220, 20}, -200, -100}, // upside down
+        {MpRect{INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX}, INT32_MAX, INT32_MAX},
+        {MpRect{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN}, INT32_MIN, INT32_MIN},
+        {MpRect{1073938688, -2113732606, 1073938688, -2113732606}, INT32_MIN, INT32_MIN},
+        {MpRect{-1, INT32_MAX - 1, -1, INT32_MAX - 1}, INT32_MAX, INT32_MAX},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.rect.width(), c.width) << c.rect.left << " to " << c.rect.right;
+        EXPECT_EQ(c.rect.height(), c.height) << c.rect.top << " to " << c.rect.bottom;
+    }
+}

@@ -371,3 +371,44 @@ TEST_P(Utf8FastPath, LargeTextIntoABufferAtEveryAlignment)
             << "offset " << offset;
     }
 }
+
+TEST_P(Utf8FastPath, ThreeByteRunsBrokenAtEveryPosition)
+{
+    // Long runs of three-byte sequences (CJK text) go through paths of their
+    // own; whatever breaks a run, at whatever position, must come out as from
+    // the reference: another kind of sequence, an overlong or cut sequence, a
+    // stray byte.
+    const std::string cjk = "\xE4\xB8\x80";
+    const std::vector<std::string> breaks = {"\n", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xED\xA0\xBD",
+                                             "\xE0\x80\x80", "\xE0\xA0\x80", "\xE4\xB8", "\x80", "\xFF"};
+    for (size_t run : {8u, 11u, 16u, 21u, 33u})
+        for (const std::string& broken : breaks)
+            for (size_t at = 0; at <= run; ++at)
+            {
+                std::string text;
+                for (size_t i = 0; i < run; ++i)
+                    text += i == at ? broken + cjk : cjk;
+                if (at == run)
+                    text += broken;
+                expectDecodesAsReference(text);
+                expectDecodesAsReference("ab" + text + "c");
+            }
+    const std::u16string units = {0x4E00, 0x3001, 0xFFFF, 0x0800, 0xD7FF, 0xE000};
+    const std::vector<std::u16string> unitBreaks = {u"\n", u"\u00E9", u"\u07FF", u"\xD83D\xDE00", u"\xD83D", u"\xDE00"};
+    for (size_t run : {8u, 11u, 16u, 21u, 33u})
+        for (const std::u16string& broken : unitBreaks)
+            for (size_t at = 0; at <= run; ++at)
+            {
+                std::u16string text;
+                for (size_t i = 0; i < run; ++i)
+                {
+                    if (i == at)
+                        text += broken;
+                    text += units[i % units.size()];
+                }
+                if (at == run)
+                    text += broken;
+                expectEncodesAsReference(text);
+                expectEncodesAsReference(u"ab" + text + u"c");
+            }
+}

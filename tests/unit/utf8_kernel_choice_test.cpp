@@ -19,8 +19,9 @@ TEST(Utf8KernelChoice, PortableIsAlwaysSupportedAndTheWidestIsChosen)
     EXPECT_EQ(names.back(), "portable");
     EXPECT_EQ(std::string_view(utf8::activeKernel().name), names.front());
 #if GMPI_UTF8_X86
-    // Every x86-64 processor has SSE2.
-    EXPECT_NE(std::find(names.begin(), names.end(), "sse2"), names.end());
+    // Every x86-64 processor has SSE2; a 32-bit build runs it where the processor says so.
+    EXPECT_EQ(std::find(names.begin(), names.end(), "sse2") != names.end(),
+              GMPI_UTF8_X86_64 || utf8::processorHas(utf8::instructionSetsOf("sse2")));
 #endif
 #if GMPI_UTF8_NEON
     // Every 64-bit ARM processor has NEON, and it is the widest kernel there.
@@ -74,6 +75,7 @@ TEST(Utf8KernelChoice, TheProcessorCheckAgreesWithTheCompilersWhereItCanAsk)
         const char* name;
         bool compilerSays;
     } cases[] = {
+        {"sse2", __builtin_cpu_supports("sse2") != 0},
         {"popcnt", __builtin_cpu_supports("popcnt") != 0},
         {"bmi", __builtin_cpu_supports("bmi") != 0},
         {"bmi2", __builtin_cpu_supports("bmi2") != 0},

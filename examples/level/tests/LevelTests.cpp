@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -64,5 +65,17 @@ TEST_F(Level, APressAndReleaseSetsAndSendsTheLevelUnderThePointer)
     // A press outside the control is not taken, and sends nothing.
     EXPECT_NE(level.pointer(PointerAction::Down, MP_POINTER_LEFT, -5, 20), gmpi::MpResultOk);
     EXPECT_EQ(pins.values(levelPin).size(), 1u);
+}
+
+TEST_F(Level, ADragToAPointThatIsNoNumberMovesNothing)
+{
+    GuiObject& level = session.object();
+    ASSERT_EQ(level.pointer(PointerAction::Down, MP_POINTER_LEFT, 20, 84), gmpi::MpResultOk);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(level.pointer(PointerAction::Move, MP_POINTER_LEFT, 20, nan), gmpi::MpResultOk);
+    EXPECT_EQ(level.pointer(PointerAction::Up, 0, nan, nan), gmpi::MpResultOk);
+    EXPECT_FALSE(session.hostObject().captured());
+    EXPECT_EQ(pins.values(levelPin).size(), 1u) << "only the press at 84 sent a level";
+    EXPECT_EQ(pins.lastValue(levelPin), intWireForm(47));
 }
 } // namespace

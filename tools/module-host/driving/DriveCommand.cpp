@@ -149,6 +149,11 @@ int drive(const DriveLine& line)
 }
 } // namespace
 
+std::vector<DriveStep> checkedDriveSteps(const std::vector<std::string>& arguments)
+{
+    return parse(arguments).steps;
+}
+
 bool isDriveCommand(const std::vector<std::string>& arguments)
 {
     for (size_t i = 1; i < arguments.size(); ++i)

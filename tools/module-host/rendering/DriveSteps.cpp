@@ -142,14 +142,14 @@ std::vector<DriveStep> scriptSteps(const std::string& script, const std::string&
         size_t at = 0;
         while (at < line.size())
         {
+            if (words.size() == 3 && (words[0] == "send" || words[0] == "expect") && words[2] == "text")
+            {
+                words.push_back(line.substr(at + 1)); // at is the blank after the kind
+                break;
+            }
             const size_t start = line.find_first_not_of(" \t", at);
             if (start == std::string::npos)
                 break;
-            if (words.size() == 3 && (words[0] == "send" || words[0] == "expect") && words[2] == "text")
-            {
-                words.push_back(line.substr(start));
-                break;
-            }
             const size_t end = std::min(line.find_first_of(" \t", start), line.size());
             words.push_back(line.substr(start, end - start));
             at = end;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "HostKit.h"
 #include <mpsdk/host/Utf8Paths.h>
@@ -18,7 +19,7 @@ namespace
 class Bytes
 {
 public:
-    explicit Bytes(std::string content) : data(std::move(content)) {}
+    explicit Bytes(std::string_view content) : data(content) {}
 
     bool has(uint64_t offset, uint64_t count) const { return offset <= data.size() && count <= data.size() - offset; }
     uint64_t read(uint64_t offset, int width) const
@@ -35,27 +36,51 @@ public:
         if (offset >= data.size())
             return {};
         const size_t end = data.find('\0', offset);
-        return data.substr(offset, (end == std::string::npos ? data.size() : end) - offset);
+        return std::string(data.substr(offset, (end == std::string_view::npos ? data.size() : end) - offset));
     }
     size_t size() const { return data.size(); }
 
 private:
-    std::string data;
+    std::string_view data;
 };
 
-std::vector<std::string> elfExports(const Bytes& file)
+// The names read so far, within mostNameBytes in all.
+class Names
+{
+public:
+    bool add(std::string name)
+    {
+        if (name.size() > mostNameBytes - bytes)
+            return false;
+        bytes += name.size();
+        list.push_back(std::move(name));
+        return true;
+    }
+    std::vector<std::string> take() { return std::move(list); }
+
+private:
+    std::vector<std::string> list;
+    size_t bytes = 0;
+};
+
+// The defined, visible symbols of the dynamic symbol table: one table (a
+// file has at most one), entries of the standard size, all inside the file.
+std::optional<std::vector<std::string>> elfExports(const Bytes& file)
 {
     const bool wide = file.read(4, 1) == 2; // ELFCLASS64
     const uint64_t sectionTable = wide ? file.read(0x28, 8) : file.read(0x20, 4);
     const uint64_t entrySize = wide ? file.read(0x3A, 2) : file.read(0x2E, 2);
     const uint64_t sectionCount = wide ? file.read(0x3C, 2) : file.read(0x30, 2);
+    const uint64_t headerSize = wide ? 64 : 40;
+    if (entrySize < headerSize || !file.has(sectionTable, sectionCount * entrySize))
+        return std::nullopt;
     auto section = [&](uint64_t index) { return sectionTable + index * entrySize; };
     auto field = [&](uint64_t header, int offset64, int offset32, bool address) {
         return wide ? file.read(header + static_cast<uint64_t>(offset64), address ? 8 : 4)
                     : file.read(header + static_cast<uint64_t>(offset32), 4);
     };
 
-    std::vector<std::string> names;
+    Names names;
     for (uint64_t i = 0; i < sectionCount; ++i)
     {
         const uint64_t header = section(i);
@@ -64,9 +89,11 @@ std::vector<std::string> elfExports(const Bytes& file)
         const uint64_t offset = field(header, 0x18, 0x10, true);
         const uint64_t size = field(header, 0x20, 0x14, true);
         const uint64_t symbolSize = field(header, 0x38, 0x24, true);
-        const uint64_t strings = field(section(file.read(header + (wide ? 0x28 : 0x18), 4)), 0x18, 0x10, true);
-        if (symbolSize == 0)
-            continue;
+        const uint64_t link = file.read(header + (wide ? 0x28 : 0x18), 4);
+        if (symbolSize != (wide ? 24u : 16u) || !file.has(offset, size) || link >= sectionCount)
+            return std::nullopt;
+        const uint64_t strings = field(section(link), 0x18, 0x10, true);
+        // Entry 0 is the null symbol.
         for (uint64_t at = offset + symbolSize; at + symbolSize <= offset + size; at += symbolSize)
         {
             const uint64_t name = file.read(at, 4);
@@ -80,17 +107,22 @@ std::vector<std::string> elfExports(const Bytes& file)
             const bool symbol = type == 0 || type == 1 || type == 2 || type == 6 || type == 10;
             if (defined && global && visible && symbol)
             {
-                const std::string text = file.text(strings + name);
-                if (!text.empty())
-                    names.push_back(text);
+                std::string text = file.text(strings + name);
+                if (!text.empty() && !names.add(std::move(text)))
+                    return std::nullopt;
             }
         }
+        return names.take();
     }
-    return names;
+    return names.take();
 }
 
+// The named exports, then one entry for each export by ordinal only. The
+// section table, the name table and the address table must lie inside the
+// file; more sections than the system's loader takes is no library.
 std::optional<std::vector<std::string>> peExports(const Bytes& file)
 {
+    constexpr uint64_t mostSections = 96;
     const uint64_t pe = file.read(0x3C, 4);
     if (file.read(pe, 4) != 0x00004550) // "PE\0\0"
         return std::nullopt;
@@ -102,6 +134,8 @@ std::optional<std::vector<std::string>> peExports(const Bytes& file)
     const uint64_t directories = optional + (magic == 0x20B ? 112 : 96);
     const uint64_t exportRva = file.read(directories, 4);
     const uint64_t sections = optional + optionalSize;
+    if (sectionCount > mostSections || !file.has(sections, sectionCount * 40))
+        return std::nullopt;
     auto offsetOf = [&](uint64_t rva) -> uint64_t {
         for (uint64_t i = 0; i < sectionCount; ++i)
         {
@@ -115,18 +149,24 @@ std::optional<std::vector<std::string>> peExports(const Bytes& file)
         }
         return UINT64_MAX;
     };
-    std::vector<std::string> names;
+    Names names;
     if (exportRva == 0)
-        return names;
+        return names.take();
     const uint64_t directory = offsetOf(exportRva);
     const uint64_t functionCount = file.read(directory + 20, 4);
     const uint64_t nameCount = file.read(directory + 24, 4);
+    const uint64_t functionTable = offsetOf(file.read(directory + 28, 4));
     const uint64_t nameTable = offsetOf(file.read(directory + 32, 4));
-    for (uint64_t i = 0; i < nameCount && i < 65536; ++i)
-        names.push_back(file.text(offsetOf(file.read(nameTable + i * 4, 4))));
-    for (uint64_t i = nameCount; i < functionCount && i < 65536; ++i)
-        names.push_back("(an export by ordinal only)");
-    return names;
+    if (!file.has(directory, 40) || (nameCount > 0 && !file.has(nameTable, nameCount * 4)) ||
+        (functionCount > 0 && !file.has(functionTable, functionCount * 4)))
+        return std::nullopt;
+    for (uint64_t i = 0; i < nameCount; ++i)
+        if (!names.add(file.text(offsetOf(file.read(nameTable + i * 4, 4)))))
+            return std::nullopt;
+    for (uint64_t i = nameCount; i < functionCount; ++i)
+        if (!names.add("(an export by ordinal only)"))
+            return std::nullopt;
+    return names.take();
 }
 } // namespace
 
@@ -135,7 +175,12 @@ std::optional<std::vector<std::string>> exportedNames(const std::string& fullPat
     std::ifstream stream(pathFromUtf8(fullPath), std::ios::binary);
     if (!stream)
         return std::nullopt;
-    const Bytes file(std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>()));
+    return exportedNamesOf(std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>()));
+}
+
+std::optional<std::vector<std::string>> exportedNamesOf(const std::string& content)
+{
+    const Bytes file(content);
     if (file.read(0, 4) == 0x464C457F && file.read(5, 1) == 1) // "\x7F" "ELF", little-endian
         return elfExports(file);
     if (file.read(0, 2) == 0x5A4D) // "MZ"
