@@ -12,6 +12,11 @@ void TracedCalls::contained(const std::string& call, const std::string& text)
     trace.line("module: contained a failure in " + call + ": " + quotedText(text));
 }
 
+void TracedCalls::messageLeft(const std::string& call, const std::string& text)
+{
+    trace.line("module: message in " + call + ": " + quotedText(text));
+}
+
 void TracedCalls::after(const std::string& call, Answer kind, int32_t answer)
 {
     if (!trace.on())
@@ -39,12 +44,25 @@ void CallGate::watch(const ModuleDiagnosticsReader* diagnostics)
 {
     watched = diagnostics;
     failuresSeen = watched ? watched->failureCount() : 0;
+    messagesSeen = watched ? watched->messageCount() : 0;
 }
 
 void CallGate::noteContained(const std::string& what)
 {
     if (!watched)
         return;
+    const int32_t messages = watched->messageCount();
+    if (messages != messagesSeen)
+    {
+        const std::vector<std::string> texts = watched->messagesFrom(messagesSeen);
+        const int64_t gone = int64_t{messages} - messagesSeen - static_cast<int64_t>(texts.size());
+        messagesSeen = messages;
+        if (hook && gone > 0)
+            hook->messageLeft(what, "(" + std::to_string(gone) + " earlier messages left in this call are no longer kept)");
+        for (const std::string& text : texts)
+            if (hook)
+                hook->messageLeft(what, text);
+    }
     const int32_t failures = watched->failureCount();
     if (failures == failuresSeen)
         return;

@@ -21,12 +21,39 @@ ModuleDiagnosticsReader::ModuleDiagnosticsReader(gmpi::IMpUnknown* factory)
     pointer = nullptr;
     if (factory->queryInterface(gmpi::MP_IID_MODULE_DIAGNOSTICS, &pointer) == gmpi::MpResultOk && pointer)
         diagnostics = static_cast<gmpi::IMpModuleDiagnostics*>(pointer);
+    pointer = nullptr;
+    if (diagnostics && factory->queryInterface(gmpi::MP_IID_MODULE_DIAGNOSTICS2, &pointer) == gmpi::MpResultOk &&
+        pointer)
+        diagnostics2 = static_cast<gmpi::IMpModuleDiagnostics2*>(pointer);
 }
 
 ModuleDiagnosticsReader::~ModuleDiagnosticsReader()
 {
     if (diagnostics)
         diagnostics->release();
+    if (diagnostics2)
+        diagnostics2->release();
+}
+
+int32_t ModuleDiagnosticsReader::messageCount() const
+{
+    int32_t count = 0;
+    if (!diagnostics2 || diagnostics2->getMessageCount(&count) != gmpi::MpResultOk)
+        return 0;
+    return count;
+}
+
+std::vector<std::string> ModuleDiagnosticsReader::messagesFrom(int32_t first) const
+{
+    std::vector<std::string> messages;
+    const int32_t count = messageCount();
+    for (int32_t number = first < 0 ? 0 : first; number < count; ++number)
+    {
+        char text[gmpi::MP_DIAGNOSTIC_TEXT_CAPACITY + 1] = {};
+        if (diagnostics2->getMessage(number, gmpi::MP_DIAGNOSTIC_TEXT_CAPACITY, text) == gmpi::MpResultOk)
+            messages.push_back(text); // the extra byte stays 0, whatever the module wrote
+    }
+    return messages;
 }
 
 std::vector<std::string> ModuleDiagnosticsReader::registrationProblems() const

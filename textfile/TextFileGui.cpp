@@ -23,12 +23,12 @@ gmpi::IMpUnknown* createTextFileGui()
 TextFileGui::TextFileGui()
 {
     // Registered in index order, each at the next free index: 0 to 5.
-    registerPin(pinText, &TextFileGui::onSetText);
-    registerPin(pinFileName);
-    registerPin(pinOpenButton, &TextFileGui::onOpenButton);
-    registerPin(pinSaveButton, &TextFileGui::onSaveButton);
-    registerPin(pinSaveDone);
-    registerPin(pinLoadTrigger, &TextFileGui::onLoadTrigger);
+    registerPin(pinText, &TextFileGui::onSetText, "pinText");
+    registerPin(pinFileName, "pinFileName");
+    registerPin(pinOpenButton, &TextFileGui::onOpenButton, "pinOpenButton", PinDirection::in);
+    registerPin(pinSaveButton, &TextFileGui::onSaveButton, "pinSaveButton", PinDirection::in);
+    registerPin(pinSaveDone, "pinSaveDone", PinDirection::out);
+    registerPin(pinLoadTrigger, &TextFileGui::onLoadTrigger, "pinLoadTrigger", PinDirection::in);
 }
 
 void TextFileGui::onSetText()

@@ -6,13 +6,8 @@
 
 namespace
 {
-gmpi::IMpUnknown* createGdiLevelGui()
-{
-    return static_cast<gmpi::IMpUserInterface*>(new GdiLevelGui());
-}
-
 // Runs while the library loads: the factory can create the class from then on.
-const gmpi_sdk::ClassRegistration registration{2, u"Orvik-GDI Level", &createGdiLevelGui};
+const auto registration = gmpi_sdk::ClassRegistration::of<GdiLevelGui>(2, u"Orvik-GDI Level");
 
 void fill(HDC deviceContext, RECT area, COLORREF colour)
 {
@@ -24,7 +19,7 @@ void fill(HDC deviceContext, RECT area, COLORREF colour)
 
 GdiLevelGui::GdiLevelGui()
 {
-    registerPin(levelPin, pinLevel, &GdiLevelGui::onLevel);
+    registerPin(levelPin, pinLevel, &GdiLevelGui::onLevel, "pinLevel");
 }
 
 void GdiLevelGui::onLevel()

@@ -8,20 +8,15 @@
 
 namespace
 {
-gmpi::IMpUnknown* createLevelGui()
-{
-    return static_cast<gmpi::IMpUserInterface*>(new LevelGui());
-}
-
 // Runs while the library loads: the factory can create the class from then on.
-const gmpi_sdk::ClassRegistration registration{2, u"Orvik-Level", &createLevelGui};
+const auto registration = gmpi_sdk::ClassRegistration::of<LevelGui>(2, u"Orvik-Level");
 
 constexpr int32_t tickCount = 10;
 } // namespace
 
 LevelGui::LevelGui()
 {
-    registerPin(levelPin, pinLevel, &LevelGui::onLevel);
+    registerPin(levelPin, pinLevel, &LevelGui::onLevel, "pinLevel");
 }
 
 int32_t LevelGui::levelAt(float y, float height)

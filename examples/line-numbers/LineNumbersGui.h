@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include <mpsdk/factory/ReferenceCounting.h>
 #include <mpsdk/gui/MpGuiPin.h>
 #include <mpsdk/gui/SeGuiInvisibleBase.h>
 #include <mpsdk/gui/StringGuiPin.h>
 
-class LineNumbersGui final : public gmpi_sdk::Counted<SeGuiInvisibleBase>
+class LineNumbersGui final : public SeGuiInvisibleBase
 {
 public:
     // The pins by index, as the host addresses them.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include <mpsdk/interfaces/CompositedDrawing.h>
 #include <mpsdk/interfaces/Gui.h>
+#include <mpsdk/interfaces/WindowedDrawing.h>
 #include <mpsdk/interfaces/HostCallGuard.h>
 #include <mpsdk/interfaces/ModuleDiagnostics.h>
 
@@ -130,6 +132,183 @@ int32_t MP_STDCALL MpFactory::getFailureCount(int32_t* returnCount) noexcept
 int32_t MP_STDCALL MpFactory::getLastFailure(int32_t capacity, char* returnText) noexcept
 {
     return copyText(gmpi_sdk::ModuleDiagnostics::record().lastFailure(), capacity, returnText);
+}
+
+int32_t MP_STDCALL MpFactory::getMessageCount(int32_t* returnCount) noexcept
+{
+    if (returnCount == nullptr)
+        return gmpi::MpResultFail;
+    *returnCount = gmpi_sdk::ModuleDiagnostics::record().messageCount();
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL MpFactory::getMessage(int32_t number, int32_t capacity, char* returnText) noexcept
+{
+    const auto& record = gmpi_sdk::ModuleDiagnostics::record();
+    const int32_t copied = copyText(record.message(number), capacity, returnText);
+    return record.messageKept(number) ? copied : gmpi::MpResultFail;
+}
+
+namespace
+{
+bool answers(gmpi::IMpUnknown* object, const gmpi::MpGuid& iid)
+{
+    void* answered = nullptr;
+    if (object->queryInterface(iid, &answered) != gmpi::MpResultOk || answered == nullptr)
+        return false;
+    static_cast<gmpi::IMpUnknown*>(answered)->release();
+    return true;
+}
+
+// What one object of the class shows: its generation, drawing interfaces and
+// pins. The object is the factory's own, made for this and released here.
+void describeObject(gmpi::IMpUnknown* object, gmpi_sdk::ClassDescription& described)
+{
+    if (answers(object, gmpi::MP_IID_GUI_PLUGIN2B) || answers(object, gmpi::MP_IID_GUI_PLUGIN2))
+        described.generation = gmpi::MP_GENERATION_SECOND;
+    else if (answers(object, gmpi::MP_IID_GUI_PLUGIN))
+        described.generation = gmpi::MP_GENERATION_FIRST;
+    if (answers(object, gmpi::MP_IID_GRAPHICS_WIN_GDI))
+        described.drawing |= gmpi::MP_DRAWS_WINDOWED;
+    if (answers(object, gmpi::SE_IID_GRAPHICS_COMPOSITED))
+        described.drawing |= gmpi::MP_DRAWS_COMPOSITED;
+    if (answers(object, MP_IID_COMPOSITED_DRAWING))
+        described.drawing |= gmpi::MP_DRAWS_COMPOSITED_CONTEXT;
+    if (const auto* pins = dynamic_cast<const gmpi_sdk::DescribesPins*>(object))
+        described.pins = pins->describePins();
+}
+
+// Text of length units copied with its terminator into capacity units at
+// out, never past them; the whole length into *returnLength when given.
+template <class Unit>
+int32_t copyDescribedText(std::basic_string_view<Unit> text, int32_t capacity, Unit* out, int32_t* returnLength)
+{
+    if (capacity <= 0 || out == nullptr)
+        return gmpi::MpResultFail;
+    if (returnLength != nullptr)
+        *returnLength = static_cast<int32_t>(text.size());
+    size_t copied = std::min(text.size(), static_cast<size_t>(capacity) - 1);
+    if constexpr (sizeof(Unit) == 1)
+    {
+        // Whole UTF-8 sequences only.
+        if (copied < text.size())
+            while (copied > 0 && (static_cast<unsigned char>(text[copied]) & 0xC0) == 0x80)
+                --copied;
+    }
+    else if (copied < text.size() && copied > 0 && text[copied] >= 0xDC00 && text[copied] <= 0xDFFF)
+        --copied; // never half a surrogate pair
+    std::copy_n(text.data(), copied, out);
+    out[copied] = Unit{0};
+    return copied == text.size() ? gmpi::MpResultOk : gmpi::MpResultFail;
+}
+} // namespace
+
+const std::vector<gmpi_sdk::ClassDescription>& MpFactory::describeClasses()
+{
+    if (described)
+        return description;
+    // A class whose object cannot be made is described as such; its failure
+    // is told when the host creates it, not here, where the host asked for
+    // no object.
+    const auto failures = gmpi_sdk::ModuleDiagnostics::record().failureState();
+    std::vector<gmpi_sdk::ClassDescription> classes;
+    classes.reserve(registry.size());
+    for (const auto& registered : registry)
+    {
+        const Key& key = registered.first;
+        const gmpi_sdk::CreateFunction create = registered.second;
+        gmpi_sdk::ClassDescription& entry = classes.emplace_back();
+        entry.subType = key.first;
+        entry.identifier = key.second;
+        if (create == nullptr)
+            continue;
+        // A creation function that raises or answers nothing leaves the
+        // class undescribed; the guard notes its failure for the developer.
+        gmpi::IMpUnknown* object = nullptr;
+        gmpi_sdk::guardHostCallNoResult([&] {
+            const gmpi_sdk::CreatingClass creating(key.first, key.second.c_str());
+            object = create();
+        });
+        if (object == nullptr)
+            continue;
+        gmpi_sdk::guardHostCallNoResult([&] { describeObject(object, entry); });
+        object->release();
+    }
+    gmpi_sdk::ModuleDiagnostics::record().restoreFailureState(failures);
+    description = std::move(classes);
+    described = true;
+    return description;
+}
+
+const gmpi_sdk::ClassDescription* MpFactory::describedClass(int32_t classIndex) noexcept
+{
+    const std::vector<gmpi_sdk::ClassDescription>* classes = nullptr;
+    gmpi_sdk::guardHostCallNoResult([&] { classes = &describeClasses(); });
+    if (classes == nullptr || classIndex < 0 || static_cast<size_t>(classIndex) >= classes->size())
+        return nullptr;
+    return &(*classes)[static_cast<size_t>(classIndex)];
+}
+
+const gmpi_sdk::PinDescription* MpFactory::describedPin(int32_t classIndex, int32_t pinNumber) noexcept
+{
+    const gmpi_sdk::ClassDescription* entry = describedClass(classIndex);
+    if (entry == nullptr || pinNumber < 0 || static_cast<size_t>(pinNumber) >= entry->pins.size())
+        return nullptr;
+    return &entry->pins[static_cast<size_t>(pinNumber)];
+}
+
+int32_t MP_STDCALL MpFactory::getClassCount(int32_t* returnCount) noexcept
+{
+    if (returnCount == nullptr)
+        return gmpi::MpResultFail;
+    return gmpi_sdk::guardHostCall([&] {
+        *returnCount = static_cast<int32_t>(describeClasses().size());
+        return gmpi::MpResultOk;
+    });
+}
+
+int32_t MP_STDCALL MpFactory::getClass(int32_t classIndex, int32_t* returnSubType, int32_t* returnGeneration,
+                                       int32_t* returnDrawing, int32_t* returnPinCount) noexcept
+{
+    const gmpi_sdk::ClassDescription* entry = describedClass(classIndex);
+    if (entry == nullptr || returnSubType == nullptr || returnGeneration == nullptr || returnDrawing == nullptr ||
+        returnPinCount == nullptr)
+        return gmpi::MpResultFail;
+    *returnSubType = entry->subType;
+    *returnGeneration = entry->generation;
+    *returnDrawing = entry->drawing;
+    *returnPinCount = static_cast<int32_t>(entry->pins.size());
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL MpFactory::getClassIdentifier(int32_t classIndex, int32_t capacity, char16_t* returnIdentifier,
+                                                 int32_t* returnLength) noexcept
+{
+    const gmpi_sdk::ClassDescription* entry = describedClass(classIndex);
+    if (entry == nullptr)
+        return gmpi::MpResultFail;
+    return copyDescribedText(std::u16string_view(entry->identifier), capacity, returnIdentifier, returnLength);
+}
+
+int32_t MP_STDCALL MpFactory::getPin(int32_t classIndex, int32_t pinNumber, int32_t* returnPinIndex,
+                                     int32_t* returnKind, int32_t* returnDirection) noexcept
+{
+    const gmpi_sdk::PinDescription* pin = describedPin(classIndex, pinNumber);
+    if (pin == nullptr || returnPinIndex == nullptr || returnKind == nullptr || returnDirection == nullptr)
+        return gmpi::MpResultFail;
+    *returnPinIndex = pin->index;
+    *returnKind = pin->kind;
+    *returnDirection = static_cast<int32_t>(pin->direction);
+    return gmpi::MpResultOk;
+}
+
+int32_t MP_STDCALL MpFactory::getPinName(int32_t classIndex, int32_t pinNumber, int32_t capacity, char* returnName,
+                                         int32_t* returnLength) noexcept
+{
+    const gmpi_sdk::PinDescription* pin = describedPin(classIndex, pinNumber);
+    if (pin == nullptr)
+        return gmpi::MpResultFail;
+    return copyDescribedText(std::string_view(pin->name), capacity, returnName, returnLength);
 }
 
 std::u16string MpFactory::buildText()

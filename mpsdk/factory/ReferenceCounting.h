@@ -13,6 +13,11 @@
 // object stays usable until its owner ends it. The owner may set the count
 // back to 1 when it hands the object out anew.
 //
+// Counted<Base> on a Base that already counts (a class built on a GUI base,
+// every one of which counts) adds nothing: the object keeps the one count of
+// its base. So a GUI class may be written with or without the wrapper, on
+// either generation, and counts the same.
+//
 // Uncounted<Base>: for objects whose lifetime is fixed by other means (the
 // factory, a string lent to the host for one call); both answer 1.
 //
@@ -31,6 +36,11 @@ enum class LastRelease
     destroysObject,
     keepsObject,
 };
+
+// Whether Base already keeps a count of its own (it is, or derives from, a
+// Counted).
+template <class Base>
+concept CountsItself = requires(const Base& object) { object.currentReferenceCount(); };
 
 template <class Base, LastRelease onLastRelease = LastRelease::destroysObject>
 class Counted : public Base
@@ -68,6 +78,14 @@ protected:
     }
 
     int32_t referenceCount = 1;
+};
+
+template <class Base>
+    requires CountsItself<Base>
+class Counted<Base, LastRelease::destroysObject> : public Base
+{
+public:
+    using Base::Base;
 };
 
 template <class Base>

@@ -3,6 +3,7 @@
 // Takes one interface that a drawing base cannot work without from the host
 // object, during the host hand-over.
 
+#include <mpsdk/gui/MpGuiBase.h>
 #include <mpsdk/interfaces/Unknown.h>
 
 namespace gmpi_sdk
@@ -19,7 +20,7 @@ int32_t queryRequiredHostInterface(gmpi::IMpUnknown* hostObject, Interface*& sto
     const int32_t result = hostObject->queryInterface(gmpi::interfaceId<Interface>, &asked);
     stored = static_cast<Interface*>(asked);
     if (stored == nullptr)
-        throw "host Interfaces not supported";
+        throw hostInterfacesNotSupported;
     return result;
 }
 } // namespace gmpi_sdk

@@ -1,6 +1,7 @@
 #include <mpsdk/gui/GuiPinOwner.h>
 
 #include <limits>
+#include <utility>
 
 #include <mpsdk/gui/MpGuiPin.h>
 #include <mpsdk/interfaces/ResultCodes.h>
@@ -39,4 +40,22 @@ int32_t GuiPinOwner::announcePinUpdate(int32_t pinIndex, int32_t tag)
     if (found->second->callback)
         found->second->callback->invoke(tag);
     return gmpi::MpResultOk;
+}
+
+void GuiPinOwner::bindPin(int32_t index, MpGuiPinBase& pin, std::unique_ptr<IGuiPinCallbackImpl> callback,
+                          const char* name, PinDirection direction)
+{
+    pin.name = name != nullptr ? name : "";
+    pin.direction = direction;
+    pin.bindToOwner(this, index, std::move(callback));
+}
+
+std::vector<gmpi_sdk::PinDescription> GuiPinOwner::describePins() const
+{
+    std::vector<gmpi_sdk::PinDescription> described;
+    described.reserve(pins.size());
+    for (const auto& [pinIndex, pin] : pins)
+        described.push_back({pinIndex, pin->kindCode(), pin->direction,
+                             pin->name.empty() ? gmpi_sdk::defaultPinName(pinIndex) : pin->name});
+    return described;
 }

@@ -17,6 +17,14 @@
 #include <mpsdk/factory/Implements.h>
 #include <mpsdk/factory/ReferenceCounting.h>
 
+namespace gmpi_sdk
+{
+// What a first-generation base raises from connectHost when the host object
+// lacks an interface it needs. attachHost answers it with MpResultFail and
+// notes nothing: refusing such a host is the base's answer, not a mistake.
+inline constexpr const char* hostInterfacesNotSupported = "host Interfaces not supported";
+} // namespace gmpi_sdk
+
 // A plain abstract class, not an interface: no identifier, no counting.
 class IoldSchoolInitialisation
 {
@@ -47,15 +55,17 @@ public:
     int32_t MP_STDCALL reservedD() noexcept final { return gmpi::MpResultOk; }
 
     // Serves both IoldSchoolInitialisation and gmpi::IMpLegacyInitialization.
-    // Runs connectHost; any exception it raises is contained here and
-    // answered with MpResultFail.
+    // Runs connectHost and answers what it answers. Its refusal of a host
+    // (gmpi_sdk::hostInterfacesNotSupported) answers MpResultFail; any other
+    // exception is contained, noted for the developer, and answered
+    // MpResultFail too.
     int32_t MP_STDCALL attachHost(gmpi::IMpUnknown* hostObject) noexcept final;
 
 protected:
     // Takes IMpUiHost from the host object into host (borrowed, never
     // released) and answers the host query's result code. When the host
     // object is missing or lacks IMpUiHost, raises the character string
-    // "host Interfaces not supported". A derived class that needs more host
+    // "host Interfaces not supported" (gmpi_sdk::hostInterfacesNotSupported). A derived class that needs more host
     // interfaces calls this first, then queries its own.
     virtual int32_t connectHost(gmpi::IMpUnknown* hostObject);
 

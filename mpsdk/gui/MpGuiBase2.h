@@ -37,17 +37,6 @@ public:
     int32_t MP_STDCALL reservedI() noexcept final { return gmpi::MpResultFail; }
 
 protected:
-    // registerPin forms, called from the concrete class's constructor with its
-    // own member handlers. Without an index the pin takes nextPinIndex().
+    // registerPin: every form of GuiPinOwner, with or without an index.
     using GuiPinOwner::registerPin;
-    void registerPin(int32_t index, MpGuiPinBase& pin, std::nullptr_t) { GuiPinOwner::registerPin(index, pin); }
-
-    template <class Derived>
-    void registerPin(MpGuiPinBase& pin, void (Derived::*handler)())
-    {
-        registerPin(nextPinIndex(), pin, handler);
-    }
-
-    void registerPin(MpGuiPinBase& pin) { registerPin(nextPinIndex(), pin); }
-    void registerPin(MpGuiPinBase& pin, std::nullptr_t) { registerPin(pin); }
 };

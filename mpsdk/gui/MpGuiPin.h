@@ -41,6 +41,11 @@ public:
     int32_t index = -1;
     GuiPinOwner* owner = nullptr;
     std::unique_ptr<IGuiPinCallbackImpl> callback;
+
+    // What a host is told of the pin (gmpi::IMpModuleDescription), set by
+    // registerPin: its name (UTF-8, empty: "pin N") and which way its values go.
+    std::string name;
+    gmpi_sdk::PinDirection direction = gmpi_sdk::PinDirection::inOut;
 };
 
 template <class T>

@@ -83,6 +83,10 @@ static const mp_guid mp_iid_factory = {0x9A7904B7, 0x7F7F, 0x4D61, {0xB5, 0x58, 
 static const mp_guid mp_iid_factory2 = {0x91C3D2EE, 0xC701, 0x4F35, {0x91, 0xA6, 0x09, 0x4D, 0xC7, 0xE0, 0x59, 0x76}};
 /* {05BC8109-BED8-409E-AE57-25C99F1FE8EC}: optional, answered by a factory that keeps diagnostics */
 static const mp_guid mp_iid_module_diagnostics = {0x05BC8109, 0xBED8, 0x409E, {0xAE, 0x57, 0x25, 0xC9, 0x9F, 0x1F, 0xE8, 0xEC}};
+/* {F89EA1CC-3B44-4D7C-9E74-6DDB255F155E}: optional, the diagnostics and the developer's messages */
+static const mp_guid mp_iid_module_diagnostics2 = {0xF89EA1CC, 0x3B44, 0x4D7C, {0x9E, 0x74, 0x6D, 0xDB, 0x25, 0x5F, 0x15, 0x5E}};
+/* {D346BEB5-71E8-4292-98E6-D23B63A5C090}: optional, answered by a factory that describes its classes */
+static const mp_guid mp_iid_module_description = {0xD346BEB5, 0x71E8, 0x4292, {0x98, 0xE6, 0xD2, 0x3B, 0x63, 0xA5, 0xC0, 0x90}};
 /* {CACB3203-4A57-4209-9E00-0C4B950457F6} */
 static const mp_guid mp_iid_user_interface = {0xCACB3203, 0x4A57, 0x4209, {0x9E, 0x00, 0x0C, 0x4B, 0x95, 0x04, 0x57, 0xF6}};
 /* {0B471002-5627-4D46-984E-C0DC79D0AD35} */
@@ -152,6 +156,8 @@ typedef struct mp_unknown mp_unknown;
 typedef struct mp_factory mp_factory;
 typedef struct mp_factory2 mp_factory2;
 typedef struct mp_module_diagnostics mp_module_diagnostics;
+typedef struct mp_module_diagnostics2 mp_module_diagnostics2;
+typedef struct mp_module_description mp_module_description;
 typedef struct mp_legacy_initialization mp_legacy_initialization;
 typedef struct mp_user_interface mp_user_interface;
 typedef struct mp_user_interface2 mp_user_interface2;
@@ -227,6 +233,74 @@ typedef struct mp_module_diagnostics_table
     int32_t(MP_STDCALL* getLastFailure)(mp_module_diagnostics* self, int32_t capacity, char* returnText);
 } mp_module_diagnostics_table;
 MP_INTERFACE(mp_module_diagnostics);
+
+/* How many of the developer's messages keep their text. */
+enum
+{
+    MP_DEVELOPER_MESSAGES_KEPT = 16
+};
+
+/* IMpModuleDiagnostics2: the diagnostics' table, then the messages the
+ * module's developer left (numbered from 0 since load; only the last
+ * MP_DEVELOPER_MESSAGES_KEPT keep their text). */
+typedef struct mp_module_diagnostics2_table
+{
+    MP_UNKNOWN_OPERATIONS(mp_module_diagnostics2);
+    int32_t(MP_STDCALL* getRegistrationProblemCount)(mp_module_diagnostics2* self, int32_t* returnCount);
+    int32_t(MP_STDCALL* getRegistrationProblem)(mp_module_diagnostics2* self, int32_t index, int32_t capacity,
+                                                char* returnText);
+    int32_t(MP_STDCALL* getFailureCount)(mp_module_diagnostics2* self, int32_t* returnCount);
+    int32_t(MP_STDCALL* getLastFailure)(mp_module_diagnostics2* self, int32_t capacity, char* returnText);
+    /* 7: how many messages were left since load. */
+    int32_t(MP_STDCALL* getMessageCount)(mp_module_diagnostics2* self, int32_t* returnCount);
+    /* 8: the text of message number; MP_RESULT_FAIL once it is no longer kept. */
+    int32_t(MP_STDCALL* getMessage)(mp_module_diagnostics2* self, int32_t number, int32_t capacity,
+                                    char* returnText);
+} mp_module_diagnostics2_table;
+MP_INTERFACE(mp_module_diagnostics2);
+
+/* What getClass and getPin answer (IMpModuleDescription). */
+enum
+{
+    MP_GENERATION_UNKNOWN = 0, /* no object of the class could be made to look at */
+    MP_GENERATION_FIRST = 1,   /* mp_user_interface, host by mp_legacy_initialization */
+    MP_GENERATION_SECOND = 2,  /* mp_user_interface2 */
+    MP_DRAWS_WINDOWED = 1,     /* bits: mp_graphics_win_gdi */
+    MP_DRAWS_COMPOSITED = 2,   /* mp_graphics_composited */
+    MP_DRAWS_COMPOSITED_CONTEXT = 4, /* IMpCompositedDrawing */
+    MP_PIN_KIND_TEXT = 1,
+    MP_PIN_KIND_BOOL = 4,
+    MP_PIN_KIND_INT = 8,
+    MP_PIN_IN = 1,  /* bits: the host writes it */
+    MP_PIN_OUT = 2, /* the module writes it */
+    MP_PIN_IN_OUT = 3
+};
+
+/* The factory's optional description of its classes (IMpModuleDescription):
+ * classes 0 to count - 1 in the factory's key order, each class's pins 0 to
+ * its pin count - 1 by ascending pin index. Texts are copied with the
+ * terminator into capacity units (identifier) or bytes (UTF-8 pin name),
+ * never past them; *returnLength (may be null) gets the whole length; a text
+ * cut short answers MP_RESULT_FAIL, as does an index out of range. */
+typedef struct mp_module_description_table
+{
+    MP_UNKNOWN_OPERATIONS(mp_module_description);
+    /* 3: the number of registered classes. */
+    int32_t(MP_STDCALL* getClassCount)(mp_module_description* self, int32_t* returnCount);
+    /* 4: sub-type, MP_GENERATION_..., MP_DRAWS_... bits and pin count of a class. */
+    int32_t(MP_STDCALL* getClass)(mp_module_description* self, int32_t classIndex, int32_t* returnSubType,
+                                  int32_t* returnGeneration, int32_t* returnDrawing, int32_t* returnPinCount);
+    /* 5: the class's identifier, as createInstance takes it. */
+    int32_t(MP_STDCALL* getClassIdentifier)(mp_module_description* self, int32_t classIndex, int32_t capacity,
+                                            mp_char16* returnIdentifier, int32_t* returnLength);
+    /* 6: a pin's index, MP_PIN_KIND_... and MP_PIN_... direction bits. */
+    int32_t(MP_STDCALL* getPin)(mp_module_description* self, int32_t classIndex, int32_t pinNumber,
+                                int32_t* returnPinIndex, int32_t* returnKind, int32_t* returnDirection);
+    /* 7: a pin's name: the developer's, else "pin N". */
+    int32_t(MP_STDCALL* getPinName)(mp_module_description* self, int32_t classIndex, int32_t pinNumber,
+                                    int32_t capacity, char* returnName, int32_t* returnLength);
+} mp_module_description_table;
+MP_INTERFACE(mp_module_description);
 
 /* How a first-generation object takes its host (IMpLegacyInitialization). */
 typedef struct mp_legacy_initialization_table

@@ -6,10 +6,16 @@ namespace gmpi
 {
 // {05BC8109-BED8-409E-AE57-25C99F1FE8EC}
 inline constexpr MpGuid MP_IID_MODULE_DIAGNOSTICS = {0x05BC8109, 0xBED8, 0x409E, {0xAE, 0x57, 0x25, 0xC9, 0x9F, 0x1F, 0xE8, 0xEC}};
+// {F89EA1CC-3B44-4D7C-9E74-6DDB255F155E}
+inline constexpr MpGuid MP_IID_MODULE_DIAGNOSTICS2 = {0xF89EA1CC, 0x3B44, 0x4D7C, {0x9E, 0x74, 0x6D, 0xDB, 0x25, 0x5F, 0x15, 0x5E}};
 
 // Every text a diagnostic operation gives, terminator included, fits this
 // many bytes: a host that offers a buffer of this size gets each text whole.
 inline constexpr int32_t MP_DIAGNOSTIC_TEXT_CAPACITY = 256;
+
+// The module keeps its developer's last messages, this many (older ones are
+// counted but their texts gone).
+inline constexpr int32_t MP_DEVELOPER_MESSAGES_KEPT = 16;
 
 // What went wrong inside the module, for the developer: the module writes no
 // log and shows no message, so its mistakes are kept here for a host that
@@ -67,6 +73,39 @@ public:
 
 template <>
 struct InterfaceIdentity<IMpModuleDiagnostics> : Identifier<MP_IID_MODULE_DIAGNOSTICS>
+{
+};
+
+// IMpModuleDiagnostics (positions 3 to 6, as above) and the messages the
+// module's developer left for themselves (gmpi_sdk::tellDeveloper): what a
+// module wants its developer to know while a host drives it, where printing
+// is no option (the module writes to no stream, file or the environment).
+// The host reads them, shows them to the developer (module-host with
+// --trace, validate beside a failure) and may ignore them. Positions 7 and 8.
+// The factory answers it as it answers IMpModuleDiagnostics (same object);
+// a module without it tells nothing.
+//
+// Messages are numbered from 0 in the order they were left since load. Only
+// the last MP_DEVELOPER_MESSAGES_KEPT keep their text; each text is bounded
+// as every diagnostic text is. Texts answer as getRegistrationProblem.
+class IMpModuleDiagnostics2 : public IMpModuleDiagnostics
+{
+public:
+    // 7: how many messages were left since load, into *returnCount (it stops
+    // at the largest 32-bit value). A host that reads it before and after a
+    // call knows which messages that call left. MpResultOk; MpResultFail for
+    // a null returnCount.
+    virtual int32_t MP_STDCALL getMessageCount(int32_t* returnCount) noexcept = 0;
+
+    // 8: the text of message number (0 to count - 1). MpResultOk with the
+    // whole text; MpResultFail for a number out of range or no longer kept
+    // (an empty text when capacity allows), a text cut short, or a capacity
+    // of 0 or less or a null returnText (nothing written).
+    virtual int32_t MP_STDCALL getMessage(int32_t number, int32_t capacity, char* returnText) noexcept = 0;
+};
+
+template <>
+struct InterfaceIdentity<IMpModuleDiagnostics2> : Identifier<MP_IID_MODULE_DIAGNOSTICS2>
 {
 };
 } // namespace gmpi

@@ -9,6 +9,8 @@
 //   Factory.h            the factory interfaces, MP_GetFactory and its pointer type
 //   Gui.h                GUI objects of both generations and their hosts
 //   Dialogs.h            the host's file dialogs and the completion callback
+//   Diagnostics.h        the module's record of its mistakes and its developer's messages
+//   Description.h        the module's classes and their pins, for a host that asks
 //   String.h             gmpi::IString, text handed to the other side
 //   WindowedDrawing.h    drawing into a child window (Win32)
 //   CompositedDrawing.h  drawing into a surface the host composites
@@ -21,6 +23,7 @@
 
 #include <mpsdk/interfaces/CallConvention.h>
 #include <mpsdk/interfaces/CompositedDrawing.h>
+#include <mpsdk/interfaces/Description.h>
 #include <mpsdk/interfaces/Diagnostics.h>
 #include <mpsdk/interfaces/Dialogs.h>
 #include <mpsdk/interfaces/Factory.h>

@@ -9,6 +9,9 @@
 // - Contained failures: noted by the guarded layer (HostCallGuard.h) for
 //   every exception it contains, and by the factory for a creation function
 //   that answered no object.
+// - Messages the module's developer leaves for themselves (tellDeveloper),
+//   read by a host through gmpi::IMpModuleDiagnostics2: the last
+//   MP_DEVELOPER_MESSAGES_KEPT of them.
 //
 // Everything here is fixed-size and written without allocating, so noting a
 // failure cannot fail, even inside a handler for running out of memory, and
@@ -183,6 +186,31 @@ public:
         }
     }
 
+    // A message from the module's developer; the oldest kept one gives way
+    // once MP_DEVELOPER_MESSAGES_KEPT are kept. Once the count has reached
+    // the largest 32-bit value, further messages are dropped.
+    void noteMessage(std::string_view text) noexcept
+    {
+        if (messagesLeft == std::numeric_limits<int32_t>::max())
+            return;
+        DiagnosticText& slot = messages[messagesLeft % messagesKept];
+        slot = DiagnosticText{};
+        slot << text;
+        ++messagesLeft;
+    }
+
+    int32_t messageCount() const noexcept { return messagesLeft; }
+    // Whether message number (0 to count - 1) still keeps its text.
+    bool messageKept(int32_t number) const noexcept
+    {
+        return number >= 0 && number < messagesLeft && messagesLeft - number <= messagesKept;
+    }
+    // Empty for a message not kept.
+    std::string_view message(int32_t number) const noexcept
+    {
+        return messageKept(number) ? messages[number % messagesKept].view() : std::string_view();
+    }
+
     int32_t registrationProblemCount() const noexcept { return problemCount; }
     // Empty for an index out of range.
     std::string_view registrationProblem(int32_t index) const noexcept
@@ -190,6 +218,21 @@ public:
         return index >= 0 && index < problemCount ? problems[index].view() : std::string_view();
     }
     int32_t containedFailureCount() const noexcept { return failureCount; }
+
+    // The contained failures as they stand, to be put back after work the
+    // host did not ask for (the objects the factory makes to describe its
+    // classes), so their failures are told when the host creates one.
+    struct FailureState
+    {
+        DiagnosticText lastText;
+        int32_t count = 0;
+    };
+    FailureState failureState() const noexcept { return {lastFailureText, failureCount}; }
+    void restoreFailureState(const FailureState& state) noexcept
+    {
+        lastFailureText = state.lastText;
+        failureCount = state.count;
+    }
     std::string_view lastFailure() const noexcept { return lastFailureText.view(); }
 
     // The class whose object the factory is creating, named in the pin
@@ -198,7 +241,11 @@ public:
     int32_t creatingSubType = 0;
 
 private:
+    static constexpr int32_t messagesKept = gmpi::MP_DEVELOPER_MESSAGES_KEPT;
+
     DiagnosticText problems[problemCapacity];
+    DiagnosticText messages[messagesKept];
+    int32_t messagesLeft = 0;
     int32_t problemCount = 0;
     DiagnosticText lastFailureText;
     int32_t failureCount = 0;
@@ -211,6 +258,23 @@ inline constinit ModuleDiagnostics moduleDiagnostics{};
 inline ModuleDiagnostics& ModuleDiagnostics::record() noexcept
 {
     return moduleDiagnostics;
+}
+
+// Leaves a message for the module's developer, for a host to show them
+// (module-host prints it with --trace, validate beside a failure). The module
+// still writes to no stream, file or the environment: the text stays in
+// memory, at most MP_DIAGNOSTIC_TEXT_CAPACITY bytes of it, the last
+// MP_DEVELOPER_MESSAGES_KEPT messages kept. Never fails, never allocates.
+//   gmpi_sdk::tellDeveloper("the level pin got a value above 100");
+//   gmpi_sdk::tellDeveloper(gmpi_sdk::DiagnosticText{} << "level " << int64_t{level} << " clamped");
+inline void tellDeveloper(std::string_view text) noexcept
+{
+    ModuleDiagnostics::record().noteMessage(text);
+}
+
+inline void tellDeveloper(const DiagnosticText& text) noexcept
+{
+    ModuleDiagnostics::record().noteMessage(text.view());
 }
 
 // `class "Orvik-Text File" (sub-type 2)`

@@ -427,6 +427,8 @@ int main(int argc, char** argv)
     mp_unknown* entry = NULL;
     mp_factory2* factory = NULL;
     mp_module_diagnostics* diagnostics = NULL;
+    mp_module_diagnostics2* diagnostics2 = NULL;
+    mp_module_description* description = NULL;
     mp_unknown* created = NULL;
     Host host;
     DialogProvider provider;
@@ -474,6 +476,41 @@ int main(int argc, char** argv)
     check(entry->table->queryInterface(entry, &mp_iid_module_diagnostics, (void**)&diagnostics) == MP_RESULT_OK &&
               diagnostics,
           "the factory does not answer its diagnostics");
+
+    /* Its description: one class, sub-type 2, second generation, six pins. */
+    check(entry->table->queryInterface(entry, &mp_iid_module_description, (void**)&description) == MP_RESULT_OK &&
+              description,
+          "the factory does not answer its description");
+    if (description)
+    {
+        static const char* const pinNames[] = {"pinText",       "pinFileName", "pinOpenButton",
+                                               "pinSaveButton", "pinSaveDone", "pinLoadTrigger"};
+        static const int32_t pinKinds[] = {MP_PIN_KIND_TEXT, MP_PIN_KIND_TEXT, MP_PIN_KIND_BOOL,
+                                           MP_PIN_KIND_BOOL, MP_PIN_KIND_BOOL, MP_PIN_KIND_INT};
+        mp_char16 identifier[20];
+        int32_t classes = 0, subType = 0, generation = 0, drawing = -1, pins = 0, length = 0, pin;
+        check(description->table->getClassCount(description, &classes) == MP_RESULT_OK && classes == 1,
+              "the description lists %ld classes", (long)classes);
+        check(description->table->getClass(description, 0, &subType, &generation, &drawing, &pins) == MP_RESULT_OK &&
+                  subType == 2 && generation == MP_GENERATION_SECOND && drawing == 0 && pins == 6,
+              "the class is described as sub-type %ld, generation %ld, drawing %ld, %ld pins", (long)subType,
+              (long)generation, (long)drawing, (long)pins);
+        check(description->table->getClassIdentifier(description, 0, 20, identifier, &length) == MP_RESULT_OK &&
+                  length == 15 && sameUnits(identifier, textFileId),
+              "the class's identifier");
+        for (pin = 0; pin < 6; ++pin)
+        {
+            int32_t index = -1, kind = 0, direction = 0;
+            check(description->table->getPin(description, 0, pin, &index, &kind, &direction) == MP_RESULT_OK &&
+                      index == pin && kind == pinKinds[pin] && (direction & ~MP_PIN_IN_OUT) == 0 && direction != 0,
+                  "pin %ld described as index %ld, kind %ld, direction %ld", (long)pin, (long)index, (long)kind,
+                  (long)direction);
+            check(description->table->getPinName(description, 0, pin, sizeof text, text, NULL) == MP_RESULT_OK &&
+                      strcmp(text, pinNames[pin]) == 0,
+                  "pin %ld named \"%s\"", (long)pin, text);
+        }
+        description->table->release(description);
+    }
 
     /* The object, and the host handed over. */
     memset(&host, 0, sizeof host);
@@ -530,6 +567,17 @@ int main(int argc, char** argv)
           "a last failure in a correct module: \"%s\"", text);
     check(diagnostics->table->getRegistrationProblem(diagnostics, 0, sizeof text, text) == MP_RESULT_FAIL,
           "a registration problem 0 in a correct module");
+    /* textfile leaves its developer no message. */
+    check(entry->table->queryInterface(entry, &mp_iid_module_diagnostics2, (void**)&diagnostics2) == MP_RESULT_OK &&
+              (void*)diagnostics2 == (void*)diagnostics,
+          "the factory does not answer its diagnostics with messages in the same table");
+    if (diagnostics2)
+    {
+        int32_t messages = -1;
+        check(diagnostics2->table->getMessageCount(diagnostics2, &messages) == MP_RESULT_OK && messages == 0,
+              "%ld messages from a module that leaves none", (long)messages);
+        diagnostics2->table->release(diagnostics2);
+    }
 
     /* Teardown. */
     check(gui->table->release(gui) == 0, "the object lives on after its last release");

@@ -141,10 +141,11 @@ TEST(RenderCommand, ADragSetsAndSendsTheLevelUnderThePointer)
                                        "move", "30", "120", "pointer", "up", "25", "84"},
                                       folder / "dragged.png");
     ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
-    const std::string expected = "pin 0 int " + std::to_string(levelAt(150, 160)) + "\npin 0 int " +
-                                 std::to_string(levelAt(10, 160)) + "\npin 0 int " +
-                                 std::to_string(levelAt(120, 160)) + "\npin 0 int " +
-                                 std::to_string(levelAt(84, 160)) + "\n";
+    // Each value by the name and kind the module describes for its pin.
+    const std::string expected = "pin 0 pinLevel int " + std::to_string(levelAt(150, 160)) +
+                                 "\npin 0 pinLevel int " + std::to_string(levelAt(10, 160)) +
+                                 "\npin 0 pinLevel int " + std::to_string(levelAt(120, 160)) +
+                                 "\npin 0 pinLevel int " + std::to_string(levelAt(84, 160)) + "\n";
     EXPECT_EQ(dragged.out, expected);
     EXPECT_EQ(levelAt(84, 160), 47);
 
@@ -171,8 +172,8 @@ TEST(RenderCommand, TakesTheDriveStepsAndAScript)
                                    "47", "print", "1"},
                                   folder / "met.png");
     ASSERT_EQ(met.exitCode, 0) << met.err;
-    EXPECT_EQ(met.out, "pin 0 4 bytes 2F 00 00 00\npin 1 nothing sent\npin 0 int 47\n")
-        << "print as the steps run (the kind unknown to the host), then every value sent";
+    EXPECT_EQ(met.out, "pin 0 int 47\npin 1 nothing sent\npin 0 pinLevel int 47\n")
+        << "print as the steps run (by the kind the module describes), then every value sent";
     EXPECT_TRUE(std::filesystem::exists(folder / "met.png"));
 
     const ToolResult unmet = render({"--script", script.string(), "expect", "0", "int", "31"}, folder / "unmet.png");

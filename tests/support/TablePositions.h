@@ -66,7 +66,19 @@ inline constexpr int getRegistrationProblemCount = 3;
 inline constexpr int getRegistrationProblem = 4;
 inline constexpr int getFailureCount = 5;
 inline constexpr int getLastFailure = 6;
+inline constexpr int getMessageCount = 7; // gmpi::IMpModuleDiagnostics2
+inline constexpr int getMessage = 8;
 } // namespace moduleDiagnostics
+
+// gmpi::IMpModuleDescription, answered by the factory
+namespace moduleDescription
+{
+inline constexpr int getClassCount = 3;
+inline constexpr int getClass = 4;
+inline constexpr int getClassIdentifier = 5;
+inline constexpr int getPin = 6;
+inline constexpr int getPinName = 7;
+} // namespace moduleDescription
 
 // The host's tables, as the module calls them.
 namespace uiHost

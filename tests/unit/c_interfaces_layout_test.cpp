@@ -65,6 +65,22 @@ static_assert(POSITION(mp_module_diagnostics_table, getRegistrationProblemCount)
               POSITION(mp_module_diagnostics_table, getFailureCount) == at::moduleDiagnostics::getFailureCount &&
               POSITION(mp_module_diagnostics_table, getLastFailure) == at::moduleDiagnostics::getLastFailure);
 OPERATIONS(mp_module_diagnostics_table, 7);
+static_assert(POSITION(mp_module_diagnostics2_table, getLastFailure) == at::moduleDiagnostics::getLastFailure &&
+              POSITION(mp_module_diagnostics2_table, getMessageCount) == at::moduleDiagnostics::getMessageCount &&
+              POSITION(mp_module_diagnostics2_table, getMessage) == at::moduleDiagnostics::getMessage);
+OPERATIONS(mp_module_diagnostics2_table, 9);
+static_assert(POSITION(mp_module_description_table, getClassCount) == at::moduleDescription::getClassCount &&
+              POSITION(mp_module_description_table, getClass) == at::moduleDescription::getClass &&
+              POSITION(mp_module_description_table, getClassIdentifier) == at::moduleDescription::getClassIdentifier &&
+              POSITION(mp_module_description_table, getPin) == at::moduleDescription::getPin &&
+              POSITION(mp_module_description_table, getPinName) == at::moduleDescription::getPinName);
+OPERATIONS(mp_module_description_table, 8);
+static_assert(MP_GENERATION_FIRST == gmpi::MP_GENERATION_FIRST && MP_GENERATION_SECOND == gmpi::MP_GENERATION_SECOND &&
+              MP_DRAWS_WINDOWED == gmpi::MP_DRAWS_WINDOWED && MP_DRAWS_COMPOSITED == gmpi::MP_DRAWS_COMPOSITED &&
+              MP_DRAWS_COMPOSITED_CONTEXT == gmpi::MP_DRAWS_COMPOSITED_CONTEXT &&
+              MP_PIN_KIND_TEXT == gmpi::MP_PIN_KIND_TEXT && MP_PIN_KIND_BOOL == gmpi::MP_PIN_KIND_BOOL &&
+              MP_PIN_KIND_INT == gmpi::MP_PIN_KIND_INT && MP_PIN_IN == gmpi::MP_PIN_IN && MP_PIN_OUT == gmpi::MP_PIN_OUT &&
+              MP_PIN_IN_OUT == gmpi::MP_PIN_IN_OUT && MP_DEVELOPER_MESSAGES_KEPT == gmpi::MP_DEVELOPER_MESSAGES_KEPT);
 static_assert(POSITION(mp_legacy_initialization_table, attachHost) == at::legacyInitialization::attachHost);
 OPERATIONS(mp_legacy_initialization_table, 4);
 static_assert(POSITION(mp_user_interface_table, reservedA) == at::userInterface::reservedA &&
@@ -228,6 +244,8 @@ TEST(CInterfaces, IdentifiersAreTheModulesOwn)
         {&mp_iid_factory, &gmpi::MP_IID_FACTORY},
         {&mp_iid_factory2, &gmpi::MP_IID_FACTORY2},
         {&mp_iid_module_diagnostics, &gmpi::MP_IID_MODULE_DIAGNOSTICS},
+        {&mp_iid_module_diagnostics2, &gmpi::MP_IID_MODULE_DIAGNOSTICS2},
+        {&mp_iid_module_description, &gmpi::MP_IID_MODULE_DESCRIPTION},
         {&mp_iid_user_interface, &gmpi::MP_IID_GUI_PLUGIN},
         {&mp_iid_legacy_initialization, &gmpi::MP_IID_LEGACY_INITIALIZATION},
         {&mp_iid_user_interface2, &gmpi::MP_IID_GUI_PLUGIN2},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,8 @@
 #include <aclapi.h>
 
 #include <mpsdk/platform/windows/SaveTemporaries.h>
+
+#include "support/UnixSideUnderWine.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -343,7 +346,7 @@ TEST_F(TextFileAccessTest, SaveRemovesTemporaryFilesOfSavesThatEndedAndNoOthers)
     EXPECT_EQ(namesInFolder(), (std::vector<std::string>{fresh, locked, notOurs, "notes.txt"}));
 }
 
-TEST_F(TextFileAccessTest, PathOfMoreThan4000BytesSavesAndLoads)
+TEST_F(TextFileAccessTest, PathOfMoreThan4000BytesSavesAndLoadsAndOneTheSystemCannotOpenIsRefused)
 {
     // Folder and temporary name together are longer than the system takes
     // in one path; the file's own path is not.
@@ -358,6 +361,21 @@ TEST_F(TextFileAccessTest, PathOfMoreThan4000BytesSavesAndLoads)
     ASSERT_TRUE(writeTextFile(file, "first"));
     ASSERT_TRUE(writeTextFile(file, "second, replacing"));
     EXPECT_EQ(readWhole(file), "second, replacing");
+
+    // Its folder opens, and a file there could be made through it, but a
+    // path of PATH_MAX bytes or more never opens again: refused, nothing
+    // made.
+    for (const size_t length : {size_t{PATH_MAX}, size_t{PATH_MAX} + 30})
+    {
+        SCOPED_TRACE(length);
+        const std::string tooLong = utf8Of(deep) + "/" + std::string(length - utf8Of(deep).size() - 1, 'n');
+        ASSERT_EQ(tooLong.size(), length);
+        EXPECT_FALSE(writeTextFile(tooLong, "never loaded again"));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(deep))
+            names.push_back(utf8Of(entry.path().filename()));
+        EXPECT_EQ(names, std::vector<std::string>{"notes.txt"});
+    }
 }
 
 TEST_F(TextFileAccessTest, SaveToDevicesWritesInPlace)
@@ -742,6 +760,129 @@ TEST_F(TextFileAccessTest, LeftoverBackupBesideTheWholeNewTextGoesAndOneHeldByAS
     CloseHandle(live);
     EXPECT_EQ(readBytes(folder / "held.txt"), "newest\r\n");
     CloseHandle(other);
+}
+
+TEST_F(TextFileAccessTest, UnderWineASavedFileKeepsItsUnixModeAndWhatASaveMakesIsPrivate)
+{
+    if (!platform::windows_save::runsUnderWine())
+        GTEST_SKIP() << "not under Wine: there are no Unix mode bits to look at";
+    const fs::path file = folder / "notes.txt";
+    if (!testing_host::unixPathUnderWine(file))
+        GTEST_SKIP() << "the test folder's Unix path cannot be handed to a Unix program (a space or quote)";
+
+    // What the file system shows after the save, looked at from the Unix
+    // side: the mode stays, whatever it was, and nothing else stays.
+    for (const unsigned mode : {0600u, 0640u, 0644u, 0604u, 0660u, 0664u})
+    {
+        SCOPED_TRACE(mode);
+        writeBytes(file, "old text\r\n");
+        ASSERT_TRUE(testing_host::setUnixModeUnderWine(file, mode));
+        ASSERT_TRUE(writeTextFile(pathOf("notes.txt"), "new text\n"));
+        EXPECT_EQ(readBytes(file), "new text\r\n");
+        EXPECT_EQ(testing_host::unixModeUnderWine(file), mode);
+        EXPECT_EQ(namesInFolder(), std::vector<std::string>{"notes.txt"});
+    }
+
+    // While a save runs, its backup and its temporary file (made where it
+    // replaces a file) are open to their owner alone.
+    const fs::path backup = folder / ".notes.txt.textfile-backup";
+    const HANDLE kept = platform::windows_save::createBackupFile(backup.wstring());
+    ASSERT_NE(kept, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_EQ(testing_host::unixModeUnderWine(backup), 0600u);
+    platform::windows_save::removeWhenClosed(kept);
+    CloseHandle(kept);
+    std::wstring temporary;
+    const HANDLE written =
+        platform::windows_save::createPrivateFile(folder.path().wstring(), true, {"textfile"}, temporary);
+    ASSERT_NE(written, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_EQ(testing_host::unixModeUnderWine(fs::path(temporary)), 0600u);
+    CloseHandle(written);
+
+    // A new file gets the mode Wine gives every new file (the umask's).
+    const HANDLE plain = CreateFileW((folder / "plain.txt").wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(plain, INVALID_HANDLE_VALUE);
+    CloseHandle(plain);
+    ASSERT_TRUE(writeTextFile(pathOf("new.txt"), "new file\n"));
+    EXPECT_EQ(testing_host::unixModeUnderWine(folder / "new.txt"), testing_host::unixModeUnderWine(folder / "plain.txt"));
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"new.txt", "notes.txt", "plain.txt"}));
+}
+
+TEST_F(TextFileAccessTest, SaveThroughASymbolicLinkWritesTheFileItLeadsToAndKeepsTheLink)
+{
+    // Each kind of link this system can make: a Windows link (a reparse
+    // point), and under Wine a Unix link, which is what Wine shows of one.
+    struct LinkKind
+    {
+        const char* name;
+        bool (*make)(const fs::path& link);
+        bool (*isLink)(const fs::path& link);
+        bool (*remove)(const fs::path& link);
+    };
+    const LinkKind kinds[] = {
+        {"Windows link",
+         [](const fs::path& link) {
+             return CreateSymbolicLinkW(link.wstring().c_str(), L"real.txt",
+                                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0 &&
+                    GetFileAttributesW(link.wstring().c_str()) != INVALID_FILE_ATTRIBUTES;
+         },
+         [](const fs::path& link) {
+             const DWORD attributes = GetFileAttributesW(link.wstring().c_str());
+             return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+         },
+         [](const fs::path& link) { return DeleteFileW(link.wstring().c_str()) != 0; }},
+        {"Unix link",
+         [](const fs::path& link) {
+             return testing_host::makeUnixSymbolicLinkUnderWine("real.txt", link);
+         },
+         [](const fs::path& link) { return testing_host::isUnixSymbolicLink(link) == true; },
+         testing_host::removeUnixNameUnderWine},
+    };
+    int tried = 0;
+    for (const LinkKind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        const TempFolder here;
+        const fs::path link = here / "link.txt";
+        writeBytes(here / "real.txt", "old text\r\n");
+        if (!kind.make(link))
+        {
+            // Wine 8 answers CreateSymbolicLinkW with success and makes
+            // nothing; Windows needs a privilege or the developer mode.
+            std::printf("note: no %s could be made here; not checked\n", kind.name);
+            continue;
+        }
+        ++tried;
+        EXPECT_TRUE(writeTextFile(utf8Of(link), "new text\n"));
+        EXPECT_EQ(readBytes(here / "real.txt"), "new text\r\n");
+        EXPECT_TRUE(kind.isLink(link));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(here.path()))
+            names.push_back(utf8Of(entry.path().filename()));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"link.txt", "real.txt"}));
+        // Removed here: the temporary folder's removal does not stop at a
+        // Unix link under Wine.
+        EXPECT_TRUE(kind.remove(link));
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no symbolic link of any kind could be made here";
+
+    // A link to a missing file stays a link: the save fails (on Windows it
+    // cannot open the file; under Wine a Unix link's text cannot be read to
+    // create its file), and no regular file takes the link's place.
+    const TempFolder here;
+    const fs::path dangling = here / "dangling.txt";
+    for (const LinkKind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        if (!kind.make(dangling))
+            continue;
+        EXPECT_FALSE(writeTextFile(utf8Of(dangling), "new text\n"));
+        EXPECT_TRUE(kind.isLink(dangling));
+        EXPECT_FALSE(fs::exists(here / "real.txt"));
+        EXPECT_TRUE(kind.remove(dangling));
+    }
 }
 
 TEST_F(TextFileAccessTest, HiddenFileStaysHiddenAndHardLinkedFileIsWrittenForEveryName)

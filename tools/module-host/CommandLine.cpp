@@ -56,9 +56,15 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
         else if (auto folder = optionValue(arguments, i, "--resources"))
             line.resources = std::move(folder);
         else if (auto id = optionValue(arguments, i, "--class"))
+        {
             line.classId = classIdentifier(*id);
+            line.classGiven = true;
+        }
         else if (auto subType = optionValue(arguments, i, "--subtype"))
+        {
             line.classSubType = subTypeValue(*subType);
+            line.classGiven = true;
+        }
         else
             throw UsageError("unknown option '" + argument + "'");
     }
@@ -123,7 +129,8 @@ std::string helpText()
            "Commands:\n"
            "  info MODULE         show the interface version and build text, whether\n"
            "                      the class can be created, and which known interface\n"
-           "                      identifiers the object answers\n"
+           "                      identifiers the object answers; without --class,\n"
+           "                      every class the module describes, with its pins\n"
            "  open MODULE [FILE]  press and release the open button, answer the open\n"
            "                      dialog with FILE, print the text the module sends\n"
            "  load MODULE FILE    set the file-name pin to FILE, change the load trigger,\n"

@@ -31,6 +31,7 @@ struct CommandLine
     // The class the commands create: --class (UTF-8) and --subtype.
     std::u16string classId = u"Orvik-Text File";
     int32_t classSubType = 2;
+    bool classGiven = false; // --class or --subtype was given
 
     // Throws UsageError on wrong arguments. arguments[0] is the program.
     static CommandLine parse(const std::vector<std::string>& arguments);

@@ -1,11 +1,13 @@
 #include "HostCommands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -17,6 +19,7 @@
 #include "HostSession.h"
 #include "KnownInterfaces.h"
 #include <mpsdk/host/ModuleFactory.h>
+#include <mpsdk/host/ModuleDescriptionReader.h>
 #include <mpsdk/host/ModuleDiagnosticsReader.h>
 #include <mpsdk/host/ModuleLibrary.h>
 #include <mpsdk/host/PinRecorder.h>
@@ -126,39 +129,86 @@ int HostCommands::info()
         out << ' ' << known.name;
     out << '\n';
 
+    // Without --class, every class the module describes; with it, or from a
+    // module that describes nothing, the one class.
+    const auto described = readModuleDescription(factory.entryObject());
+    std::vector<std::pair<std::u16string, int32_t>> classes;
+    if (described && !line.classGiven)
+    {
+        out << "classes:           " << described->size() << '\n';
+        for (const DescribedClass& entry : *described)
+            classes.emplace_back(entry.identifier, entry.subType);
+    }
+    else
+        classes.emplace_back(line.classId, line.classSubType);
+
     Trace trace(diagnostics, line.trace);
     PinRecorder pins(trace);
     FileChooser chooser(FileChooser::Mode::Cancel, {}, diagnostics);
     ResourceFolder resources(line.resources);
     HostObject host(pins, chooser, resources, trace);
 
-    const std::string className = utf8FromUtf16(line.classId);
-    gmpi::IMpUnknown* object = nullptr;
-    try
+    // Listing the module's classes, one that cannot be created is told and
+    // the others still listed; the run then fails.
+    const bool listing = described && !line.classGiven;
+    bool anyRefused = false;
+    for (const auto& [classId, subType] : classes)
     {
-        object = factory.create(line.classId.c_str(), line.classSubType, host.asUnknown());
-    }
-    catch (const HostError&)
-    {
-        out << '"' << className << "\": cannot be created\n";
-        printDiagnostics(factory);
-        out << std::flush;
-        throw;
-    }
-    out << '"' << className << "\": can be created (sub-type " << line.classSubType << ")\n";
+        const std::string className = utf8FromUtf16(classId);
+        gmpi::IMpUnknown* object = nullptr;
+        try
+        {
+            object = factory.create(classId.c_str(), subType, host.asUnknown());
+        }
+        catch (const HostError& error)
+        {
+            out << '"' << className << "\": cannot be created\n";
+            if (!listing)
+            {
+                printDiagnostics(factory);
+                out << std::flush;
+                throw;
+            }
+            out << std::flush;
+            diagnostics << programName << ": " << error.what() << '\n';
+            anyRefused = true;
+            continue;
+        }
+        out << '"' << className << "\": can be created (sub-type " << subType << ")\n";
+        if (const DescribedClass* entry = described ? findDescribedClass(*described, classId, subType) : nullptr)
+            printDescribedClass(*entry);
 
-    const char* label = "object answers:   ";
-    for (const KnownInterface& known : interfacesAnsweredBy(object))
-    {
-        out << label << ' ' << registryForm(*known.id) << ' ' << known.name << '\n';
-        label = "                  ";
+        const char* label = "object answers:   ";
+        for (const KnownInterface& known : interfacesAnsweredBy(object))
+        {
+            out << label << ' ' << registryForm(*known.id) << ' ' << known.name << '\n';
+            label = "                  ";
+        }
+        const int32_t remaining = object->release();
+        if (remaining != 0)
+            trace.line("host: leak: the object still counts " + std::to_string(remaining) +
+                       " references after the host gave back its own");
     }
-    const int32_t remaining = object->release();
-    if (remaining != 0)
-        trace.line("host: leak: the object still counts " + std::to_string(remaining) +
-                   " references after the host gave back its own");
     printDiagnostics(factory);
-    return 0;
+    return anyRefused ? 1 : 0;
+}
+
+void HostCommands::printDescribedClass(const DescribedClass& entry)
+{
+    out << "  " << generationText(entry.generation) << ", " << drawingText(entry.drawing) << ", "
+        << entry.pins.size() << (entry.pins.size() == 1 ? " pin" : " pins") << '\n';
+    size_t nameWidth = 4;
+    for (const DescribedPin& pin : entry.pins)
+        nameWidth = std::max(nameWidth, pin.name.size());
+    for (const DescribedPin& pin : entry.pins)
+    {
+        const std::string kind = pin.kind ? kindName(*pin.kind) : "kind " + std::to_string(pin.kindCode);
+        std::string index = std::to_string(pin.index);
+        out << "  pin " << index << std::string(index.size() < 3 ? 3 - index.size() : 0, ' ') << ' ' << pin.name
+            << std::string(nameWidth - pin.name.size(), ' ') << "  " << kind
+            << std::string(kind.size() < 4 ? 4 - kind.size() : 0, ' ') << "  " << directionText(pin.direction)
+            << '\n';
+    }
 }
 
 void HostCommands::printDiagnostics(const ModuleFactory& factory)
@@ -190,26 +240,53 @@ int HostCommands::open()
     if (line.file)
         checkFile(true);
     FileChooser chooser(dialogMode(), line.file.value_or(std::string()), diagnostics);
-    HostSession session(line, chooser, diagnostics);
-    session.object().pressAndRelease(text_file_pins::openButton);
-    session.finish();
+    // A text too large for the memory left fails wherever it meets it: in
+    // the module, while the pins carry it, or here.
+    try
+    {
+        HostSession session(line, chooser, diagnostics);
+        session.object().pressAndRelease(text_file_pins::openButton);
+        session.finish();
 
-    if (chooser.dialogsShown() == 0)
-        throw HostError("the module showed no open dialog");
-    if (!chooser.lastChoice())
-        throw HostError(cancelledMessage("open", chooser.answering()));
-    return printText(session, *chooser.lastChoice());
+        if (chooser.dialogsShown() == 0)
+            throw HostError("the module showed no open dialog");
+        if (!chooser.lastChoice())
+            throw HostError(cancelledMessage("open", chooser.answering()));
+        return printText(session, *chooser.lastChoice());
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (!chooser.lastChoice())
+            throw;
+        throw outOfMemory(*chooser.lastChoice());
+    }
 }
 
 int HostCommands::load()
 {
     checkFile(true);
     FileChooser chooser(FileChooser::Mode::Cancel, {}, diagnostics);
-    HostSession session(line, chooser, diagnostics);
-    session.object().deliver(text_file_pins::fileName, textWireForm(utf16FromUtf8(*line.file)));
-    session.object().deliver(text_file_pins::loadTrigger, intWireForm(1));
-    session.finish();
-    return printText(session, *line.file);
+    try
+    {
+        HostSession session(line, chooser, diagnostics);
+        session.object().deliver(text_file_pins::fileName, textWireForm(utf16FromUtf8(*line.file)));
+        session.object().deliver(text_file_pins::loadTrigger, intWireForm(1));
+        session.finish();
+        return printText(session, *line.file);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw outOfMemory(*line.file);
+    }
+}
+
+HostError HostCommands::outOfMemory(const std::string& fileName)
+{
+    std::error_code error;
+    const uintmax_t length = std::filesystem::file_size(pathFromUtf8(fileName), error);
+    const std::string size = error ? std::string("the file") : "the file holds " + std::to_string(length) + " bytes,";
+    return HostError("'" + fileName + "' could not be read whole: " + size +
+                     " more than the memory left to read it and hold its text");
 }
 
 int HostCommands::save()
@@ -291,11 +368,14 @@ int HostCommands::printText(const HostSession& session, const std::string& fileN
                         " bytes, more than a text pin can carry");
 
     // Reading takes the bytes and their 16-bit form, about three times the
-    // file's length.
+    // file's length, before the pins carry the text on.
     const auto memory = platform::memoryLeft();
+    const auto tooLarge = [&] {
+        return HostError("the module sent no text for '" + fileName + "': the file holds " + std::to_string(length) +
+                         " bytes, more than the memory left to read it");
+    };
     if (!error && memory && length > *memory / 3)
-        throw HostError("the module sent no text for '" + fileName + "': the file holds " + std::to_string(length) +
-                        " bytes, more than the memory left to read it");
+        throw tooLarge();
 
     std::string content;
     const auto readable = readUpTo(path, error ? 0 : static_cast<size_t>(length), content);
@@ -312,6 +392,13 @@ int HostCommands::printText(const HostSession& session, const std::string& fileN
     if (storedName && *storedName != fullPathOf(fileName) && *storedName != fileName)
         throw HostError("the module sent no text: it keeps the short name '" + *storedName +
                         "' and found no such file in the current folder");
+    // Nothing else is wrong with the file: a text that needs more memory
+    // than is left while it is read and carried fails the read. All of it
+    // at once (the bytes, their 16-bit form, the copies the pins and
+    // module-host make) was measured at up to about eight times the file's
+    // length.
+    if (!error && memory && length > *memory / 8)
+        throw tooLarge();
     throw HostError("the module sent no text for '" + fileName + "'");
 }
 

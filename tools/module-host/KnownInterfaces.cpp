@@ -28,6 +28,8 @@ std::span<const KnownInterface> knownInterfaces()
         {"IMpWindowGfxHost", &gmpi::MP_IID_WINDOW_GFX_HOST},
         {"IMpWindowGfxHost2", &gmpi::MP_IID_WINDOW_GFX_HOST2},
         {"IMpModuleDiagnostics", &gmpi::MP_IID_MODULE_DIAGNOSTICS},
+        {"IMpModuleDiagnostics2", &gmpi::MP_IID_MODULE_DIAGNOSTICS2},
+        {"IMpModuleDescription", &gmpi::MP_IID_MODULE_DESCRIPTION},
         {"IMpCompositedDrawing", &MP_IID_COMPOSITED_DRAWING},
         {"IMpDrawingContext", &MP_IID_DRAWING_CONTEXT},
     };

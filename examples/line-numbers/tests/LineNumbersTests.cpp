@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include <mpsdk/host/ModuleDiagnosticsReader.h>
 #include <mpsdk/host/ModuleSession.h>
 #include <mpsdk/host/TextEncoding.h>
 
@@ -73,11 +77,38 @@ TEST_F(LineNumbers, AFileThatCannotBeReadSendsNothing)
 
 TEST_F(LineNumbers, TextThatIsNotUtf8IsRefusedAndTheOldTextStays)
 {
+    const ModuleDiagnosticsReader diagnostics(session.moduleFactory().entryObject());
     send(fileName, file("good.txt", "fine\n"));
     send(firstNumber, 1);
+    EXPECT_EQ(diagnostics.messageCount(), 0);
     send(fileName, file("bad.txt", "\xff\xfe"));
-    EXPECT_THROW(send(firstNumber, 2), HostError) << "the module answers the update with a failure";
+    send(firstNumber, 2);
     EXPECT_EQ(pins.values(numberedText).size(), 1u);
     EXPECT_EQ(pins.lastText(numberedText), "1: fine\n");
+    // The module tells its developer why, and contains nothing.
+    EXPECT_EQ(diagnostics.messagesFrom(0),
+              std::vector<std::string>{"the file is not UTF-8 text: the numbered text stays as it was"});
+    EXPECT_EQ(diagnostics.failureCount(), 0);
+}
+
+TEST_F(LineNumbers, ATracedSessionShowsTheMessageAtItsCall)
+{
+    std::ostringstream lines;
+    Trace traced{lines, true};
+    PinRecorder tracedPins{traced};
+    ModuleSession tracedSession{{LINE_NUMBERS_MODULE, u"Orvik-Line Numbers", 2, {}}, tracedPins, dialogs, traced};
+    tracedSession.object().deliver(fileName, textWireForm(utf16FromUtf8(file("bad.txt", "\xff"))));
+    tracedSession.object().deliver(firstNumber, intWireForm(1));
+    EXPECT_NE(lines.str().find("module: message in onPinUpdate(5, 0): \"the file is not UTF-8 text: the numbered "
+                               "text stays as it was\"\n"),
+              std::string::npos)
+        << lines.str();
+}
+
+TEST_F(LineNumbers, AFolderIsAFileThatCannotBeRead)
+{
+    send(fileName, folder.string());
+    send(firstNumber, 1);
+    EXPECT_TRUE(pins.values(numberedText).empty());
 }
 } // namespace

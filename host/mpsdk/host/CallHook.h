@@ -46,6 +46,9 @@ public:
     virtual bool before(const std::string& call) = 0;
     // The module contained a failure during the call, and says this of it.
     virtual void contained(const std::string& call, const std::string& text) = 0;
+    // The module left its developer a message during the call
+    // (gmpi::IMpModuleDiagnostics2); a hook that does not show them ignores it.
+    virtual void messageLeft(const std::string& /*call*/, const std::string& /*text*/) {}
     // After the call returned, with its answer.
     virtual void after(const std::string& call, Answer kind, int32_t answer) = 0;
     // An exception left the module's code during the call; what names its
@@ -56,13 +59,15 @@ public:
 };
 
 // A hook that writes each call on the trace: "call: NAME -> ANSWER", and
-// "module: contained a failure in NAME: \"TEXT\"" before it.
+// before it "module: contained a failure in NAME: \"TEXT\"" and "module:
+// message in NAME: \"TEXT\"" for each message the module left its developer.
 class TracedCalls final : public CallHook
 {
 public:
     explicit TracedCalls(Trace& callTrace) : trace(callTrace) {}
     bool before(const std::string&) override { return true; }
     void contained(const std::string& call, const std::string& text) override;
+    void messageLeft(const std::string& call, const std::string& text) override;
     void after(const std::string& call, Answer kind, int32_t answer) override;
     void escaped(const std::string& call, const std::string& what) override;
 
@@ -88,8 +93,9 @@ public:
     CallGate& operator=(const CallGate&) = delete;
 
     CallHook* callHook() const { return hook; }
-    // From now on, a failure the module contains during a call is read from
-    // diagnostics (which must outlive the watch); null stops watching.
+    // From now on, a failure the module contains during a call, and each
+    // message it leaves its developer, is read from diagnostics (which must
+    // outlive the watch); null stops watching.
     void watch(const ModuleDiagnosticsReader* diagnostics);
     const ModuleDiagnosticsReader* diagnostics() const { return watched; }
     // The failure contained during the last call through this gate, if any.
@@ -152,6 +158,7 @@ private:
     CallHook* hook = nullptr;
     const ModuleDiagnosticsReader* watched = nullptr;
     int32_t failuresSeen = 0;
+    int32_t messagesSeen = 0;
     std::optional<ContainedFailure> containedLast;
 };
 

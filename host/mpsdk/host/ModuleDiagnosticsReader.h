@@ -13,6 +13,7 @@ namespace gmpi
 {
 class IMpUnknown;
 class IMpModuleDiagnostics;
+class IMpModuleDiagnostics2;
 } // namespace gmpi
 
 namespace mpsdk::host
@@ -33,7 +34,14 @@ public:
     int32_t failureCount() const;
     std::string lastFailure() const;
 
+    // The messages the module's developer left (gmpi::IMpModuleDiagnostics2):
+    // how many since load, and the texts of those from number first on that
+    // are still kept. Nothing from a module without the interface.
+    int32_t messageCount() const;
+    std::vector<std::string> messagesFrom(int32_t first) const;
+
 private:
     gmpi::IMpModuleDiagnostics* diagnostics = nullptr;
+    gmpi::IMpModuleDiagnostics2* diagnostics2 = nullptr;
 };
 } // namespace mpsdk::host

@@ -2,10 +2,12 @@
 // Text mode and binary mode are the same here: no line-end translation.
 //
 // A save opens the target's folder once and does every step relative to it
-// (openat, linkat, renameat, unlinkat, fsync of the folder), so a path the
-// system can open can be saved, however little room PATH_MAX leaves for a
-// temporary name, and the folder cannot change under the save. A symbolic
-// link stays a link: the file it leads to is replaced.
+// (openat, linkat, renameat, unlinkat, fsync of the folder), so the folder
+// cannot change under the save, however little room PATH_MAX leaves for a
+// temporary name. A path of PATH_MAX bytes or more is refused before
+// anything is written: saved through its folder, it could never be opened
+// by its name again. A symbolic link stays a link: the file it leads to is
+// replaced.
 //
 // The new text goes to a private file of the folder: unnamed (O_TMPFILE)
 // where the file system allows, so that a crash before the replace leaves
@@ -30,15 +32,26 @@
 // - the target is not a regular file (a device such as /dev/null, a FIFO):
 //   written directly, every step checked and synced;
 // - the target has more than one hard link, or the rename onto it is refused
-//   (a sticky folder owned by someone else): the old bytes are first copied
-//   into a backup beside it (".NAME.textfile-backup", private, synced), the
-//   file is written in place, and the backup is removed after the new text
-//   is synced. If a step fails, the old bytes are written back from the
-//   backup; only when that fails too does the backup stay. A crash leaves the
-//   target whole or the backup whole; the next save treats such a backup as
-//   the old text it keeps while writing, and removes it when done. Where no
-//   backup can be made (no space, a folder that allows no new file), the
-//   save fails before the target is touched.
+//   (a sticky folder owned by someone else): written in place, one save at
+//   a time and with a backup. The save first takes the save lock on the
+//   file (an OFD lock on one byte far past any text's end, which every save
+//   of the file takes through any of its names; a bounded wait, then a
+//   failure without writing). It then reserves the room it needs before it
+//   touches anything (fallocate of the growth; on copy-on-write file
+//   systems the free space must also hold the backup and the bytes written
+//   over). The old bytes are copied into a private file, synced, and only
+//   then named ".NAME.TAG-backup" (never over another file); its first line
+//   records the length and digest of the old text and of the text the save
+//   writes (BackupRecord.h). The file is written, cut and synced, and the
+//   backup removed. If a step fails, the old bytes are written back from
+//   the backup and it is removed; if not a byte reached the file, the backup
+//   simply goes. Only when writing back fails too does the backup stay. A
+//   backup found beside the file (a killed save, a removal that failed) is
+//   judged by its record against what the file holds now: removed beside a
+//   whole old or new text, taken up as the old text beside a mix, left
+//   alone (and the save refused) when it cannot be judged. Where no backup
+//   can be made (no space, a folder that allows no new file), the save fails
+//   before the file is touched.
 // A folder that keeps every name once made (append-only, immutable) refuses
 // the save before anything is written, as no temporary file could be removed
 // from it again.
@@ -65,6 +78,7 @@
 #endif
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -93,6 +107,18 @@ bool usablePath(const std::string& utf8Path)
 {
     // A zero byte would silently cut the name short.
     return !utf8Path.empty() && utf8Path.find('\0') == std::string::npos;
+}
+
+// Whether the system opens the path by its name: one longer than PATH_MAX
+// could be saved through its folder, but never loaded again.
+bool opensByName(const std::string& utf8Path)
+{
+#if defined(PATH_MAX)
+    return utf8Path.size() < PATH_MAX;
+#else
+    (void)utf8Path;
+    return true;
+#endif
 }
 
 // A folder's descriptor: readable where allowed (a folder is synced through
@@ -550,6 +576,24 @@ bool writeInPlaceWithBackup(int folder, const std::string& name, std::string_vie
     if (fstat(file.get(), &old) != 0)
         return false;
 
+    // Under copy on write the backup, the bytes written over and the growth
+    // all need free space, counted before the backup is made: the free
+    // space such a file system reports lags behind what it has just
+    // written (btrfs counts it at its next commit).
+    if (copiesOnWrite(file.get()))
+    {
+        const auto oldLength = static_cast<unsigned long long>(old.st_size);
+        const unsigned long long newLength = bytes.size();
+        const unsigned long long rewritten = newLength < oldLength ? newLength : oldLength;
+        const unsigned long long grown = newLength > oldLength ? newLength - oldLength : 0;
+        const unsigned long long backup = oldLength + backupRecordLength;
+        if (newLength > 0 && !freeSpaceFor(file.get(), backup + rewritten + rewritten / 32 + (256u << 10) + grown))
+        {
+            errno = ENOSPC;
+            return false; // the file is untouched, and no backup made
+        }
+    }
+
     const std::string backupName = names.backupNameOf(name);
     const TextDigest newText = digestOf(bytes);
     KeptText kept = keepOldText(folder, backupName, file.get(), old, newText, names);
@@ -705,7 +749,7 @@ void closeInputFile(InputFile* file) noexcept
 bool replaceFileContent(const FileName& name, std::string_view bytes, const SaveNames& names) noexcept
 {
     const std::string& utf8Path = name.utf8;
-    if (!usablePath(utf8Path) || !names.usable())
+    if (!usablePath(utf8Path) || !opensByName(utf8Path) || !names.usable())
         return false;
     try
     {

@@ -86,9 +86,26 @@ std::wstring freshTemporaryPath(const std::wstring& folder, const SaveNames& nam
     return joined(folder, wide(names.temporaryPrefix()) + unique + temporarySuffix);
 }
 
-// An access list granting the process's user alone all access, protected
-// from inheritance; built into storage that outlives the descriptor's use.
-struct OwnerOnly
+namespace
+{
+// The access a private file of a save is made with, built once (the
+// process's user does not change) into storage that outlives its use.
+//
+// On Windows: a protected list granting the process's user alone all access,
+// nothing inherited.
+//
+// Under Wine the list is not kept as such: Wine turns it into the Unix mode
+// bits of the file it creates, and an entry for the process's own user
+// becomes the bits of the user and of the file's group alike (0750 for all
+// access), so that a private text would be readable by the group. An entry
+// for the descriptor's owner where that owner is not the process's user
+// becomes the user's bits alone: so the descriptor names a stand-in owner
+// (CREATOR OWNER, never any process's user) and grants it reading and
+// writing, which Wine makes 0600. Wine keeps the file as the process's own
+// and checks no access list on opening files, so the saving process opens
+// it again as before. Should a Wine read this list otherwise, it names no
+// group and not everyone, so it can only give fewer bits, never more.
+struct PrivateAccess
 {
     SECURITY_DESCRIPTOR descriptor{};
     std::vector<unsigned char> user;
@@ -96,35 +113,71 @@ struct OwnerOnly
 
     bool build()
     {
-        HANDLE token = nullptr;
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-            return false;
-        DWORD size = 0;
-        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-        user.resize(size);
-        const bool known = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
-        CloseHandle(token);
-        if (!known)
-            return false;
-        const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
-        list.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+        PSID grantee = nullptr;
+        if (runsUnderWine())
+        {
+            DWORD size = SECURITY_MAX_SID_SIZE;
+            user.resize(size);
+            if (!CreateWellKnownSid(WinCreatorOwnerSid, nullptr, user.data(), &size))
+                return false;
+            grantee = user.data();
+        }
+        else
+        {
+            HANDLE token = nullptr;
+            if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+                return false;
+            DWORD size = 0;
+            GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+            user.resize(size);
+            const bool known = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
+            CloseHandle(token);
+            if (!known)
+                return false;
+            grantee = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+        }
+        const DWORD access = runsUnderWine() ? FILE_GENERIC_READ | FILE_GENERIC_WRITE | DELETE : FILE_ALL_ACCESS;
+        list.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(grantee));
         const auto acl = reinterpret_cast<PACL>(list.data());
         return InitializeAcl(acl, static_cast<DWORD>(list.size()), ACL_REVISION) &&
-               AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) &&
+               AddAccessAllowedAce(acl, ACL_REVISION, access, grantee) &&
                InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+               (!runsUnderWine() || SetSecurityDescriptorOwner(&descriptor, grantee, FALSE)) &&
                SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
                SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
     }
 };
 
+// The private access, or null where it could not be built.
+SECURITY_DESCRIPTOR* privateAccess()
+{
+    static PrivateAccess access;
+    static const bool built = access.build();
+    return built ? &access.descriptor : nullptr;
+}
+} // namespace
+
+bool runsUnderWine()
+{
+    static const bool wine = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return wine;
+}
+
 HANDLE createPrivateFile(const std::wstring& folder, bool ownerOnly, const SaveNames& names, std::wstring& path)
 {
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
-    // Built once: the process's user does not change.
-    static OwnerOnly rights;
-    static const bool built = rights.build();
-    if (ownerOnly && built)
-        attributes.lpSecurityDescriptor = &rights.descriptor;
+    if (ownerOnly)
+    {
+        attributes.lpSecurityDescriptor = privateAccess();
+        if (!attributes.lpSecurityDescriptor)
+        {
+            SetLastError(ERROR_INVALID_SECURITY_DESCR);
+            return INVALID_HANDLE_VALUE; // never made wider than asked
+        }
+    }
 
     HANDLE file = INVALID_HANDLE_VALUE;
     DWORD error = ERROR_FILE_EXISTS;
@@ -139,6 +192,18 @@ HANDLE createPrivateFile(const std::wstring& folder, bool ownerOnly, const SaveN
         markForDeletion(file, true); // where the file system cannot, the save removes it itself
     SetLastError(error);
     return file;
+}
+
+HANDLE createBackupFile(const std::wstring& path)
+{
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, privateAccess(), FALSE};
+    if (!attributes.lpSecurityDescriptor)
+    {
+        SetLastError(ERROR_INVALID_SECURITY_DESCR);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, &attributes, CREATE_NEW,
+                       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr);
 }
 
 bool keepFile(HANDLE file)

@@ -30,12 +30,23 @@ std::wstring folderOf(const std::wstring& path);
 // A fresh path of the temporary pattern in the folder.
 std::wstring freshTemporaryPath(const std::wstring& folder, const SaveNames& names);
 
+// Whether the module runs under Wine (its ntdll exports wine_get_version),
+// where files live on a Unix file system with Unix mode bits.
+bool runsUnderWine();
+
 // A new file of the folder, created exclusively, open for writing without
 // any sharing and marked for deletion when its last handle closes. With
-// ownerOnly, its access list grants the process's user alone (a protected list,
-// nothing inherited). INVALID_HANDLE_VALUE with the system's error when
-// none could be made.
+// ownerOnly, it is private: on Windows its access list grants the process's
+// user alone (a protected list, nothing inherited); under Wine it gets the
+// Unix mode 0600. INVALID_HANDLE_VALUE with the system's error when none
+// could be made.
 HANDLE createPrivateFile(const std::wstring& folder, bool ownerOnly, const SaveNames& names, std::wstring& path);
+
+// The backup of a file written in place, created exclusively under its name,
+// open for reading and writing without any sharing, hidden, and private as
+// a private file above. INVALID_HANDLE_VALUE with the system's error when
+// none could be made.
+HANDLE createBackupFile(const std::wstring& path);
 
 // Takes the deletion mark off, so the file stays when its handle closes.
 bool keepFile(HANDLE file);

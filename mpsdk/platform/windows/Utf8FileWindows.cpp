@@ -7,16 +7,18 @@
 //
 // Saving writes the new content to a private file created exclusively in the
 // target's folder: open without any sharing, so no other program can open it
-// while it is written; made with an access list for the saving user alone when it
-// replaces a file (a new file gets the folder's usual rights); and marked
-// for deletion until just before the replace, so a killed save leaves
+// while it is written; private when it replaces a file (an access list for
+// the saving user alone; a new file gets the folder's usual rights); and
+// marked for deletion until just before the replace, so a killed save leaves
 // nothing. It is flushed to the disk (FlushFileBuffers) and then put in the
 // target's place in one step: ReplaceFileW for an existing file (which gives
 // it the old file's attributes, access list and creation time: hidden stays
 // hidden), and MoveFileExW with MOVEFILE_WRITE_THROUGH for a new one or when
 // ReplaceFileW is refused. Before making its own, a save removes temporary
 // files that earlier saves left (a kill in the short step between taking
-// the mark off and the replace).
+// the mark off and the replace). A name that leads through a link (a
+// reparse point, or a Unix link as Wine shows it) is saved at the file it
+// leads to, so the link stays.
 //
 // Where that is impossible, the bytes are written into the existing file
 // instead:
@@ -27,15 +29,27 @@
 // - the target is not a disk file (a device such as NUL or CON): written
 //   directly;
 // - the target has more than one hard link: a replace would cut it off from
-//   its other names, which would keep the old text.
-// Symbolic links are not followed by the replace: a link named as the target
-// is written through in place, so it stays a link.
-// A disk file written in place first has its old bytes copied into a backup
-// beside it (".NAME.textfile-backup", flushed); if a later step fails, they
-// are written back, and the backup is removed once the new text or the old
-// one is whole again. The next save takes up a backup an interrupted save
-// left. Where no backup can be made, the save fails before the file is
+//   its other names, which would keep the old text;
+// - the module runs under Wine: a replacing file would get Unix mode bits
+//   that Wine makes from its access list (0750 for one granting the user
+//   alone, readable by the group), never the old file's; written in place,
+//   the file keeps its mode, owner, group and links.
+// A disk file written in place takes one saver at a time: the save locks the
+// same byte range as on POSIX (LockFileEx), waiting a bounded time. Its old
+// bytes are first copied into a backup beside it (".NAME.TAG-backup"),
+// created exclusively, private (under Wine made so that Wine gives it mode
+// 0600), held open without any sharing while the save runs (so another save
+// takes it for live, never for a leftover) and flushed; its first line is
+// the same record as on POSIX, of the texts as they lie on disk. The free
+// space must hold the growth (under Wine the whole new text, as the Unix
+// file system below may copy on write). If a later step fails, the old
+// bytes are written back, and the backup is removed once the new text or
+// the old one is whole again. A leftover backup is judged by its record as
+// on POSIX. Where no backup can be made, the save fails before the file is
 // touched.
+// Under Wine a new file gets its name by a hard link, which a Unix link to
+// a missing file (which Wine does not show) refuses: the save then fails
+// and the link stays, as on Windows.
 // A read-only file is not written, as an open for writing would refuse it.
 
 #include <mpsdk/platform/Utf8File.h>
@@ -287,8 +301,7 @@ constexpr DWORD backupAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
 KeptText makeBackup(HANDLE file, const std::wstring& backupPath, const TextDigest& newText)
 {
     KeptText kept;
-    const HANDLE copy = CreateFileW(backupPath.c_str(), backupAccess, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr);
+    const HANDLE copy = windows_save::createBackupFile(backupPath);
     if (copy == INVALID_HANDLE_VALUE)
         return kept;
     TextDigester digester;
@@ -368,6 +381,20 @@ bool freeSpaceFor(const std::wstring& target, unsigned long long bytes)
     return available.QuadPart >= bytes;
 }
 
+// The free space a disk file of oldLength bytes needs to be written over
+// with newLength bytes. Windows file systems write over the old bytes where
+// they lie, so only the growth needs room. Under Wine the file lies on a
+// Unix file system, which may copy every block it writes (btrfs, ZFS), and
+// Windows calls cannot tell which: the whole new text must fit, with a
+// margin for the file system's records of the new blocks, as a replace
+// would need.
+unsigned long long roomToRewrite(unsigned long long oldLength, unsigned long long newLength)
+{
+    if (windows_save::runsUnderWine())
+        return newLength == 0 ? 0 : newLength + newLength / 32 + (256u << 10);
+    return newLength > oldLength ? newLength - oldLength : 0;
+}
+
 // Writes the bytes into the existing file or device. A disk file keeps its
 // old text in a backup until the new text is flushed, and gets it back from
 // there when a step fails. One save at a time: the save's lock on the file
@@ -392,6 +419,7 @@ bool writeInPlace(const std::wstring& target, std::string_view bytes, const Save
     }
     if (GetFileType(file) != FILE_TYPE_DISK)
         return writeTextThrough(file, bytes, false);
+    windows_save::removeStaleTemporaries(folderOf(target), names);
     if (!windows_save::lockForSaving(file))
     {
         CloseHandle(file);
@@ -413,8 +441,7 @@ bool writeInPlace(const std::wstring& target, std::string_view bytes, const Save
     // then names this save's text, so that a crash after the text is whole
     // does not take the file for a mix.
     bool ready = again != INVALID_HANDLE_VALUE && GetFileSizeEx(file, &oldSize) &&
-                 (newText.length <= static_cast<unsigned long long>(oldSize.QuadPart) ||
-                  freeSpaceFor(target, newText.length - static_cast<unsigned long long>(oldSize.QuadPart)));
+                 freeSpaceFor(target, roomToRewrite(static_cast<unsigned long long>(oldSize.QuadPart), newText.length));
     if (ready && !kept.madeNow)
     {
         kept.record.newText = newText;
@@ -480,6 +507,34 @@ bool refusedBySharingOrAccess(DWORD error)
            error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
 }
 
+enum class NewName
+{
+    given,
+    taken,   // by a name no Windows call shows
+    noLinks, // a file system without hard links: the name is free
+};
+
+// Gives a new file its name under Wine without taking the name from
+// anything: Wine shows no Unix link that leads to a missing file (not in
+// its folder's listing either), and a rename onto the name would turn such
+// a link into a regular file. A hard link to the new file is refused where
+// the name is taken; the temporary name then goes. On a file system without
+// hard links (which has no symbolic links either) an exclusive create tells
+// whether the name is free.
+NewName nameNewFileUnderWine(const std::wstring& target, const std::wstring& temporary)
+{
+    if (CreateHardLinkW(target.c_str(), temporary.c_str(), nullptr))
+    {
+        DeleteFileW(temporary.c_str());
+        return NewName::given;
+    }
+    const HANDLE probe = CreateFileW(target.c_str(), 0, shareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return NewName::taken;
+    CloseHandle(probe);
+    return NewName::noLinks; // the empty file there is replaced next
+}
+
 enum class Replaced
 {
     done,
@@ -524,6 +579,19 @@ Replaced replaceAtomically(const std::wstring& target, bool exists, std::string_
     };
     if (exists && replaceKeepingAttributes(target, temporary, names))
         return carryAttributes();
+    if (!exists && windows_save::runsUnderWine())
+    {
+        switch (nameNewFileUnderWine(target, temporary))
+        {
+        case NewName::given:
+            return Replaced::done;
+        case NewName::taken:
+            DeleteFileW(temporary.c_str());
+            return Replaced::failed;
+        case NewName::noLinks:
+            break;
+        }
+    }
     if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return carryAttributes();
     const DWORD error = GetLastError();
@@ -595,8 +663,14 @@ bool replaceFileContent(const FileName& name, std::string_view bytes, const Save
             return false;
         case TargetKind::inPlaceOnly:
             return writeInPlace(target, bytes, names);
-        case TargetKind::missing:
         case TargetKind::replaceable:
+            // Under Wine a replacing file gets Unix mode bits made from its
+            // access list, never the old file's: written in place, the file
+            // keeps its mode, owner, group and links.
+            if (windows_save::runsUnderWine())
+                return writeInPlace(target, bytes, names);
+            break;
+        case TargetKind::missing:
             break;
         }
         switch (replaceAtomically(target, kind == TargetKind::replaceable, bytes, names))

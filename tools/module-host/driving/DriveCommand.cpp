@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "HostKit.h"
+#include "DescribedPins.h"
 #include "OptionValues.h"
 #include "TextFilePins.h"
 #include "driving/StepRunner.h"
@@ -50,13 +51,15 @@ constexpr const char* help =
     "      --pin N:KIND[:NAME] show pin N's values as KIND (int, bool or text) in\n"
     "                          the trace and in print, named NAME\n"
     "      --trace             show each value the module sends (pin index, kind,\n"
-    "                          value), each call into the module with its answer\n"
-    "                          and each host call, on standard error\n"
+    "                          value), each call into the module with its answer,\n"
+    "                          each host call and the module's messages, on\n"
+    "                          standard error\n"
     "  -h, --help              show this help and exit\n"
     "\n"
-    "A pin's kind in the trace is the one declared with --pin, else the kind of the\n"
-    "last value sent to it; values on other pins are shown as bytes. The pins of\n"
-    "\"Orvik-Text File\" carry their names unless --pin says otherwise.\n"
+    "A pin's kind in the trace is the one declared with --pin, else the one the\n"
+    "module describes (module-host info lists them), else the kind of the last\n"
+    "value sent to it; values on other pins are shown as bytes. With --trace the\n"
+    "messages the module leaves for its developer are shown too.\n"
     "\n"
     "Exit status: 0 on success, 1 when the run failed or an expectation was not met,\n"
     "2 on wrong arguments.\n";
@@ -130,7 +133,10 @@ int drive(const DriveLine& line)
 
     Trace trace(std::cerr, line.trace);
     PinRecorder pins(trace);
-    if (line.settings.classId == text_file_pins::classId)
+    // What the module describes, else what module-host knows of textfile;
+    // --pin goes over either.
+    if (!describeInto(pins, line.settings.module, line.settings.classId, line.settings.subType) &&
+        line.settings.classId == text_file_pins::classId)
         text_file_pins::declareAll(pins);
     for (const DeclaredPin& pin : line.pins)
         pins.declare(pin.index, pin.kind, pin.name);

@@ -6,8 +6,10 @@
 // dialog is cancelled unless the command answers it (show on Windows).
 
 #include <iostream>
+#include <optional>
 #include <vector>
 
+#include "DescribedPins.h"
 #include "DrawingCommandLine.h"
 #include "HostKit.h"
 #include "driving/StepRunner.h"
@@ -25,6 +27,7 @@ struct DrawingSession
     DrawingSession(const DrawingCommandLine& line, DialogAnswers* answers, std::ostream* traceSink = nullptr)
         : steps(withScriptSteps(line.script, line.steps)),
           trace(traceSink ? *traceSink : std::cerr, traceSink || line.trace),
+          described(describeInto(pins, line.module, line.classId, line.subType)),
           session({line.module, line.classId, line.subType, std::nullopt}, pins, answers ? *answers : dialogs, trace)
     {
     }
@@ -33,6 +36,9 @@ struct DrawingSession
     Trace trace;
     PinRecorder pins{trace};
     ScriptedDialogs dialogs;
+    // The class as its module describes it (its pins declared in pins); none
+    // when it describes nothing.
+    std::optional<DescribedClass> described;
     ModuleSession session;
 };
 } // namespace module_host

@@ -13,6 +13,7 @@
 #include <mpsdk/host/ResultText.h>
 #include <mpsdk/host/TextEncoding.h>
 #include <mpsdk/host/Trace.h>
+#include "DescribedPins.h"
 #include <mpsdk/render/CheckedDrawingContext.h>
 #if defined(MPSDK_RENDER_WITH_CAIRO)
 #include "render/CairoBackend.h"
@@ -108,7 +109,7 @@ int render(const DrawingCommandLine& options)
     session.finish();
     writePicture(picture, *options.picture);
     for (const PinRecorder::Sent& value : run.pins.inOrder())
-        std::cout << sentValueText(value) << '\n';
+        std::cout << sentValueText(value, run.described ? &*run.described : nullptr) << '\n';
     return 0;
 }
 #else

@@ -20,4 +20,15 @@ std::string sentValueText(const PinRecorder& pins, const PinRecorder::Sent& valu
         return "pin " + std::to_string(value.pin) + " " + kindName(*kind) + " " + readableValue(*kind, value.bytes);
     return sentValueText(value);
 }
+
+std::string sentValueText(const PinRecorder::Sent& value, const DescribedClass* described)
+{
+    const DescribedPin* pin = described ? described->pin(value.pin) : nullptr;
+    if (!pin || !pin->kind)
+        return sentValueText(value);
+    std::string line = "pin " + std::to_string(value.pin) + " ";
+    if (pin->name != "pin " + std::to_string(value.pin))
+        line += pin->name + " ";
+    return line + kindName(*pin->kind) + " " + readableValue(*pin->kind, value.bytes);
+}
 } // namespace module_host

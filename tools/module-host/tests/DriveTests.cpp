@@ -59,19 +59,32 @@ TEST_F(Drive, AnExpectationNotMetFailsNamingPinExpectedAndSent)
 
 TEST_F(Drive, TraceShowsValuesByIndexWithTheKindDeclaredOrSent)
 {
-    // Nothing declared and nothing sent to pin 1: its value is shown as bytes,
+    // Nothing declared: pin 1 is shown by the kind the module describes,
     // never under textfile's names.
-    const ToolResult bytes = wordCount({"--trace", "send", "0", "text", "a b c d"});
+    const ToolResult described = wordCount({"--trace", "send", "0", "text", "a b c d"});
+    EXPECT_EQ(described.exitCode, 0) << described.err;
+    EXPECT_TRUE(contains(described.err, "pin 1 pinCount int 4")) << described.err;
+    EXPECT_FALSE(contains(described.err, "fileName")) << described.err;
+
+    // A module that describes nothing: a value on a pin of no known kind is
+    // shown as its bytes.
+    const ToolResult bytes = drive(HAND_MADE_MODULE, "Validate-Fixture",
+                                   {"--trace", "--open", "ab", "send", "1", "bool", "true", "send", "1", "bool", "false"});
     EXPECT_EQ(bytes.exitCode, 0) << bytes.err;
-    EXPECT_TRUE(contains(bytes.err, "pin 1 4 bytes 04 00 00 00")) << bytes.err;
-    EXPECT_FALSE(contains(bytes.err, "fileName")) << bytes.err;
+    EXPECT_TRUE(contains(bytes.err, "pin 0 ")) << bytes.err;
+    EXPECT_TRUE(contains(bytes.err, " bytes ")) << bytes.err;
+    EXPECT_FALSE(contains(bytes.err, "pin 0 text")) << bytes.err;
 
     const ToolResult declared = wordCount({"--trace", "--pin", "1:int:count", "send", "0", "text", "a b"});
     EXPECT_TRUE(contains(declared.err, "pin 1 count int 2")) << declared.err;
 
-    // The kind the host last sent to a pin names the module's values on it.
-    const ToolResult sent = wordCount({"--trace", "send", "1", "int", "7", "send", "0", "text", "x"});
-    EXPECT_TRUE(contains(sent.err, "pin 1 int 1")) << sent.err;
+    // Where the module describes nothing, the kind the host last sent to a
+    // pin names the module's values on it.
+    const ToolResult sent = drive(HAND_MADE_MODULE, "Validate-Fixture",
+                                  {"--trace", "--open", "ab", "send", "0", "text", "x", "send", "1", "bool", "true",
+                                   "send", "1", "bool", "false"});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err;
+    EXPECT_TRUE(contains(sent.err, "pin 0 text \"")) << sent.err;
 }
 
 TEST_F(Drive, StepsComeFromAScriptFileToo)

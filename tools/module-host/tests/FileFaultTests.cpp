@@ -14,12 +14,15 @@
 #include <sys/mount.h>
 #include <sys/poll.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <grp.h>
 #include <unistd.h>
 #include <linux/fs.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -627,6 +630,161 @@ TEST_F(FileFaults, SaveOnAFileSystemThatFillsUp)
     EXPECT_EQ(readFile(file), "short");
 }
 
+TEST_F(FileFaults, SaveOnANearlyFullCopyOnWriteFileSystemIsRefusedBeforeWritingOrWhole)
+{
+    // btrfs writes every changed block anew: even bytes written over old
+    // ones need free space there. A save that cannot have its room is
+    // refused before a byte is written and leaves nothing; one that fits is
+    // saved whole. Both paths: a file with one name (replaced) and one with
+    // two (written in place, with a backup).
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a loop device needs the superuser";
+    if (std::system("command -v mkfs.btrfs >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "mkfs.btrfs is not installed (btrfs-progs)";
+    const fs::path image = folder / "btrfs.img";
+    const fs::path mounted = folder / "btrfs";
+    fs::create_directory(mounted);
+    {
+        std::ofstream(image).close();
+    }
+    fs::resize_file(image, 128u << 20);
+    ASSERT_EQ(std::system(("mkfs.btrfs -q -f '" + image.string() + "' >/dev/null 2>&1").c_str()), 0);
+    if (std::system(("mount -o loop '" + image.string() + "' '" + mounted.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "loop mounts are not allowed here";
+    struct Unmount
+    {
+        fs::path at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mounted};
+
+    const auto freeBytes = [&] {
+        ::sync();
+        struct statvfs system;
+        return statvfs(mounted.c_str(), &system) == 0
+                   ? static_cast<unsigned long long>(system.f_bavail) * system.f_frsize
+                   : 0ull;
+    };
+    const std::string small = textOfSize(2 << 10);
+    struct Case
+    {
+        const char* name;
+        bool hardLinked;
+        size_t oldBytes;
+        size_t largeBytes;
+        unsigned long long leftKiB; // free space left before the saves
+    };
+    const Case cases[] = {
+        {"one name, replaced", false, 16 << 10, 2 << 20, 600},
+        {"two names, written in place, growing", true, 16 << 10, 2 << 20, 600},
+        // The backup fits, and nothing grows: only copy on write needs the
+        // room for the bytes written over.
+        {"two names, written in place, over old bytes", true, 1 << 20, 900 << 10, 1600},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string old = textOfSize(c.oldBytes);
+        const std::string large = textOfSize(c.largeBytes);
+        const fs::path space = mounted / "space";
+        fs::create_directory(space);
+        const fs::path file = space / "notes.txt";
+        writeFile(file, old);
+        std::vector<std::string> names{"notes.txt"};
+        if (c.hardLinked)
+        {
+            fs::create_hard_link(file, space / "other.txt");
+            names.push_back("other.txt");
+        }
+        // Filled to within a few hundred KiB.
+        for (int filler = 0; freeBytes() > ((c.leftKiB + 200) << 10) && filler < 8; ++filler)
+        {
+            const std::string name = "filler" + std::to_string(filler);
+            const int descriptor = ::open((mounted / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            ASSERT_GE(descriptor, 0);
+            const unsigned long long room = freeBytes();
+            EXPECT_EQ(fallocate(descriptor, 0, 0, static_cast<off_t>(room - (c.leftKiB << 10))), 0)
+                << std::strerror(errno);
+            ::close(descriptor);
+        }
+        const unsigned long long left = freeBytes();
+        ASSERT_LT(left, (c.leftKiB + 400) << 10);
+        ASSERT_GT(left, (c.leftKiB - 200) << 10);
+        std::printf("note: %llu KiB left on the btrfs image\n", left >> 10);
+
+        const ToolResult refused = run({"--trace", "save", module, file.string()}, large);
+        EXPECT_EQ(refused.exitCode, 1) << refused.errLines().back();
+        EXPECT_FALSE(contains(refused.err, "saveDone bool true"));
+        ASSERT_FALSE(refused.errLines().empty());
+        EXPECT_TRUE(contains(refused.errLines().back(), notWritten(file) + "the file keeps its old text"))
+            << refused.err;
+        EXPECT_TRUE(readFile(file) == old) << "the old text changed";
+        EXPECT_EQ(namesIn(space), names); // no backup, no temporary file
+
+        const ToolResult fits = run({"save", module, file.string()}, small);
+        EXPECT_EQ(fits.exitCode, 0) << fits.err;
+        EXPECT_TRUE(readFile(file) == small) << "not the new text";
+        if (c.hardLinked)
+        {
+            EXPECT_TRUE(readFile(space / "other.txt") == small) << "not the new text through the other name";
+        }
+        EXPECT_EQ(namesIn(space), names);
+        fs::remove_all(space);
+        for (int filler = 0; filler < 8; ++filler)
+            fs::remove(mounted / ("filler" + std::to_string(filler)));
+    }
+}
+
+TEST_F(FileFaults, NameTheFileSystemRefusesSaysWhy)
+{
+    // exFAT (here through FUSE, as on many desktops) refuses control
+    // characters and " * : < > ? \ | in names: the save fails, nothing is
+    // made, and the message names the character.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a loop device needs the superuser";
+    if (std::system("command -v mkfs.exfat >/dev/null 2>&1 && command -v mount.exfat-fuse >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "mkfs.exfat or mount.exfat-fuse is not installed (exfatprogs, exfat-fuse)";
+    const fs::path image = folder / "exfat.img";
+    const fs::path mounted = folder / "exfat";
+    fs::create_directory(mounted);
+    std::ofstream(image).close();
+    fs::resize_file(image, 8u << 20);
+    ASSERT_EQ(std::system(("mkfs.exfat '" + image.string() + "' >/dev/null 2>&1").c_str()), 0);
+    if (std::system(("mount -t exfat-fuse -o loop '" + image.string() + "' '" + mounted.string() +
+                     "' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "loop mounts of FUSE file systems are not allowed here";
+    struct Unmount
+    {
+        fs::path at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mounted};
+
+    const struct
+    {
+        std::string name;
+        std::string character;
+    } cases[] = {
+        {"two\nlines.txt", "a line feed (U+000A)"},
+        {"a\tb.txt", "a tab (U+0009)"},
+        {"what?.txt", "the character '?'"},
+        {"a:b.txt", "the character ':'"},
+        {"star*.txt", "the character '*'"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path file = mounted / c.name;
+        const ToolResult result = run({"save", module, file.string()}, "text");
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_EQ(result.err, notWritten(file) + "no file was created (its name holds " + c.character +
+                                  ", which this file system may not allow (FAT, exFAT and NTFS with Windows names "
+                                  "do not))\n");
+        EXPECT_EQ(namesIn(mounted), std::vector<std::string>{});
+    }
+    const ToolResult plain = run({"save", module, (mounted / "plain.txt").string()}, "text");
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(namesIn(mounted), std::vector<std::string>{"plain.txt"});
+}
+
 TEST_F(FileFaults, SaveBeyondTheFileSizeLimitFailsWithoutTheSignal)
 {
     ToolRun tool{{"save", module, target.string()}, newText};
@@ -837,21 +995,35 @@ TEST_F(FileFaults, LoadThatRunsOutOfMemorySaysSo)
 {
     if (SANITIZED_BUILD)
         GTEST_SKIP() << "the address sanitizer reserves more address space than any limit this test sets";
-    // Sparse: 300 MB of zero bytes, valid UTF-8, needing about three times
-    // that in memory to reach a pin.
-    const fs::path big = data / "big.txt";
-    writeFile(big, "");
-    std::error_code error;
-    fs::resize_file(big, 300'000'000, error);
-    if (error)
-        GTEST_SKIP() << "cannot make a sparse file here: " << error.message();
-    ToolRun tool{{"load", module, big.string()}};
-    tool.addressSpaceLimit = 600ull << 20;
-    const ToolResult result = tool.run();
-    EXPECT_EQ(result.exitCode, 1) << result.err;
-    EXPECT_TRUE(result.out.empty());
-    EXPECT_EQ(result.err, "module-host: the module sent no text for '" + big.string() +
-                              "': the file holds 300000000 bytes, more than the memory left to read it\n");
+    // Sparse files of zero bytes, valid UTF-8, under a limit of 600 MiB of
+    // address space: the largest is refused by its length against the
+    // memory left, the others run out of memory on the way (in the module,
+    // while the pins carry the text, or in module-host itself), and each
+    // says so with the file's size.
+    for (const unsigned long long size : {80'000'000ull, 100'000'000ull, 130'000'000ull, 300'000'000ull})
+    {
+        SCOPED_TRACE(size);
+        const fs::path big = data / "big.txt";
+        writeFile(big, "");
+        std::error_code error;
+        fs::resize_file(big, size, error);
+        if (error)
+            GTEST_SKIP() << "cannot make a sparse file here: " << error.message();
+        ToolRun tool{{"load", module, big.string()}};
+        tool.addressSpaceLimit = 600ull << 20;
+        const ToolResult result = tool.run();
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_TRUE(result.out.empty());
+        const std::string sent = "module-host: the module sent no text for '" + big.string() + "': the file holds " +
+                                 std::to_string(size) + " bytes, more than the memory left to read it\n";
+        const std::string held = "module-host: '" + big.string() + "' could not be read whole: the file holds " +
+                                 std::to_string(size) + " bytes, more than the memory left to read it and hold its text\n";
+        EXPECT_TRUE(result.err == sent || result.err == held) << result.err;
+        if (size == 300'000'000ull)
+        {
+            EXPECT_EQ(result.err, sent);
+        }
+    }
 }
 } // namespace
 } // namespace module_host_tests

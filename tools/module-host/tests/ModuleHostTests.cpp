@@ -163,7 +163,8 @@ TEST_F(ModuleHost, InfoShowsVersionBuildCreationAndAnsweredIdentifiers)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(contains(result.out, "interface version: 30800\n"));
     EXPECT_TRUE(contains(result.out, "build:             MS Compiler V1929 (Release)\n"));
-    EXPECT_TRUE(contains(result.out, "factory answers:   IMpUnknown IMpFactory IMpFactory2 IMpModuleDiagnostics\n"));
+    EXPECT_TRUE(contains(result.out, "factory answers:   IMpUnknown IMpFactory IMpFactory2 IMpModuleDiagnostics "
+                                     "IMpModuleDiagnostics2 IMpModuleDescription\n"));
     EXPECT_TRUE(contains(result.out, "\"Orvik-Text File\": can be created (sub-type 2)\n"));
     EXPECT_TRUE(contains(result.out, "{00000000-0000-C000-0000-000000000046} IMpUnknown\n"));
     EXPECT_TRUE(contains(result.out, "{9CD06775-F5C2-4321-812D-0958153294B8} IMpUserInterface2\n"));

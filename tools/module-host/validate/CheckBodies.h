@@ -77,6 +77,9 @@ AfterCheck unaligned(GroupRun& run, Check& check);
 AfterCheck negativeCounts(GroupRun& run, Check& check);
 AfterCheck randomTraffic(GroupRun& run, Check& check);
 AfterCheck sendsWhatItTakes(GroupRun& run, Check& check);
+// When the check applies: the module describes its classes.
+bool describesItself(GroupRun& run);
+AfterCheck asDescribed(GroupRun& run, Check& check);
 AfterCheck released(GroupRun& run, Check& check);
 } // namespace pin_checks
 
@@ -106,6 +109,7 @@ AfterCheck composited(GroupRun& run, Check& check);
 AfterCheck size(GroupRun& run, Check& check);
 AfterCheck bounds(GroupRun& run, Check& check);
 AfterCheck draws(GroupRun& run, Check& check);
+AfterCheck withinBounds(GroupRun& run, Check& check);
 AfterCheck capture(GroupRun& run, Check& check);
 AfterCheck windowed(GroupRun& run, Check& check);
 AfterCheck windowSize(GroupRun& run, Check& check);

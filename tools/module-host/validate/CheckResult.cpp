@@ -120,6 +120,8 @@ std::string ChildMessage::encode() const
     case Kind::Lent:
         return "lent\t" + std::to_string(number) + '\t' + std::to_string(address) + '\t' + std::to_string(count) +
                '\t' + escaped(text);
+    case Kind::Stack:
+        return "stack\t" + std::to_string(address) + '\t' + std::to_string(count) + '\t' + std::to_string(number);
     case Kind::Fault:
     {
         char line[faultLineCapacity];
@@ -180,6 +182,19 @@ std::optional<ChildMessage> ChildMessage::decode(std::string_view line)
         message.address = *address;
         message.count = *count;
         message.text = parts[4];
+        return message;
+    }
+    if (parts[0] == "stack" && parts.size() == 4)
+    {
+        const auto address = numberFrom(parts[1]);
+        const auto count = numberFrom(parts[2]);
+        const auto limit = numberFrom(parts[3]);
+        if (!address || !count || !limit)
+            return std::nullopt;
+        message.kind = Kind::Stack;
+        message.address = *address;
+        message.count = *count;
+        message.number = *limit;
         return message;
     }
     if (parts[0] == "fault" && parts.size() == 2)

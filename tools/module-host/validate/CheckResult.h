@@ -41,6 +41,7 @@ struct ChildMessage
         Done,       // the group ran to its end
         Lent,       // the outermost call number (text) was lent count bytes at address, unreadable once it returned
         Fault,      // the child faults at address (sent from its crash handler, just before it ends)
+        Stack,      // the host's thread has its stack of count bytes from address up; the address space is limited to number bytes more than the child had (0: no limit)
     };
     Kind kind = Kind::Done;
     CheckStatus status = CheckStatus::Pass;

@@ -80,9 +80,35 @@ std::string GroupChecks::containedFailuresSince(size_t first) const
     return text;
 }
 
+bool GroupChecks::containedInPinCallSince(size_t first) const
+{
+    const std::vector<ContainedFailure>& all = calls.containedFailures();
+    for (size_t i = first; i < all.size(); ++i)
+        if (all[i].call.starts_with("receivePinValue(") || all[i].call.starts_with("onPinUpdate("))
+            return true;
+    return false;
+}
+
+std::string GroupChecks::developerMessagesSince(size_t first) const
+{
+    const std::vector<ContainedFailure>& all = calls.developerMessages();
+    if (first >= all.size())
+        return {};
+    // The last ones tell most of what led to the failure.
+    constexpr size_t shown = 3;
+    const size_t from = all.size() - first > shown ? all.size() - shown : first;
+    std::string text;
+    if (from > first)
+        text = std::to_string(from - first) + " earlier messages of the module, then ";
+    for (size_t i = from; i < all.size(); ++i)
+        text += (i > from ? ", " : "") + std::string("the module's message in ") + all[i].call + ": " +
+                quotedText(all[i].text);
+    return text;
+}
+
 Check::Check(GroupChecks& group, std::string name)
     : group(group), name(std::move(name)), exceptionsAtStart(std::uncaught_exceptions()),
-      containedAtStart(group.containedFailureCount())
+      containedAtStart(group.containedFailureCount()), messagesAtStart(group.developerMessageCount())
 {
     group.begin(this->name);
 }
@@ -152,16 +178,26 @@ void Check::finish()
     finished = true;
     // A failure the module contained during the check is named with its
     // text: beside the check's own failure, or as a warning.
+    // An exception from the module's own pin callback is a mistake from
+    // level 2 on; below, and elsewhere, a contained failure warns.
     const std::string contained = group.containedFailuresSince(containedAtStart);
-    if (!contained.empty() && failures == 0 && skipReason.empty())
+    const bool containedIsFailure =
+        !contained.empty() && group.checkLevel() >= 2 && group.containedInPinCallSince(containedAtStart);
+    if (containedIsFailure)
+        fail(contained);
+    else if (!contained.empty() && failures == 0 && skipReason.empty())
         warning = warning.empty() ? contained : warning + "; " + contained;
     if (failures > 0)
     {
         std::string detail = firstFailure;
         if (failures > 1)
             detail += " (and " + std::to_string(failures - 1) + " more)";
-        if (!contained.empty())
+        if (!contained.empty() && detail.find(contained) == std::string::npos)
             detail += "; " + contained;
+        // What the module told its developer meanwhile, beside the failure.
+        const std::string messages = group.developerMessagesSince(messagesAtStart);
+        if (!messages.empty())
+            detail += "; " + messages;
         group.finish(name, CheckStatus::Fail, detail);
     }
     else if (!skipReason.empty())

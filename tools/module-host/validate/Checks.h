@@ -44,6 +44,15 @@ public:
     // "the module contained a failure in onPinUpdate(0, 0): "odd text length"
     // (and 2 more)" for the failures from the first-th on; empty for none.
     std::string containedFailuresSince(size_t first) const;
+    // Whether a failure from the first-th on was contained in a call to a
+    // pin (receivePinValue, onPinUpdate, or a call made inside one): the
+    // module's own code threw there, as the framework's bases raise nothing
+    // on a correct module.
+    bool containedInPinCallSince(size_t first) const;
+    size_t developerMessageCount() const { return calls.developerMessages().size(); }
+    // "the module's message in onPinUpdate(1, 0): "level above 100"" for the
+    // messages from the first-th on (the last few); empty for none.
+    std::string developerMessagesSince(size_t first) const;
 
 private:
     ParentChannel& parent;
@@ -94,6 +103,7 @@ private:
     bool finished = false;
     int exceptionsAtStart;
     size_t containedAtStart;
+    size_t messagesAtStart;
 };
 
 // Whether the answer is one of the three result codes.

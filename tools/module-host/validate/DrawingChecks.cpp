@@ -6,6 +6,8 @@
 // with a press must be given back by the release. An object that opens a
 // child window of its own is checked through its window (WindowedDrawing.h).
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "CheckBodies.h"
 #include "ClassSession.h"
 #include "HostKit.h"
+#include "DrawingBounds.h"
 #include "WindowedDrawing.h"
 #include <mpsdk/interfaces/CompositedDrawing.h>
 #include <mpsdk/interfaces/WindowedDrawing.h>
@@ -69,12 +72,13 @@ public:
                             [&] { return graphics->setBounds(bounds); });
     }
 
-    int32_t draw(mpsdk_render::RecordingContext& recording)
+    int32_t draw(mpsdk_render::RecordingContext& recording) { return draw(recording.context); }
+
+    int32_t draw(mpsdk_render::CheckedDrawingContext& context)
     {
-        recording.context.beginDraw();
-        const int32_t answer =
-            calls.result("draw(a recording context)", [&] { return drawing->draw(recording.context.forModule()); });
-        recording.context.endDraw();
+        context.beginDraw();
+        const int32_t answer = calls.result("draw(a recording context)", [&] { return drawing->draw(context.forModule()); });
+        context.endDraw();
         return answer;
     }
 
@@ -257,6 +261,38 @@ AfterCheck draws(GroupRun& run, Check& check)
         check.expectResult("draw(null)", calls.result("draw(null)", [&] { return state.drawing->draw(nullptr); }),
                            gmpi::MpResultFail);
     host.reportTo(check);
+    return AfterCheck::Next;
+}
+
+// Every size a host may give, drawn: what is drawn stays within the
+// rectangle (a host composites its objects side by side), and one draw takes
+// a small part of the call budget (a host redraws many times a second).
+AfterCheck withinBounds(GroupRun& run, Check& check)
+{
+    DrawingRun& state = run.as<DrawingRun>();
+    ModuleCalls& calls = run.context.calls;
+    Drawn drawn(calls, state.graphics, state.drawing);
+    const auto drawTime = std::chrono::milliseconds(std::max(run.context.options.callBudget() / 10, 10));
+    for (const MpSize size : {MpSize{100, 100}, MpSize{1, 1}, MpSize{0, 0}, MpSize{400, 30}, MpSize{30, 400},
+                              MpSize{3, 7}, MpSize{1920, 1080}})
+    {
+        mpsdk_render::RecordingBackend recording;
+        DrawingBounds bounds(recording, static_cast<float>(size.width), static_cast<float>(size.height));
+        mpsdk_render::CheckedDrawingContext context(bounds);
+        drawn.place(size.width, size.height);
+        const auto started = std::chrono::steady_clock::now();
+        drawn.draw(context);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        if (!bounds.firstExcess().empty())
+            check.fail("draw at " + sizeText(size) + ": " + bounds.firstExcess() +
+                       (bounds.excessCount() > 1 ? " (and " + std::to_string(bounds.excessCount() - 1) + " more)" : "") +
+                       ": what an object draws stays within its rectangle");
+        if (took > drawTime)
+            check.strict("draw at " + sizeText(size) + " took " + std::to_string(took.count()) + " ms, more than " +
+                         std::to_string(drawTime.count()) + " ms (a tenth of the call budget): a host redraws many "
+                         "times a second");
+    }
+    state.session.host().reportTo(check);
     return AfterCheck::Next;
 }
 

@@ -11,6 +11,7 @@
 
 #include "CheckBodies.h"
 #include "CheckGroups.h"
+#include <mpsdk/interfaces/Description.h>
 #include <mpsdk/interfaces/Diagnostics.h>
 #include "KnownInterfaces.h"
 #include "ModuleUnderTest.h"
@@ -39,10 +40,12 @@ bool isFactoryIdentifier(const gmpi::MpGuid& id)
     return id == gmpi::MP_IID_UNKNOWN || id == gmpi::MP_IID_FACTORY || id == gmpi::MP_IID_FACTORY2;
 }
 
-// Identifiers a factory may answer or refuse: its optional diagnostics.
+// Identifiers a factory may answer or refuse: its optional diagnostics and
+// description.
 bool isOptionalFactoryIdentifier(const gmpi::MpGuid& id)
 {
-    return id == gmpi::MP_IID_MODULE_DIAGNOSTICS;
+    return id == gmpi::MP_IID_MODULE_DIAGNOSTICS || id == gmpi::MP_IID_MODULE_DIAGNOSTICS2 ||
+           id == gmpi::MP_IID_MODULE_DESCRIPTION;
 }
 
 std::vector<int32_t> capacities(int level)

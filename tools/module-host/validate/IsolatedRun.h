@@ -9,8 +9,10 @@
 // ParentChannel, line by line.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,10 @@ struct IsolatedRun
     // in a new process writing its lines to standard output (where the
     // platform starts a new process).
     std::vector<std::string> childArguments;
+    // A program the child runs under (a memory checker and its arguments),
+    // or none: where the platform forks, the child then starts module-host
+    // again under it with childArguments instead of running runInChild.
+    std::vector<std::string> wrapper;
     // The child's current folder.
     std::string workingFolder;
     std::chrono::milliseconds timeLimit{10000};
@@ -84,6 +90,46 @@ private:
     size_t page = 0;
     size_t sealedFrom = 0; // accessible when nothing is sealed
 };
+
+// The stack a host's thread has: Windows gives a thread 1 MiB.
+constexpr size_t hostThreadStackBytes = size_t(1) << 20;
+
+// Runs body on a new thread with a stack of stackBytes, as a host's own
+// thread would run the calls, and waits for it to end. A fault of memory on
+// it is reported as on the first thread (it has an alternate signal stack
+// where the platform has signals, so that an overflow of its stack is
+// reported too).
+void runOnHostThread(size_t stackBytes, const std::function<void()>& body);
+
+// The calling thread's stack: its lowest address and size (0 and 0 when the
+// platform does not tell).
+struct StackRange
+{
+    uint64_t low = 0;
+    uint64_t size = 0;
+};
+StackRange currentThreadStack();
+
+// Whether this program runs with a sanitizer's runtime (whose own frames and
+// reservations are larger than a host's).
+bool underSanitizer();
+
+// Limits the process's address space to its present size and extra bytes
+// more, as a host's is limited (a 32-bit host has a few GiB in all), where
+// the platform can; answers whether it did.
+bool limitAddressSpace(uint64_t extra);
+
+// The memory checker installed (valgrind on Linux), or none.
+std::optional<std::string> memoryChecker();
+// Whether this process runs under the memory checker (told by the parent).
+bool underMemoryChecker();
+
+// Makes folder this process's temporary folder (TMPDIR; TMP and TEMP on
+// Windows), for what a module puts there to be seen.
+void useTemporaryFolder(const std::string& folder);
+
+// Ends a process this one started (one the module left running).
+void endProcess(long long id);
 
 // Whether a library of this full path is still loaded in this process.
 bool libraryStillLoaded(const std::string& fullPath);

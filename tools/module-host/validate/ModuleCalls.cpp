@@ -79,6 +79,12 @@ void ModuleCalls::contained(const std::string&, const std::string& text)
                quotedText(failures.back().text));
 }
 
+void ModuleCalls::messageLeft(const std::string&, const std::string& text)
+{
+    messages.push_back({chain(), text});
+    trace.line("module: message in " + messages.back().call + ": " + quotedText(messages.back().text));
+}
+
 std::string ModuleCalls::chain() const
 {
     std::string text;

@@ -78,6 +78,9 @@ public:
     void watch(const ModuleDiagnosticsReader* diagnostics) { callGate.watch(diagnostics); }
     // The failures noted so far, in order.
     const std::vector<ContainedFailure>& containedFailures() const { return failures; }
+    // The messages the module left for its developer so far, each with the
+    // call it left it in (gmpi::IMpModuleDiagnostics2), in order.
+    const std::vector<ContainedFailure>& developerMessages() const { return messages; }
 
     Trace& tracer() { return trace; }
     // The calls into the module running now, outermost first ("onPinUpdate(1, 0) >
@@ -99,6 +102,7 @@ public:
     // completion inside showDialog) are named with the calls around them.
     bool before(const std::string& call) override;
     void contained(const std::string& call, const std::string& text) override;
+    void messageLeft(const std::string& call, const std::string& text) override;
     void after(const std::string& call, mpsdk::host::Answer kind, int32_t answer) override;
     [[noreturn]] void escaped(const std::string& call, const std::string& what) override;
 
@@ -114,5 +118,6 @@ private:
     bool stopped = false;
     CallObserver* observer = nullptr;
     std::vector<ContainedFailure> failures;
+    std::vector<ContainedFailure> messages;
 };
 } // namespace module_host::validate

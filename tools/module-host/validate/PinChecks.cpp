@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -15,8 +16,11 @@
 #include "ClassSession.h"
 #include "HostKit.h"
 #include "PinValueLender.h"
+#include "IsolatedRun.h"
 #include "ProcessState.h"
+#include <mpsdk/host/ModuleDescriptionReader.h>
 #include <mpsdk/host/Utf8Paths.h>
+#include <mpsdk/interfaces/Description.h>
 
 namespace module_host::validate
 {
@@ -358,7 +362,8 @@ AfterCheck randomTraffic(GroupRun& run, Check& check)
     const long long residentAfter = processCounts().residentBytes;
     const long long perCall = level >= 3 ? 128 : 512;
     const long long allowed = perCall * rounds * perRound + (2 << 20);
-    if (!MPSDK_MEMORY_GROWTH_MEASURABLE)
+    // Under a memory checker the process's memory is the checker's too.
+    if (!MPSDK_MEMORY_GROWTH_MEASURABLE || underMemoryChecker())
         (void)allowed;
     else if (residentBefore >= 0 && residentAfter - residentBefore > allowed)
         check.fail("the process's memory grew by " + std::to_string((residentAfter - residentBefore) / 1024) +
@@ -384,6 +389,111 @@ AfterCheck sendsWhatItTakes(GroupRun& run, Check& check)
         check.fail(finding);
     if (sent.lastValues().empty())
         check.note("it sent no value");
+    return AfterCheck::Next;
+}
+
+namespace
+{
+// Whether a value of this many bytes is one of the kind's raw forms.
+bool fitsKind(const DescribedPin& pin, size_t size)
+{
+    switch (pin.kindCode)
+    {
+    case gmpi::MP_PIN_KIND_TEXT:
+        return size % 2 == 0;
+    case gmpi::MP_PIN_KIND_BOOL:
+        return size == 1;
+    case gmpi::MP_PIN_KIND_INT:
+        return size == 4;
+    default:
+        return false;
+    }
+}
+
+std::string pinNamed(const DescribedPin& pin)
+{
+    return "pin " + std::to_string(pin.index) + " (\"" + pin.name + "\", " +
+           (pin.kind ? kindName(*pin.kind) : "kind " + std::to_string(pin.kindCode)) + ", " +
+           directionText(pin.direction) + ")";
+}
+} // namespace
+
+bool describesItself(GroupRun& run)
+{
+    PinRun& pins = run.as<PinRun>();
+    if (!pins.gui)
+        return false;
+    gmpi::IMpUnknown* factory = pins.session.factory().entryObject();
+    void* answered = nullptr;
+    const int32_t found = run.context.calls.result("factory.queryInterface(IMpModuleDescription)", [&] {
+        return factory->queryInterface(gmpi::MP_IID_MODULE_DESCRIPTION, &answered);
+    });
+    if (found != gmpi::MpResultOk || answered == nullptr)
+        return false;
+    run.context.calls.count("IMpModuleDescription.release", [&] { return static_cast<gmpi::IMpUnknown*>(answered)->release(); });
+    return true;
+}
+
+AfterCheck asDescribed(GroupRun& run, Check& check)
+{
+    PinRun& pins = run.as<PinRun>();
+    ValidatorHost& host = pins.session.host();
+    const ValidateOptions& options = run.context.options;
+    std::optional<std::vector<DescribedClass>> classes;
+    run.context.calls.plain("IMpModuleDescription (the whole description read)", [&] {
+        classes = readModuleDescription(pins.session.factory().entryObject());
+    });
+    if (!classes)
+    {
+        check.fail("the factory answers IMpModuleDescription, but its description cannot be read");
+        return AfterCheck::Next;
+    }
+    const DescribedClass* described = findDescribedClass(*classes, *options.classId, options.subType);
+    if (!described)
+    {
+        check.fail("the module's description lists no class \"" + options.classIdUtf8 + "\" (sub-type " +
+                   std::to_string(options.subType) + "), which its factory creates");
+        return AfterCheck::Next;
+    }
+    const std::vector<int32_t>& accepted = pins.accepted;
+    PinDriver driver = pins.driver(check);
+    for (const DescribedPin& pin : described->pins)
+    {
+        if (!pin.kind)
+            check.fail(pinNamed(pin) + ": described with a kind no pin has");
+        if ((pin.direction & ~gmpi::MP_PIN_IN_OUT) != 0 || pin.direction == 0)
+            check.fail(pinNamed(pin) + ": described with a direction that is neither in nor out");
+        const bool offered = std::find(pins.indices.begin(), pins.indices.end(), pin.index) != pins.indices.end();
+        if (offered && std::find(accepted.begin(), accepted.end(), pin.index) == accepted.end())
+            check.fail(pinNamed(pin) + ": described, but receivePinValue refused every value there");
+        else if (!offered)
+        {
+            // Beyond the indices the other checks offer: a value of its kind.
+            const std::string value = pin.kindCode == gmpi::MP_PIN_KIND_BOOL ? std::string(1, '\0')
+                                      : pin.kindCode == gmpi::MP_PIN_KIND_TEXT ? unitBytes(u"a")
+                                                                               : intBytes(0);
+            check.expectResult(pinNamed(pin) + ": receivePinValue of its kind",
+                               driver.deliver(pin.index, value, true), gmpi::MpResultOk);
+        }
+    }
+    host.reportTo(check);
+    for (const int32_t index : accepted)
+        if (!described->pin(index))
+            check.fail("index " + std::to_string(index) + " takes values, but the description has no pin there");
+    for (const auto& [index, bytes] : host.sentValues().lastValues())
+    {
+        const DescribedPin* pin = described->pin(index);
+        if (!pin)
+            continue; // a value to no pin is sends-what-it-takes's finding
+        if ((pin->direction & gmpi::MP_PIN_OUT) == 0)
+            check.fail("writePinValue(" + std::to_string(index) + ", " + std::to_string(bytes.size()) + " bytes): " +
+                       pinNamed(*pin) + " is described as the host's to write, yet the module sent a value on it");
+        else if (!fitsKind(*pin, bytes.size()))
+            check.fail("writePinValue(" + std::to_string(index) + ", " + std::to_string(bytes.size()) +
+                       " bytes): no raw form of " + pinNamed(*pin));
+    }
+    check.note(std::to_string(described->pins.size()) + (described->pins.size() == 1 ? " pin" : " pins") +
+               " described");
     return AfterCheck::Next;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Footprint.h"
 #include "ModuleCalls.h"
 #include "ModuleUnderTest.h"
 
@@ -10,6 +11,7 @@ namespace module_host::validate
 int32_t PinValueLender::lend(GuiUnderTest& gui, int32_t index, int32_t tag, std::string_view bytes, size_t gap)
 {
     guarded.unseal();
+    Footprint::handedUnits(bytes); // a name the module may make a file by
     unsigned char* data = guarded.endingAtGuard(bytes.size() + gap);
     if (!bytes.empty())
         std::memcpy(data, bytes.data(), bytes.size());

@@ -51,7 +51,8 @@ void SentValues::sent(int32_t index, std::string_view bytes, const std::string& 
                what + ": an int of 8 bytes (its upper four bytes only repeat the sign; an int is 4 bytes)" + during);
         return;
     }
-    if (looksLikeTwiceItsLength(bytes) && handedTexts.count(bytes.substr(0, count / 2)) > 0 && !echoesHanded(bytes))
+    if (looksLikeTwiceItsLength(bytes) && handedTexts.count(bytes.substr(0, count / 2)) > 0 && !echoesHanded(bytes) &&
+        !precedesAZeroInHanded(bytes.substr(0, count / 2)))
     {
         report(pin, "twice",
                what + ": a text whose count is twice its length (its units end at byte " +
@@ -80,6 +81,16 @@ void SentValues::sent(int32_t index, std::string_view bytes, const std::string& 
 
 void SentValues::handed(std::string_view units, bool keep)
 {
+    for (size_t unit = 0; 2 * unit + 1 < units.size(); ++unit)
+        if (unitAt(units, unit) == 0)
+        {
+            const size_t before = 2 * unit;
+            if (beforeAZero.size() < 4096 && before <= 4096)
+                beforeAZero.emplace(units.substr(0, before));
+            else if (!beforeAZero.count(units.substr(0, before)))
+                beforeAZeroFull = true;
+            break;
+        }
     recentlyHanded.push_back({std::string(units.substr(0, 64)), units.size()});
     if (recentlyHanded.size() > 256)
         recentlyHanded.pop_front();
@@ -95,6 +106,11 @@ bool SentValues::echoesHanded(std::string_view bytes) const
     return std::any_of(recentlyHanded.begin(), recentlyHanded.end(), [&](const Handed& handed) {
         return bytes.size() <= handed.size && std::string_view(handed.start).substr(0, start.size()) == start;
     });
+}
+
+bool SentValues::precedesAZeroInHanded(std::string_view units) const
+{
+    return beforeAZeroFull || beforeAZero.count(units) > 0;
 }
 
 void SentValues::report(Pin& pin, const std::string& fault, const std::string& line)

@@ -59,8 +59,18 @@ private:
     };
     std::deque<Handed> recentlyHanded; // the last 256 values, whatever their count
 
+    // Whether the text, ended by a 0 unit, begins a text the host handed: a
+    // correct module may send such a text whole or in part (saved to a file
+    // and loaded again, say), so a value of that look is the host's text, not
+    // one read from past the module's own.
+    bool precedesAZeroInHanded(std::string_view units) const;
+
     std::map<int32_t, std::string> last;
     std::set<std::string, std::less<>> handedTexts; // at most a couple of thousand, short
+    // The units before the first 0 unit of each handed text that holds one,
+    // at most 4096 of at most 4 KiB; past that, every such text counts as one.
+    std::set<std::string, std::less<>> beforeAZero;
+    bool beforeAZeroFull = false;
     std::map<int32_t, Pin> pins;
     std::vector<std::string> found;
 };
@@ -72,6 +82,7 @@ bool looksLikeWideInt(std::string_view bytes);
 // Whether the bytes are a text whose units end (a 0 unit) exactly half way,
 // with none before: a byte count taken as twice the text's length, so the
 // second half was read from past the text. (A text may hold 0 units: the
-// first half must also be a text the host handed the module.)
+// first half must also be a text the host handed the module, and no text the
+// host handed may have begun with it and a 0 unit.)
 bool looksLikeTwiceItsLength(std::string_view bytes);
 } // namespace module_host::validate

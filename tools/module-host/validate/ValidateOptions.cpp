@@ -93,6 +93,8 @@ ValidateOptions ValidateOptions::parse(const std::vector<std::string>& arguments
             optionsEnded = true;
         else if (argument == "--trace")
             options.trace = true;
+        else if (argument == "--memcheck")
+            options.memcheck = true;
         else if (argument == "--trace=full")
             options.trace = options.traceFull = true;
         else if (argument == "-h" || argument == "--help")
@@ -136,6 +138,8 @@ ValidateOptions ValidateOptions::parse(const std::vector<std::string>& arguments
             options.callBudgetMilliseconds = static_cast<int>(integerValue("--call-budget", *budget, 1, 3600000));
         else if (auto seconds = optionValue(arguments, i, "--timeout"))
             options.timeLimitSeconds = static_cast<double>(integerValue("--timeout", *seconds, 1, 3600));
+        else if (argument == "--child-describe")
+            options.childDescribe = true;
         else if (auto group = optionValue(arguments, i, "--child-group"))
         {
             if (!findGroup(*group))
@@ -187,7 +191,7 @@ std::string validateHelpText()
     return "Usage: module-host validate MODULE [--class ID [--subtype N]] [--level 1..3]\n"
            "                            [--only GROUP[/CHECK]...] [--junit FILE] [--seed N]\n"
            "                            [--seed-file FILE] [--call-budget MS] [--timeout S]\n"
-           "                            [--trace[=full]]\n"
+           "                            [--trace[=full]] [--memcheck]\n"
            "       module-host validate --list\n"
            "\n"
            "Check that a module library keeps the rules every module on this interface\n"
@@ -195,8 +199,11 @@ std::string validateHelpText()
            "time limit: a crash, hang, abort or escaped exception fails the group and\n"
            "names the last call made into the module.\n"
            "\n"
-           "Without --class only the library and its factory are checked; with it, the\n"
-           "class's objects too (sub-type 2 unless --subtype says otherwise).\n"
+           "With --class, the library, its factory and the class's objects are checked\n"
+           "(sub-type 2 unless --subtype says otherwise). Without it, every class the\n"
+           "module describes (module-host info lists them) is checked in turn, and the\n"
+           "summary names each; a module that describes none has only its library and\n"
+           "factory checked.\n"
            "\n"
            "  --level N     1 only what the interface requires; 2 (default) also what\n"
            "                every careful host assumes; 3 strict, with every byte of\n"
@@ -213,6 +220,9 @@ std::string validateHelpText()
            "  --trace       show every call into the module with its answer, and every\n"
            "                call the module makes into the host, on standard error\n"
            "  --trace=full  the same, with every byte of every value\n"
+           "  --memcheck    run each group's process under valgrind (where it is\n"
+           "                installed): a read of freed memory or past a buffer fails\n"
+           "                with valgrind's first report; some 20 times slower\n"
            "\n"
            "Exit status: 0 when every check passed, 1 when any failed, 2 on wrong\n"
            "arguments.\n";

@@ -28,12 +28,19 @@ struct ValidateOptions
     int callBudgetMilliseconds = 0;        // --call-budget MS: one call's time (0: by level)
     double timeLimitSeconds = 0;           // --timeout S (0: by level)
     std::optional<std::string> childGroup; // --child-group G: run one group, report on standard output
+    bool childDescribe = false;            // --child-describe: list the classes the module describes
+    bool memcheck = false;                 // --memcheck: each group's child under a memory checker
 
     // Whether the group runs at all, and the checks of it asked for (none: all).
     bool runsGroup(const std::string& group) const;
     std::vector<std::string> checksSelectedIn(const std::string& group) const;
     // The time one call into the module may take.
-    int callBudget() const { return callBudgetMilliseconds > 0 ? callBudgetMilliseconds : level >= 2 ? 1000 : 5000; }
+    // Under a memory checker every call runs some twenty times slower.
+    int callBudget() const
+    {
+        const int budget = callBudgetMilliseconds > 0 ? callBudgetMilliseconds : level >= 2 ? 1000 : 5000;
+        return memcheck && callBudgetMilliseconds <= 0 ? budget * 30 : budget;
+    }
 
     // Throws UsageError. arguments[0] is the program.
     static ValidateOptions parse(const std::vector<std::string>& arguments);

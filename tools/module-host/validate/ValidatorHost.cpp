@@ -1,9 +1,14 @@
 #include "ValidatorHost.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "Checks.h"
+#include "Footprint.h"
 #include "KnownInterfaces.h"
 #include "HostKit.h"
 #include <mpsdk/host/HostFilePicker.h>
@@ -45,8 +50,15 @@ bool isObjectRelease(const std::string& call)
 }
 } // namespace
 
-void ValidatorHost::noteCall(const char* operation)
+bool ValidatorHost::noteCall(const char* operation)
 {
+    if (std::this_thread::get_id() != hostThread)
+    {
+        fault(std::string("the module called the host's ") + operation +
+              " from a thread of its own: every call into the host comes from the host's thread (the one that "
+              "calls the module), during a call into the module");
+        return false;
+    }
     if (!anyObjectAlive)
         fault(std::string("the module called the host's ") + operation + " after its object was released");
     // Giving back what the host lent (a picker's release) is what a last
@@ -54,6 +66,66 @@ void ValidatorHost::noteCall(const char* operation)
     const std::string inside = calls.innermost();
     if (isObjectRelease(inside) && !endsWith(operation, "release") && callsInRelease.size() < 16)
         callsInRelease.push_back({calls.outermostNumber(), std::string(operation) + " from inside " + inside});
+    return true;
+}
+
+namespace
+{
+// The first byte of a text that no UTF-8 reader of this interface takes: a
+// continuation byte where a sequence begins, a sequence cut short, a lead byte
+// 0xF8 to 0xFF, a value above 0x10FFFF. A surrogate unit written alone (three
+// bytes ED A0..BF xx), as the interface's conversion writes the units of a
+// text, is taken; so are longer forms than needed, which readers differ on.
+std::optional<size_t> firstBrokenUtf8(std::string_view text)
+{
+    for (size_t at = 0; at < text.size();)
+    {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 0;
+        if (length == 0 || at + length > text.size())
+            return at;
+        uint32_t value = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t next = 1; next < length; ++next)
+        {
+            const auto byte = static_cast<unsigned char>(text[at + next]);
+            if ((byte & 0xC0) != 0x80)
+                return at;
+            value = value << 6 | (byte & 0x3F);
+        }
+        if (value > 0x10FFFF)
+            return at;
+        at += length;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+void ValidatorHost::checkText(const std::string& operation, const char* text)
+{
+    if (!text)
+        return;
+    if (const auto invalid = firstBrokenUtf8(text))
+    {
+        // Shown with every byte outside ASCII as \xNN, so the report stays text.
+        std::string shown;
+        for (const char* at = text; *at && shown.size() < 200; ++at)
+        {
+            const auto byte = static_cast<unsigned char>(*at);
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\' ? std::string(1, *at) : escaped;
+        }
+        fault(operation + " with a text that is not valid UTF-8 (byte " + std::to_string(*invalid) + " of \"" + shown +
+              "\")");
+    }
+}
+
+int32_t ValidatorHost::uncalledPosition(int position)
+{
+    if (noteCall("IMpUiHost2 position"))
+        fault("the module called position " + std::to_string(position) +
+              " of IMpUiHost2, which belongs to the host: no module calls positions 4 to 9");
+    return gmpi::MpResultFail;
 }
 
 void ValidatorHost::objectAlive(bool alive)
@@ -83,7 +155,8 @@ void ValidatorHost::reportTo(Check& check, const std::string& prefix)
 
 int32_t MP_STDCALL ValidatorHost::queryInterface(const gmpi::MpGuid& iid, void** returnInterface) noexcept
 {
-    noteCall("queryInterface");
+    if (!noteCall("queryInterface"))
+        return gmpi::MpResultFail;
     if (!returnInterface)
     {
         fault("queryInterface on the host with a null out-pointer");
@@ -124,23 +197,36 @@ int32_t MP_STDCALL ValidatorHost::queryInterface(const gmpi::MpGuid& iid, void**
 
 int32_t MP_STDCALL ValidatorHost::addRef() noexcept
 {
+    if (!noteCall("addRef"))
+        return 1;
     ++referencesGiven;
+    ++addRefsByModule;
     return referencesGiven - referencesBack;
 }
 
 int32_t MP_STDCALL ValidatorHost::release() noexcept
 {
+    if (!noteCall("release"))
+        return 1;
     ++referencesBack;
-    if (referencesBack >= referencesGiven)
-        fault("the module released the host more often than it was handed a reference (" +
-              std::to_string(referencesBack) + " releases, " + std::to_string(referencesGiven - 1) +
-              " references taken)");
+    // The interfaces a module gets from the host (the host itself by
+    // attachHost; IMpUiHost2, IMpDialogProvider and the drawing hosts by
+    // queryInterface) are borrowed: it releases only what it took with addRef.
+    if (referencesBack > addRefsByModule && !borrowedReleaseTold)
+    {
+        borrowedReleaseTold = true;
+        fault("the module released the host (" + std::to_string(referencesBack) + " releases, " +
+              std::to_string(addRefsByModule) +
+              " addRef): the host and the interfaces it answers (IMpUiHost2, IMpDialogProvider, the drawing "
+              "hosts) are borrowed and never released");
+    }
     return referencesGiven - referencesBack;
 }
 
 int32_t MP_STDCALL ValidatorHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t) noexcept
 {
-    noteCall("writePinValue");
+    if (!noteCall("writePinValue"))
+        return gmpi::MpResultFail;
     ++writes;
     if (size < 0)
     {
@@ -163,7 +249,10 @@ int32_t MP_STDCALL ValidatorHost::writePinValue(int32_t pinIndex, int32_t size, 
 int32_t MP_STDCALL ValidatorHost::resolveResourcePath(const char* fileName, const char* resourceType,
                                                       gmpi::IString*) noexcept
 {
-    noteCall("resolveResourcePath");
+    if (!noteCall("resolveResourcePath"))
+        return gmpi::MpResultFail;
+    checkText("resolveResourcePath", fileName);
+    checkText("resolveResourcePath", resourceType);
     // This host has no resources: nothing is written to the string.
     trace.line("host: resolveResourcePath(" + quotedOrNull(fileName) + ", " + quotedOrNull(resourceType) +
                ") -> nothing");
@@ -172,7 +261,8 @@ int32_t MP_STDCALL ValidatorHost::resolveResourcePath(const char* fileName, cons
 
 int32_t MP_STDCALL ValidatorHost::newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept
 {
-    noteCall("newFileDialog");
+    if (!noteCall("newFileDialog"))
+        return gmpi::MpResultFail;
     if (!returnFileDialog)
     {
         fault("newFileDialog with a null out-pointer");
@@ -190,8 +280,32 @@ int32_t MP_STDCALL ValidatorHost::newFileDialog(int32_t dialogType, IMpFilePicke
     return gmpi::MpResultOk;
 }
 
+const unsigned char* ValidatorHost::lendText(const std::string& text)
+{
+    lentTexts.unseal();
+    const size_t count = std::min(text.size(), lentTextCapacity);
+    unsigned char* data = lentTexts.endingAtGuard(count);
+    std::memcpy(data, text.data(), count);
+    return data;
+}
+
+void ValidatorHost::sealText(size_t count)
+{
+    count = std::min(count, lentTextCapacity);
+    const unsigned char* data = lentTexts.endingAtGuard(count);
+    lentTexts.seal(count);
+    calls.lent(data, count);
+}
+
+void ValidatorHost::chooseFile(const std::string& path)
+{
+    chosenPath = path;
+    Footprint::handedPath(path);
+}
+
 void ValidatorHost::handingPath(const std::string& path)
 {
+    Footprint::handedPath(path);
     if (!path.empty() && !firstInvalidUtf8(path))
         values.handed(littleEndianBytes(utf16FromUtf8(path)), true);
 }
@@ -221,6 +335,7 @@ void ValidatorHost::checkPickersReleased()
 
 std::vector<std::string> ValidatorHost::takeFaults()
 {
+    std::lock_guard<std::mutex> lock(faultsLock);
     std::vector<std::string> taken;
     taken.swap(faults);
     return taken;
@@ -257,7 +372,8 @@ ValidatorFilePicker::ValidatorFilePicker(ValidatorHost& host, int32_t kind, int 
 
 bool ValidatorFilePicker::usable(const char* operation)
 {
-    host.noteCall(operation);
+    if (!host.noteCall(operation))
+        return false;
     if (count > 0)
         return true;
     host.fault(std::string(operation) + " on the " + label + " after its last release");
@@ -282,7 +398,8 @@ int32_t MP_STDCALL ValidatorFilePicker::addRef() noexcept
 
 int32_t MP_STDCALL ValidatorFilePicker::release() noexcept
 {
-    host.noteCall("IMpFilePicker.release");
+    if (!host.noteCall("IMpFilePicker.release"))
+        return count;
     --count;
     if (count < 0)
     {
@@ -301,6 +418,8 @@ int32_t MP_STDCALL ValidatorFilePicker::addFileType(const char* extension, const
         return gmpi::MpResultFail;
     if (!extension || !description)
         host.fault("addFileType on the " + label + " with a null text");
+    host.checkText("addFileType on the " + label, extension);
+    host.checkText("addFileType on the " + label, description);
     host.tracer().line("host: " + label + " addFileType(" + quotedOrNull(extension) + ", " +
                        quotedOrNull(description) + ")");
     return gmpi::MpResultOk;
@@ -312,6 +431,7 @@ int32_t MP_STDCALL ValidatorFilePicker::presetFileName(const char* fileName) noe
         return gmpi::MpResultFail;
     if (!fileName)
         host.fault("presetFileName on the " + label + " with a null text");
+    host.checkText("presetFileName on the " + label, fileName);
     host.tracer().line("host: " + label + " presetFileName(" + quotedOrNull(fileName) + ")");
     return gmpi::MpResultOk;
 }
@@ -322,6 +442,7 @@ int32_t MP_STDCALL ValidatorFilePicker::presetFolder(const char* folder) noexcep
         return gmpi::MpResultFail;
     if (!folder)
         host.fault("presetFolder on the " + label + " with a null text");
+    host.checkText("presetFolder on the " + label, folder);
     host.tracer().line("host: " + label + " presetFolder(" + quotedOrNull(folder) + ")");
     return gmpi::MpResultOk;
 }
@@ -375,9 +496,13 @@ int32_t MP_STDCALL ValidatorFilePicker::getChosenPath(gmpi::IString* returnPath)
     }
     const std::string path = offeringPath ? host.chosen() : std::string();
     host.handingPath(path);
+    // Lent as pin values are: ending at an inaccessible page, unreadable
+    // once setBytes returned.
+    const unsigned char* bytes = host.lendText(path);
     host.moduleCalls().result("IString.setBytes(" + quotedText(path) + ")", [&] {
-        return returnPath->setBytes(path.data(), static_cast<int32_t>(path.size()));
+        return returnPath->setBytes(bytes, static_cast<int32_t>(path.size()));
     });
+    host.sealText(path.size());
     return gmpi::MpResultOk;
 }
 
@@ -407,14 +532,16 @@ void ValidatorFilePicker::dropPending(const char* why)
 }
 int32_t MP_STDCALL ValidatorHost::invalidateRect(const MpRect*) noexcept
 {
-    noteCall("invalidateRect");
+    if (!noteCall("invalidateRect"))
+        return gmpi::MpResultFail;
     trace.line("host: invalidateRect");
     return gmpi::MpResultOk;
 }
 
 int32_t MP_STDCALL ValidatorHost::getCapture(int32_t* isCaptured) noexcept
 {
-    noteCall("getCapture");
+    if (!noteCall("getCapture"))
+        return gmpi::MpResultFail;
     if (!isCaptured)
     {
         fault("getCapture with a null out-pointer");
@@ -426,14 +553,16 @@ int32_t MP_STDCALL ValidatorHost::getCapture(int32_t* isCaptured) noexcept
 
 int32_t MP_STDCALL ValidatorHost::setCapture() noexcept
 {
-    noteCall("setCapture");
+    if (!noteCall("setCapture"))
+        return gmpi::MpResultFail;
     captured = true;
     return gmpi::MpResultOk;
 }
 
 int32_t MP_STDCALL ValidatorHost::releaseCapture() noexcept
 {
-    noteCall("releaseCapture");
+    if (!noteCall("releaseCapture"))
+        return gmpi::MpResultFail;
     captured = false;
     return gmpi::MpResultOk;
 }

@@ -13,11 +13,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "IsolatedRun.h"
 #include "ModuleCalls.h"
 #include "HostKit.h"
 #include "SentValues.h"
@@ -74,6 +77,14 @@ public:
     int32_t MP_STDCALL resolveResourcePath(const char* fileName, const char* resourceType,
                                            gmpi::IString* returnFullPath) noexcept override;
 
+    // Positions 4 to 9 belong to the host: no module calls them.
+    int32_t MP_STDCALL hostOperation4() noexcept override { return uncalledPosition(4); }
+    int32_t MP_STDCALL hostOperation5() noexcept override { return uncalledPosition(5); }
+    int32_t MP_STDCALL hostOperation6() noexcept override { return uncalledPosition(6); }
+    int32_t MP_STDCALL hostOperation7() noexcept override { return uncalledPosition(7); }
+    int32_t MP_STDCALL hostOperation8() noexcept override { return uncalledPosition(8); }
+    int32_t MP_STDCALL hostOperation9() noexcept override { return uncalledPosition(9); }
+
     int32_t MP_STDCALL newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept override;
     // IMpCompositedGfxHost: redraws are noted, the capture is kept.
     int32_t MP_STDCALL invalidateRect(const MpRect* rect) noexcept override;
@@ -83,7 +94,8 @@ public:
 
     // --- what the checks control and read ---
     void answerDialogs(DialogAnswer answer) { dialogAnswer = answer; }
-    void chooseFile(const std::string& path) { chosenPath = path; }
+    // The file the host's dialogs choose: the host's, by a name it hands over.
+    void chooseFile(const std::string& path);
     // Completes every dialog shown with a later answer that is still held, in order.
     void completePending(int32_t result);
     size_t pendingCompletions() const;
@@ -97,7 +109,11 @@ public:
     void checkPickersReleased();
     // The rules the module broke since the last call, one line each.
     std::vector<std::string> takeFaults();
-    void fault(const std::string& text) { faults.push_back(text); }
+    void fault(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(faultsLock);
+        faults.push_back(text);
+    }
     // Reports the rules broken since the last report into check, each
     // prefixed: a failure, or for what a careful host lives with (a host call
     // from inside the last release), a warning below level 3.
@@ -118,18 +134,37 @@ public:
     const std::string& chosen() const { return chosenPath; }
     // The chosen path handed over by getChosenPath, as a text the module may send.
     void handingPath(const std::string& path);
+    // A text the host hands through the module's IString.setBytes, lent as
+    // pin values are: lendText places it, sealText makes it unreadable once
+    // the call returned (count: the text's size).
+    const unsigned char* lendText(const std::string& text);
+    void sealText(size_t count);
     void checkCompletionHandler(gmpi_gui::ICompletionCallback* handler);
-    void noteCall(const char* operation);
+    // Every host call: from the host's thread, and not after the object is
+    // gone. Answers false for a call from another thread, which the host
+    // then refuses without doing anything else.
+    bool noteCall(const char* operation);
+    // A text argument the module passes: valid UTF-8 (null is told by the
+    // caller, where the operation forbids it).
+    void checkText(const std::string& operation, const char* text);
 
 private:
+    int32_t uncalledPosition(int position);
+
     ModuleCalls& calls;
     Trace& trace;
     HostShape shape;
+    std::thread::id hostThread = std::this_thread::get_id();
+    static constexpr size_t lentTextCapacity = 32768;
+    GuardedBytes lentTexts{lentTextCapacity};
+    std::mutex faultsLock; // a call from another thread reports too
+    int32_t addRefsByModule = 0;
     DialogAnswer dialogAnswer = DialogAnswer::CancelInside;
     std::string chosenPath;
     bool anyObjectAlive = true;
     int32_t referencesGiven = 1; // the host's own
     int32_t referencesBack = 0;
+    bool borrowedReleaseTold = false;
     int writes = 0;
     bool captured = false;
     SentValues values;

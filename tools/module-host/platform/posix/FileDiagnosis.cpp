@@ -3,6 +3,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#if defined(__linux__)
+#include <sys/statfs.h>
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,10 +15,13 @@
 #endif
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include <mpsdk/platform/SaveLock.h>
 
@@ -96,10 +102,71 @@ std::string folderFlags(const std::string& folder)
 #endif
     return {};
 }
+// The first character of a file name that the FAT family of file systems
+// (vfat, exFAT) refuses, and NTFS where it keeps to Windows names: control
+// characters and " * / : < > ? \ |. Described for a message; empty when
+// the name has none.
+std::string characterFatRefuses(const std::string& name)
+{
+    for (const char c : name)
+    {
+        const auto unit = static_cast<unsigned char>(c);
+        if (unit >= 0x20 && std::string_view("\"*:<>?\\|").find(c) == std::string_view::npos)
+            continue;
+        if (unit == '\n')
+            return "a line feed (U+000A)";
+        if (unit == '\t')
+            return "a tab (U+0009)";
+        if (unit < 0x20)
+        {
+            char code[8];
+            std::snprintf(code, sizeof code, "U+%04X", unit);
+            return std::string("the control character ") + code;
+        }
+        return std::string("the character '") + c + "'";
+    }
+    return {};
+}
+
+// Why the folder's file system refuses the file's name, where it is one that
+// refuses characters found in it.
+std::string whyNameIsRefused(const std::string& folder, const std::string& name)
+{
+    const std::string character = characterFatRefuses(name);
+    if (character.empty())
+        return {};
+#if defined(__linux__)
+    struct statfs system;
+    if (::statfs(folder.c_str(), &system) != 0)
+        return {};
+    constexpr unsigned long vfat = 0x4d44, exfat = 0x2011BAB0, fuse = 0x65735546, ntfs3 = 0x7366746e;
+    switch (static_cast<unsigned long>(system.f_type))
+    {
+    case vfat:
+        return "the file system (FAT) does not allow " + character + " in a name";
+    case exfat:
+        return "the file system (exFAT) does not allow " + character + " in a name";
+    case fuse:
+    case ntfs3:
+        return "its name holds " + character +
+               ", which this file system may not allow (FAT, exFAT and NTFS with Windows names do not)";
+    default:
+        return {};
+    }
+#else
+    (void)folder;
+    return "its name holds " + character + ", which some file systems (FAT, exFAT) do not allow";
+#endif
+}
 } // namespace
 
 std::string whySaveFails(const std::string& utf8Path, uint64_t bytes)
 {
+#if defined(PATH_MAX)
+    if (utf8Path.size() >= PATH_MAX)
+        return "its path is " + std::to_string(utf8Path.size()) + " bytes long, more than the system opens (" +
+               std::to_string(PATH_MAX - 1) + "): it could never be loaded again";
+#endif
     struct stat file;
     const bool exists = ::stat(utf8Path.c_str(), &file) == 0;
     if (!exists)
@@ -134,6 +201,15 @@ std::string whySaveFails(const std::string& utf8Path, uint64_t bytes)
     if (access(folder.c_str(), W_OK | X_OK) != 0)
         return exists ? "its folder allows no new file, and the file is not written in place without a backup beside it"
                       : "not allowed to create a file in its folder";
+
+    if (!exists)
+    {
+        const size_t slash = utf8Path.rfind('/');
+        if (const std::string refused =
+                whyNameIsRefused(folder, slash == std::string::npos ? utf8Path : utf8Path.substr(slash + 1));
+            !refused.empty())
+            return refused;
+    }
 
     // The new text, and a backup of the old one where it is written in place.
     const uint64_t needed = bytes + (exists && file.st_nlink > 1 ? static_cast<uint64_t>(file.st_size) : 0);

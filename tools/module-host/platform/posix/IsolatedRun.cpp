@@ -5,6 +5,9 @@
 #include "validate/CheckResult.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -13,7 +16,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <vector>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -97,7 +103,7 @@ void reportFaultsOn(int descriptor)
     faultDescriptor = descriptor;
     struct sigaction action{};
     action.sa_sigaction = &reportFault;
-    action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK; // on the host thread's own signal stack: an overflow too
     sigemptyset(&action.sa_mask);
     for (const int fault : {SIGSEGV, SIGBUS})
         sigaction(fault, &action, nullptr);
@@ -117,6 +123,25 @@ void reportFaultsOn(int descriptor)
     reportFaultsOn(writeEnd);
     if (chdir(run.workingFolder.c_str()) != 0)
         _exit(3);
+    if (!run.wrapper.empty())
+    {
+        // module-host again, under the wrapper, its standard output the channel.
+        char self[4096];
+        const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (length <= 0 || dup2(writeEnd, STDOUT_FILENO) < 0)
+            _exit(5);
+        self[length] = 0;
+        std::vector<std::string> words = run.wrapper;
+        words.emplace_back(self);
+        words.insert(words.end(), run.childArguments.begin(), run.childArguments.end());
+        std::vector<char*> pointers;
+        for (std::string& word : words)
+            pointers.push_back(word.data());
+        pointers.push_back(nullptr);
+        setenv("MODULE_HOST_VALIDATE_UNDER_CHECKER", "1", 1);
+        execvp(pointers[0], pointers.data());
+        _exit(6);
+    }
     DescriptorChannel channel(writeEnd);
     try
     {
@@ -230,7 +255,11 @@ IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const s
 
 std::unique_ptr<ParentChannel> channelOnStandardOutput()
 {
-    return std::make_unique<DescriptorChannel>(STDOUT_FILENO);
+    // A descriptor of its own: standard output itself is captured later.
+    const int own = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    faultDescriptor = own;
+    reportFaultsOn(own);
+    return std::make_unique<DescriptorChannel>(own < 0 ? STDOUT_FILENO : own);
 }
 
 GuardedBytes::GuardedBytes(size_t capacity)
@@ -272,6 +301,140 @@ GuardedBytes::~GuardedBytes()
 unsigned char* GuardedBytes::endingAtGuard(size_t count)
 {
     return base + accessible - count;
+}
+
+namespace
+{
+struct HostThreadStart
+{
+    const std::function<void()>* body;
+    size_t alternateBytes;
+};
+
+void* runHostThread(void* argument)
+{
+    const auto* start = static_cast<HostThreadStart*>(argument);
+    // An overflow of this thread's stack can be reported only from a stack
+    // of its own.
+    std::vector<char> alternate(start->alternateBytes);
+    stack_t signalStack{};
+    signalStack.ss_sp = alternate.data();
+    signalStack.ss_size = alternate.size();
+    sigaltstack(&signalStack, nullptr);
+    (*start->body)();
+    signalStack.ss_flags = SS_DISABLE;
+    sigaltstack(&signalStack, nullptr);
+    return nullptr;
+}
+} // namespace
+
+void runOnHostThread(size_t stackBytes, const std::function<void()>& body)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, std::max<size_t>(stackBytes, PTHREAD_STACK_MIN));
+    HostThreadStart start{&body, std::max<size_t>(64 * 1024, static_cast<size_t>(SIGSTKSZ))};
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, &runHostThread, &start) != 0)
+        body(); // no thread to be had: the calls run here
+    else
+        pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+StackRange currentThreadStack()
+{
+    StackRange range;
+#if defined(__GLIBC__)
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0)
+    {
+        void* low = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attributes, &low, &size) == 0)
+        {
+            range.low = reinterpret_cast<uintptr_t>(low);
+            range.size = size;
+        }
+        pthread_attr_destroy(&attributes);
+    }
+#endif
+    return range;
+}
+
+bool underSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+bool limitAddressSpace(uint64_t extra)
+{
+    // Under a sanitizer the runtime reserves terabytes of shadow memory: no
+    // limit can be set there.
+    if (underSanitizer())
+        return false;
+    // A memory checker's own mappings take the address space of a host.
+    if (underMemoryChecker())
+        return false;
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    if (!(statm >> pages))
+        return false;
+    const rlimit limit{static_cast<rlim_t>(pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + extra),
+                       RLIM_INFINITY};
+    rlimit now{};
+    getrlimit(RLIMIT_AS, &now);
+    if (now.rlim_cur != RLIM_INFINITY && now.rlim_cur <= limit.rlim_cur)
+        return true; // a tighter limit is in force already
+    const rlimit tighter{limit.rlim_cur, now.rlim_max};
+    return setrlimit(RLIMIT_AS, &tighter) == 0;
+}
+
+std::optional<std::string> memoryChecker()
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size())
+    {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string candidate = folders.substr(start, end - start) + "/valgrind";
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+bool underMemoryChecker()
+{
+    return std::getenv("MODULE_HOST_VALIDATE_UNDER_CHECKER") != nullptr;
+}
+
+void useTemporaryFolder(const std::string& folder)
+{
+    setenv("TMPDIR", folder.c_str(), 1);
+}
+
+void endProcess(long long id)
+{
+    if (id > 0)
+    {
+        kill(static_cast<pid_t>(id), SIGKILL);
+        waitpid(static_cast<pid_t>(id), nullptr, 0);
+    }
 }
 
 bool libraryStillLoaded(const std::string& fullPath)

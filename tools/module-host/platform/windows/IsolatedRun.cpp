@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <new>
 #include <chrono>
@@ -272,6 +273,100 @@ GuardedBytes::~GuardedBytes()
 unsigned char* GuardedBytes::endingAtGuard(size_t count)
 {
     return base + accessible - count;
+}
+
+namespace
+{
+struct HostThreadStart
+{
+    const std::function<void()>* body;
+    bool finished = false;
+};
+
+DWORD WINAPI runHostThread(LPVOID argument)
+{
+    auto* start = static_cast<HostThreadStart*>(argument);
+    (*start->body)();
+    start->finished = true;
+    return 0;
+}
+} // namespace
+
+void runOnHostThread(size_t stackBytes, const std::function<void()>& body)
+{
+    // The size is the stack's reservation, as the system's default for a thread.
+    HostThreadStart start{&body};
+    const HANDLE thread =
+        CreateThread(nullptr, stackBytes, &runHostThread, &start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!thread)
+    {
+        body(); // no thread to be had: the calls run here
+        return;
+    }
+    WaitForSingleObject(thread, INFINITE);
+    DWORD code = 0;
+    GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+    // A thread the system ended at an exception (Wine ends only the thread
+    // whose stack overflowed) ends the process the same way, so the parent
+    // names the crash.
+    if (!start.finished)
+        TerminateProcess(GetCurrentProcess(), code >= 0xC0000000 ? code : 0xC00000FD);
+}
+
+StackRange currentThreadStack()
+{
+    // The reservation the stack lies in (its lowest address up to the thread's start).
+    MEMORY_BASIC_INFORMATION region{};
+    const int local = 0;
+    StackRange range;
+    if (VirtualQuery(&local, &region, sizeof region) != 0)
+    {
+        range.low = reinterpret_cast<uintptr_t>(region.AllocationBase);
+        range.size = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize - range.low;
+    }
+    return range;
+}
+
+bool underSanitizer()
+{
+    return false;
+}
+
+bool limitAddressSpace(uint64_t)
+{
+    // A process cannot limit its own address space on Windows (a job object
+    // limits committed memory, not reservations).
+    return false;
+}
+
+std::optional<std::string> memoryChecker()
+{
+    return std::nullopt; // valgrind runs on Linux and macOS only
+}
+
+bool underMemoryChecker()
+{
+    return false;
+}
+
+void useTemporaryFolder(const std::string& folder)
+{
+    const std::wstring wide = platform::toSystemWide(folder);
+    SetEnvironmentVariableW(L"TMP", wide.c_str());
+    SetEnvironmentVariableW(L"TEMP", wide.c_str());
+    _wputenv_s(L"TMP", wide.c_str());
+    _wputenv_s(L"TEMP", wide.c_str());
+}
+
+void endProcess(long long id)
+{
+    if (const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(id)))
+    {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+    }
 }
 
 bool libraryStillLoaded(const std::string& fullPath)

@@ -1,6 +1,9 @@
-// The process's folder, the C runtime's signal handlers and the memory read
-// from the system; standard output and standard error captured in pipes.
-// Windows has no umask. Its threads come and go with the system's own pools,
+// The process's folder and attributes (error mode, priority, affinity, the
+// library search folder, the exception filter, the environment, the
+// console), the calling thread's (priority, error mode, locale setting), the
+// C runtime's (signal handlers, floating-point control, file mode) and the
+// memory read from the system; standard output and standard error captured
+// in pipes. Windows has no umask. Its threads come and go with the system's own pools,
 // so only those that began in the module's code are counted: a thread's
 // start address (NtQueryInformationThread) against the address ranges the
 // module's library had while loaded.
@@ -15,9 +18,18 @@
 #include <io.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <cwchar>
+#include <float.h>
+#include <locale.h>
+#include <string_view>
+#if defined(_M_X64) || defined(_M_IX86) || defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -134,25 +146,177 @@ private:
 };
 } // namespace
 
-ProcessState processState()
+namespace
 {
-    ProcessState state;
+std::string hex(unsigned long long value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", value);
+    return text;
+}
+
+std::string handlerText(uintptr_t handler)
+{
+    if (handler == reinterpret_cast<uintptr_t>(SIG_DFL))
+        return "the default";
+    if (handler == reinterpret_cast<uintptr_t>(SIG_IGN))
+        return "ignored";
+    return "a handler at " + hex(handler);
+}
+
+std::string wideText(const wchar_t* text, size_t length)
+{
+    return platform::fromSystemWide(text, static_cast<int>(length));
+}
+
+void readEnvironment(StateReader& reader)
+{
+    wchar_t* block = GetEnvironmentStringsW();
+    if (!block)
+        return;
+    for (const wchar_t* entry = block; *entry; entry += wcslen(entry) + 1)
+    {
+        const size_t length = wcslen(entry);
+        const std::string_view bytes(reinterpret_cast<const char*>(entry), length * sizeof(wchar_t));
+        // "=C:=C:\\folder": the drives' current folders, which the folder check covers.
+        if (entry[0] == L'=')
+            continue;
+        const wchar_t* equals = wcschr(entry + 1, L'=');
+        const size_t nameLength = equals ? static_cast<size_t>(equals - entry) : length;
+        reader.addBytes(
+            bytes, [&] { return "the environment variable " + wideText(entry, nameLength); },
+            [&] { return equals ? "\"" + wideText(equals + 1, wcslen(equals + 1)) + "\"" : std::string("set"); });
+    }
+    FreeEnvironmentStringsW(block);
+}
+} // namespace
+
+void fingerprintDescriptors(const std::vector<int>&)
+{
+    // Handles are not compared here (see processCounts).
+}
+
+void readProcessState(StateReader& reader)
+{
     wchar_t folder[32768];
     const DWORD length = GetCurrentDirectoryW(32768, folder);
-    if (length > 0 && length < 32768)
-        state.folder = platform::fromSystemWide(folder, static_cast<int>(length));
+    reader.folder(length > 0 && length < 32768 ? platform::fromSystemWide(folder, static_cast<int>(length))
+                                               : std::string());
     // The handler of each signal is read by putting the default in and the
-    // handler back at once (the runtime has no query); the child runs one
-    // thread of its own here.
+    // handler back at once (the runtime has no query); every call comes from
+    // one thread here.
     for (const int number : runtimeSignals)
     {
         const auto handler = std::signal(number, SIG_DFL);
         if (handler == SIG_ERR)
             continue;
         std::signal(number, handler);
-        state.signals.emplace_back(number, reinterpret_cast<uintptr_t>(handler));
+        const auto address = reinterpret_cast<uintptr_t>(handler);
+        reader.add(address, [&] { return "the handling of " + signalName(number); }, [&] { return handlerText(address); });
     }
-    return state;
+    // The process.
+    const UINT errorMode = GetErrorMode();
+    reader.add(errorMode, [] { return "the process's error mode (SetErrorMode)"; }, [&] { return hex(errorMode); });
+    const DWORD priorityClass = GetPriorityClass(GetCurrentProcess());
+    reader.add(priorityClass, [] { return "the process's priority class (SetPriorityClass)"; },
+               [&] { return hex(priorityClass); });
+    BOOL processBoostOff = FALSE;
+    if (GetProcessPriorityBoost(GetCurrentProcess(), &processBoostOff))
+        reader.add(processBoostOff, [] { return "the process's priority boost (SetProcessPriorityBoost)"; },
+                   [&] { return std::string(processBoostOff ? "off" : "on"); });
+    DWORD_PTR processMask = 0, systemMask = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask))
+        reader.add(processMask, [] { return "the process's CPU affinity (SetProcessAffinityMask)"; },
+                   [&] { return hex(processMask); });
+    wchar_t dllFolder[MAX_PATH + 1] = {};
+    const DWORD dllLength = GetDllDirectoryW(MAX_PATH + 1, dllFolder);
+    reader.addBytes(std::string_view(reinterpret_cast<const char*>(dllFolder), dllLength * sizeof(wchar_t)),
+                    [] { return "the library search folder (SetDllDirectory)"; },
+                    [&] { return dllLength ? "\"" + wideText(dllFolder, dllLength) + "\"" : std::string("none"); });
+    // The top-level exception filter: read by putting none in and it back.
+    const auto filter = SetUnhandledExceptionFilter(nullptr);
+    SetUnhandledExceptionFilter(filter);
+    const auto filterAddress = reinterpret_cast<uintptr_t>(filter);
+    reader.add(filterAddress, [] { return "the unhandled exception filter (SetUnhandledExceptionFilter)"; },
+               [&] { return filterAddress ? hex(filterAddress) : std::string("none"); });
+    readEnvironment(reader);
+    // The console, where there is one.
+    const UINT inputPage = GetConsoleCP();
+    const UINT outputPage = GetConsoleOutputCP();
+    reader.add(static_cast<unsigned long long>(inputPage) << 32 | outputPage,
+               [] { return "the console's code pages (SetConsoleCP, SetConsoleOutputCP)"; },
+               [&] { return std::to_string(inputPage) + " in, " + std::to_string(outputPage) + " out"; });
+    const std::pair<DWORD, const char*> handles[] = {{STD_INPUT_HANDLE, "the console mode of standard input (SetConsoleMode)"},
+                                                     {STD_OUTPUT_HANDLE, "the console mode of standard output (SetConsoleMode)"},
+                                                     {STD_ERROR_HANDLE, "the console mode of standard error (SetConsoleMode)"}};
+    for (const auto& [which, name] : handles)
+    {
+        DWORD mode = 0;
+        if (GetConsoleMode(GetStdHandle(which), &mode))
+            reader.add(mode, [name = name] { return name; }, [&] { return hex(mode); });
+    }
+    // The calling thread: the host's thread every call comes from.
+    const int threadPriority = GetThreadPriority(GetCurrentThread());
+    reader.add(static_cast<unsigned long long>(threadPriority), [] { return "the thread's priority (SetThreadPriority)"; },
+               [&] { return std::to_string(threadPriority); });
+    BOOL threadBoostOff = FALSE;
+    if (GetThreadPriorityBoost(GetCurrentThread(), &threadBoostOff))
+        reader.add(threadBoostOff, [] { return "the thread's priority boost (SetThreadPriorityBoost)"; },
+                   [&] { return std::string(threadBoostOff ? "off" : "on"); });
+    const DWORD threadErrorMode = GetThreadErrorMode();
+    reader.add(threadErrorMode, [] { return "the thread's error mode (SetThreadErrorMode)"; },
+               [&] { return hex(threadErrorMode); });
+    const int threadLocale = _configthreadlocale(0); // 0 only asks
+    reader.add(static_cast<unsigned long long>(threadLocale),
+               [] { return "the thread's locale setting (_configthreadlocale)"; },
+               [&] { return std::string(threadLocale == _ENABLE_PER_THREAD_LOCALE ? "a locale of its own" : "the global locale"); });
+    // The floating-point control: the runtime's word (rounding, precision,
+    // exception masks, denormals) and the SSE unit's MXCSR without its flags.
+    const unsigned int control = _controlfp(0, 0);
+    reader.add(control, [] { return "the floating-point unit's control word (_controlfp)"; }, [&] { return hex(control); });
+#if defined(_M_X64) || defined(_M_IX86) || defined(__x86_64__) || defined(__i386__)
+    const unsigned int mxcsr = _mm_getcsr() & ~0x3Fu;
+    reader.add(mxcsr, [] { return "the floating-point unit's MXCSR (masks, rounding, flush-to-zero)"; },
+               [&] { return hex(mxcsr); });
+#endif
+    addRuntimeState(reader);
+}
+
+Leftovers leftovers()
+{
+    Leftovers left;
+    // What lies in the system's folder the system loads on its own behalf too
+    // (a window class's theme library, say) and may keep.
+    wchar_t system[MAX_PATH] = {};
+    const UINT systemLength = GetSystemDirectoryW(system, MAX_PATH);
+    const auto inSystemFolder = [&](const wchar_t* path) {
+        return systemLength > 0 && _wcsnicmp(path, system, systemLength) == 0;
+    };
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
+    if (snapshot != INVALID_HANDLE_VALUE)
+    {
+        MODULEENTRY32W entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry))
+            if (!inSystemFolder(entry.szExePath))
+                left.libraries.push_back(platform::fromSystemWide(entry.szExePath, static_cast<int>(wcslen(entry.szExePath))));
+        CloseHandle(snapshot);
+    }
+    std::sort(left.libraries.begin(), left.libraries.end());
+    const HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (processes != INVALID_HANDLE_VALUE)
+    {
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof entry;
+        const DWORD self = GetCurrentProcessId();
+        for (BOOL more = Process32FirstW(processes, &entry); more; more = Process32NextW(processes, &entry))
+            if (entry.th32ParentProcessID == self && (left.childIds.push_back(entry.th32ProcessID), true))
+                left.children.push_back("process " + std::to_string(entry.th32ProcessID) + " (" +
+                                        platform::fromSystemWide(entry.szExeFile, static_cast<int>(wcslen(entry.szExeFile))) +
+                                        ")");
+        CloseHandle(processes);
+    }
+    return left;
 }
 
 ProcessCounts processCounts()

@@ -100,6 +100,13 @@ std::string colourSummary(const std::vector<uint32_t>& pixels)
     return std::to_string(colours.size()) + (colours.size() == 1 ? " colour" : " colours");
 }
 
+// A value the object sent, as the list at the end shows it: by the pin the
+// module describes, else by the kind of its row.
+std::string listed(const DrawingSession& run, const PinRecorder::Sent& value)
+{
+    return run.described ? sentValueText(value, &*run.described) : sentValueText(run.pins, value);
+}
+
 // Where the window's client area lies on the screen, for the trace (and for
 // whatever points at the window from outside, as a test's synthetic mouse).
 void traceWhere(HWND frame, Trace& trace)
@@ -204,7 +211,7 @@ int showComposited(const DrawingCommandLine& line, DrawingSession& run, CommonFi
     }
     session.finish();
     for (const PinRecorder::Sent& value : run.pins.inOrder())
-        out << sentValueText(run.pins, value) << '\n';
+        out << listed(run, value) << '\n';
     if (!summary.empty())
         out << summary << '\n';
     return 0;
@@ -242,7 +249,7 @@ int showPlain(const DrawingCommandLine& line, DrawingSession& run, CommonFileDia
     }
     session.finish();
     for (const PinRecorder::Sent& value : run.pins.inOrder())
-        out << sentValueText(run.pins, value) << '\n';
+        out << listed(run, value) << '\n';
     if (!summary.empty())
         out << summary << '\n';
     return 0;
@@ -327,7 +334,7 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
     }
     session.finish();
     for (const PinRecorder::Sent& value : run.pins.inOrder())
-        out << sentValueText(run.pins, value) << '\n';
+        out << listed(run, value) << '\n';
     if (!summary.empty())
         out << summary << '\n';
     return 0;

@@ -1,6 +1,6 @@
 // A small drawing module on the framework's composited base, for the
 // validator's drawing checks: class "Validate-Drawing" (sub-type 2) fills its
-// rectangle, draws a dot where the pointer was pressed, takes the pointer's
+// rectangle, draws a dot where the pointer was pressed (within the rectangle), takes the pointer's
 // capture on a press of the left button and gives it back on the release.
 //
 // Built as it is, it keeps every rule; built with one DRAWING_... definition
@@ -8,6 +8,9 @@
 //   DRAWING_KEEPS_CAPTURE   the release never gives the capture back
 //   DRAWING_REFUSED_CALLS   it fills a rectangle of negative width
 //   DRAWING_LEAVES_PUSH     it pushes a clip and never pops it
+//   DRAWING_PAINTS_BEYOND   its panel reaches 20 px beyond its right edge
+
+#include <algorithm>
 
 #include <mpsdk/factory/MpFactory.h>
 #include <mpsdk/gfx/SeGuiCompositedDrawingBase.h>
@@ -24,14 +27,22 @@ protected:
         context.setColour(0.2f, 0.2f, 0.25f, 1);
 #if defined(DRAWING_REFUSED_CALLS)
         context.fillRect(width, 0, -width, height); // "from the right"
+#elif defined(DRAWING_PAINTS_BEYOND)
+        context.fillRect(0, 0, width + 20, height); // a panel "a little wider"
 #else
         context.fillRect(0, 0, width, height);
 #endif
 #if defined(DRAWING_LEAVES_PUSH)
         context.pushClip(0, 0, width, height); // never popped
 #endif
-        context.setColour(1, 1, 1, 1);
-        context.fillEllipse(dot.x - 2, dot.y - 2, 4, 4);
+        // The dot, kept within the rectangle wherever the pointer went.
+        if (width >= 4 && height >= 4)
+        {
+            const float x = std::clamp(dot.x, 2.0f, width - 2);
+            const float y = std::clamp(dot.y, 2.0f, height - 2);
+            context.setColour(1, 1, 1, 1);
+            context.fillEllipse(x - 2, y - 2, 4, 4);
+        }
         return gmpi::MpResultOk;
     }
 

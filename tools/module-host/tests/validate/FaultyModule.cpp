@@ -78,9 +78,22 @@ public:
     int32_t MP_STDCALL release() noexcept override { return 1; }
     int32_t MP_STDCALL setBytes(const void* data, int32_t size) noexcept override
     {
+#if defined(FAULT_KEEPS_CHOSEN_BYTES)
+        kept = static_cast<const char*>(data); // the host's bytes, read later
+        keptSize = size > 0 ? static_cast<size_t>(size) : 0;
+#else
         text.assign(static_cast<const char*>(data), size > 0 ? static_cast<size_t>(size) : 0);
+#endif
         return gmpi::MpResultOk;
     }
+#if defined(FAULT_KEEPS_CHOSEN_BYTES)
+    // The text, read from where the host had it (after setBytes returned).
+    void readKept() { text.assign(kept ? kept : "", kept ? keptSize : 0); }
+    const char* kept = nullptr;
+    size_t keptSize = 0;
+#else
+    void readKept() {}
+#endif
     int32_t MP_STDCALL byteCount() noexcept override { return static_cast<int32_t>(text.size()); }
     const char* MP_STDCALL bytes() noexcept override { return text.c_str(); }
 
@@ -163,6 +176,10 @@ public:
 #if defined(FAULT_INSTALLS_SIGNAL_HANDLER)
         fixture_process::catchASignal();
 #endif
+#if defined(FAULT_LEAVES_EXIT_HANDLER)
+        fixture_process::leaveExitHandler();
+#endif
+        fixture_process::leaveFootprint();
 #if defined(FAULT_LEAVES_THREAD)
         static bool started = false;
         if (!started)
@@ -185,6 +202,9 @@ public:
 #endif
 #if defined(FAULT_CHANGES_UMASK)
         fixture_process::clearFileMask();
+#endif
+#if !defined(FAULT_SETS_ROUNDING)
+        fixture_process::changeHostState();
 #endif
 #if defined(FAULT_GROWS_MEMORY)
         leaked = new char[16384]; // never given back
@@ -242,6 +262,27 @@ public:
         switch (index)
         {
         case 0:
+#if defined(FAULT_READS_FREED_MEMORY)
+        {
+            // A scratch copy of the text, read once more after it was given back.
+            char* scratch = new char[text.size() + 1];
+            std::memcpy(scratch, text.c_str(), text.size() + 1);
+            char* volatile kept = scratch; // the pointer outlives the memory
+            delete[] scratch;
+            lastLength = static_cast<unsigned char>(kept[0]);
+        }
+#endif
+#if defined(FAULT_CALLS_FROM_THREAD)
+            if (host)
+            {
+                // The text sent back from a worker thread, waited for.
+                IMpUiHost2* target = host;
+                const std::string units = text;
+                std::thread([target, units] {
+                    target->writePinValue(0, static_cast<int32_t>(units.size()), units.data(), 0);
+                }).join();
+            }
+#endif
             return gmpi::MpResultOk;
         case 1:
 #if defined(FAULT_DIALOG_ON_EVERY_UPDATE)
@@ -274,6 +315,14 @@ public:
             while (number == 7)
                 spins = spins + 1;
 #endif
+#if defined(FAULT_DEEP_RECURSION)
+            if (number == 7)
+                spins = fixture_process::recurseDeeply(1400);
+#endif
+#if defined(FAULT_UNCHECKED_ALLOCATION)
+            if (number == 7)
+                fixture_process::allocateUnchecked();
+#endif
 #if defined(FAULT_BLOCKS_GUI)
             if (number == 7)
                 std::this_thread::sleep_for(std::chrono::seconds(3)); // returns, but far too late
@@ -292,6 +341,7 @@ public:
         {
             ChosenPath path;
             dialog->getChosenPath(&path);
+            path.readKept();
             // A text travels as 16-bit units; the path is plain ASCII here.
             std::string units;
             for (const char c : path.text)
@@ -356,6 +406,15 @@ private:
         if (!made)
             return;
         dialog = made;
+#if defined(FAULT_RELEASES_PROVIDER)
+        provider->release(); // "done with it": but it was only borrowed
+#endif
+#if defined(FAULT_INVALID_UTF8_TEXT)
+        dialog->presetFileName("r\xE9sum\xE9.txt"); // Latin-1, not UTF-8
+#endif
+#if defined(FAULT_CALLS_HOST_POSITION)
+        host->hostOperation6(); // a position that belongs to the host
+#endif
         dialog->addFileType("txt", "");
         completion.count = 1;
         dialog->showDialog(&completion);
@@ -382,7 +441,10 @@ private:
     bool button = false;
     bool wasPressed = false;
     int32_t number = 0;
-#if defined(FAULT_HANGS_IN_PIN_UPDATE)
+#if defined(FAULT_READS_FREED_MEMORY)
+    volatile unsigned char lastLength = 0;
+#endif
+#if defined(FAULT_HANGS_IN_PIN_UPDATE) || defined(FAULT_DEEP_RECURSION)
     volatile int spins = 0;
 #endif
 #if defined(FAULT_KEEPS_LENT_POINTER)
@@ -548,6 +610,13 @@ public:
 #endif
         if (subType != 2 || !sameText(id, classId))
             return gmpi::MpResultUnsupported;
+#if defined(FAULT_SETS_ROUNDING)
+        // At its first creation, as a module that sets up its arithmetic once.
+        static bool first = true;
+        if (first)
+            fixture_process::changeHostState();
+        first = false;
+#endif
 #if defined(FIRST_GENERATION)
         *out = static_cast<gmpi::IMpUserInterface*>(new (std::nothrow) FirstGenerationGui());
 #else

@@ -10,6 +10,10 @@
 //   MISTAKE_THROWING_CALLBACK  the text callback throws "odd text length" for a
 //                              text of an odd number of units
 //   MISTAKE_CREATES_NOTHING    the creation function answers no object
+//   MISTAKE_WRITES_IN_PIN      the count pin described as the host's to write
+//                              (in), though the module sends the count on it
+//   MISTAKE_TELLS_DEVELOPER    the text callback leaves its developer a message
+//                              and then throws
 
 #include <stdexcept>
 
@@ -18,6 +22,7 @@
 #include <mpsdk/gui/MpGuiPin.h>
 #include <mpsdk/gui/SeGuiInvisibleBase.h>
 #include <mpsdk/gui/StringGuiPin.h>
+#include <mpsdk/interfaces/ModuleDiagnostics.h>
 
 namespace
 {
@@ -27,7 +32,11 @@ public:
     WordCountGui()
     {
         registerPin(0, pinText, &WordCountGui::onText);
-        registerPin(1, pinCount);
+#if defined(MISTAKE_WRITES_IN_PIN)
+        registerPin(1, pinCount, "pinCount", PinDirection::in); // meant out
+#else
+        registerPin(1, pinCount, "pinCount", PinDirection::out);
+#endif
 #if defined(MISTAKE_DUPLICATE_PIN)
         registerPin(1, pinReset, &WordCountGui::onReset); // meant 2
 #else
@@ -41,6 +50,12 @@ private:
 #if defined(MISTAKE_THROWING_CALLBACK)
         if (pinText.value.size() % 2 != 0)
             throw std::runtime_error("odd text length");
+#elif defined(MISTAKE_TELLS_DEVELOPER)
+        if (pinText.value.size() % 2 != 0)
+        {
+            gmpi_sdk::tellDeveloper("about to refuse a text of an odd length");
+            throw std::runtime_error("odd text length");
+        }
 #endif
         int words = 0;
         bool inWord = false;

@@ -171,6 +171,53 @@ TEST(Validate, FirstGenerationModuleWithoutFaultPassesAtTheHighestLevel)
     EXPECT_EQ(skipped[0].rfind("SKIP [dialogs]", 0), 0u) << skipped[0];
 }
 
+// A rule that judges what a module sends must hold for whatever traffic a
+// seed makes: the correct modules pass the groups that send and receive
+// values at the highest level over many seeds (fewer under an emulator, where
+// one run takes minutes). The seeds are fixed, so a failure repeats; among
+// them one that once made a text holding a 0 unit look like a text read past
+// its end.
+struct CorrectModule
+{
+    std::string name;
+    std::string module;
+    std::string classId;
+};
+
+void PrintTo(const CorrectModule& module, std::ostream* out)
+{
+    *out << module.name;
+}
+
+class EachCorrectModule : public ::testing::TestWithParam<CorrectModule>
+{
+};
+
+TEST_P(EachCorrectModule, PassesAtTheHighestLevelWhateverTheSeed)
+{
+    const CorrectModule& module = GetParam();
+    std::vector<std::string> seeds{"2689107260", "1", "2", "3", "77", "4242", "65537", "999983", "31415926",
+                                   "123456789", "2147483647", "4294967295"};
+    if (std::string(TEST_GROUP_TIME_LIMIT_S) != "")
+        seeds.resize(3);
+    for (const std::string& seed : seeds)
+    {
+        SCOPED_TRACE("--seed " + seed);
+        expectPassed(validate({module.module, "--class", module.classId, "--level", "3", "--seed", seed, "--only",
+                               "host", "pins", "dialogs"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Validate, EachCorrectModule,
+    ::testing::Values(CorrectModule{"textfile", builtModulePath(), "Orvik-Text File"},
+                      CorrectModule{"line_numbers", EXAMPLE_MODULE, "Orvik-Line Numbers"},
+                      CorrectModule{"level", COMPOSITED_EXAMPLE_MODULE, "Orvik-Level"},
+                      CorrectModule{"correct", fixture("correct"), fixtureClass},
+                      CorrectModule{"first_generation", fixture("first_generation"), fixtureClass},
+                      CorrectModule{"word_count", fixture("word_count"), "Validate-Mistakes"}),
+    [](const ::testing::TestParamInfo<CorrectModule>& info) { return info.param.name; });
+
 struct Fault
 {
     std::string fixture;
@@ -178,6 +225,8 @@ struct Fault
     std::string naming; // part of that group's FAIL line
     // Why the fault cannot be seen on Windows, where it cannot.
     std::string unseenOnWindows = "";
+    // Why it cannot be seen elsewhere.
+    std::string unseenElsewhere = "";
 };
 
 // Shown by name in the test's listing.
@@ -200,6 +249,10 @@ const std::string badAddress = "segmentation fault (SIGSEGV)";
 const std::string caughtSignal = "signal 10";
 const std::string terminated = "an exception reached std::terminate";
 #endif
+
+// On Windows the fixtures link the C++ runtime statically: a copy of their
+// own, whose global state is not the host's.
+const std::string staticCpp = "the fixture's C++ runtime is a copy of its own (linked statically): not the host's";
 
 // Each fixture breaks one rule; the group that owns the rule must say so.
 const Fault faults[] = {
@@ -231,6 +284,90 @@ const Fault faults[] = {
     {"changes_umask", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the umask from 0022 to 0000",
      "Windows has no umask"},
     {"installs_signal_handler", "host", "attachHost(host) changed the handling of " + caughtSignal},
+    // Every attribute of the process, the calling thread and the C and C++
+    // runtimes, compared after every call.
+    {"sets_rounding", "factory", "createInstance2(\"Validate-Fixture\", 2) changed the floating-point rounding mode "
+                                 "(fesetround) from to nearest to upward"},
+    {"sets_flush_to_zero", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the floating-point unit's "},
+    {"sets_c_locale", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the C locale (setlocale) from C to "},
+    {"sets_cpp_locale", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the C++ global locale "
+                                "(std::locale::global) from C to *", staticCpp},
+    {"sets_cout_format", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed std::cout's format and state from "
+                                 "flags 0x1002", staticCpp},
+    {"sets_new_handler", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the new handler "
+                                 "(std::set_new_handler) from none to 0x", staticCpp},
+    {"sets_terminate_handler", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the terminate handler "
+                                       "(std::set_terminate) from ", staticCpp},
+    {"sets_environment", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the environment variable "
+                                 "FIXTURE_DEBUG from not set to \"1\""},
+    {"lowers_priority", "pins", onWindows ? "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's priority "
+                                            "(SetThreadPriority) from 0 to -2"
+                                          : "receivePinValue(-2147483648, 0, 4 bytes) changed the nice value "
+                                            "(setpriority, nice) from 0 to 19"},
+    {"sets_error_mode", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the process's error mode "
+                                "(SetErrorMode) from ", "", "only Windows has an error mode"},
+    {"blocks_signals", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's signal mask "
+                               "(pthread_sigmask) from none to signals 15", "Windows has no signal mask"},
+    {"lowers_limit", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the limit RLIMIT_NOFILE (setrlimit) from ",
+     "Windows has no resource limits"},
+    {"arms_alarm", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the interval timer ITIMER_REAL "
+                           "(setitimer, alarm) from off to armed, once", "Windows has no alarm"},
+    {"sets_nonblocking", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the host's descriptor 1 from ",
+     "Windows has no descriptor flags to set"},
+    {"disables_cancel", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's cancel state "
+                                "(pthread_setcancelstate) from enabled to disabled", "Windows has no thread cancellation"},
+    {"unbuffers_stdout", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the buffering of stdout (setvbuf) "
+                                 "from fully buffered to unbuffered", "the Windows runtime cannot tell a stream's buffering"},
+    {"names_thread", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's name (PR_SET_NAME) from ",
+     "the thread's name is read on Linux only"},
+    {"sets_alt_stack", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's alternate signal stack "
+                               "(sigaltstack) from ", "Windows has no signal stacks"},
+    {"sets_affinity", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the CPU affinity (sched_setaffinity) "
+                              "from ", "the fixture sets a Linux affinity"},
+    {"sets_scheduling", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the scheduling policy and priority "
+                                "(sched_setscheduler) from policy 0, priority 0 to policy 3", "the fixture sets a Linux policy"},
+    {"new_process_group", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the process group (setpgid) from ",
+     "Windows has no process groups"},
+    {"sets_timer_slack", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the timer slack (PR_SET_TIMERSLACK) "
+                                 "from ", "the timer slack is Linux's"},
+    {"uses_own_locale", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's locale (uselocale) from "
+                                "the global locale to a locale of its own", "the Windows runtime has no uselocale"},
+    {"orients_stdin", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the orientation of stdin (fwide) from "
+                              "not yet oriented to wide", "the Windows runtime's fwide orients no stream"},
+    {"async_cancel", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the thread's cancel type "
+                             "(pthread_setcanceltype) from deferred to asynchronous", "Windows has no thread cancellation"},
+    {"keeps_descriptor", "pins", "after the last release and the unload, 1 more descriptors are open (",
+     "Windows' handles are not counted (Wine answers 0)"},
+    {"sets_personality", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the execution domain (personality) "
+                                 "from 0x0 to 0x40000", "the execution domain is Linux's"},
+    {"changes_handler_flags", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the flags of signal 11 ",
+     "the Windows runtime's handlers have no flags"},
+    {"sets_dll_directory", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the library search folder "
+                                   "(SetDllDirectory) from none to ", "", "only Windows has a library search folder"},
+    {"sets_exception_filter", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the unhandled exception filter "
+                                      "(SetUnhandledExceptionFilter) from ", "", "only Windows has an exception filter"},
+    {"sets_priority_class", "pins", "receivePinValue(-2147483648, 0, 4 bytes) changed the process's priority class "
+                                    "(SetPriorityClass) from 0x20 to 0x40", "", "only Windows has priority classes"},
+    // What runs after the unload: the child ends as a host does, with its
+    // exit-time work.
+    {"leaves_exit_handler", "unload", "ends cleanly: the group's process crashed: " + badAddress +
+                                          "; last call into the module: the process's normal exit after the unload",
+     "a Windows library's exit handlers stay with the library and run at its unload"},
+    // The footprint: files, processes and libraries left after the unload.
+    {"writes_into_folder", "host", "after the last release and the unload, \"fixture.log\" is in the host's current "
+                                   "folder: the module made it, by a name the host never handed it"},
+    {"leaves_temporary", "host", "after the last release and the unload, \"fixture-cache.bin\" is left in the "
+                                 "temporary folder"},
+    {"leaves_process", "host", "(sleep) the module started still runs", "the fixture starts its helper on POSIX only"},
+    {"leaves_library", "host", "libanl.so.1 is still loaded: the module loaded it and never unloaded it",
+     "the fixture loads a C library's helper on POSIX only"},
+    // Limits a host imposes: the calls come from a thread with 1 MiB of
+    // stack, in an address space of a few GiB.
+    {"deep_recursion", "pins", "last call into the module: onPinUpdate(2, 0); it overflowed the stack of the host's "
+                               "thread (1024 KiB, as Windows gives a thread)"},
+    {"unchecked_allocation", "pins", "last call into the module: onPinUpdate(2, 0); it used a null pointer (the "
+                                     "group's process may use 2048 MiB of address space more than at its start",
+     "a Windows process cannot limit its own address space"},
     {"leaves_thread", "unload", "after the last release and the unload, 2 threads the module started still run"},
     {"grows_memory", "pins", "seeded random traffic: the process's memory grew by"},
     {"blocks_gui", "pins", "one call into the module took longer than 1 s (the budget of one call; the host's thread "
@@ -248,6 +385,16 @@ const Fault faults[] = {
     {"dialog_on_every_update", "dialogs", "onPinUpdate(1, 0) after the same value again (1 bytes) asked for a dialog: "
                                           "the pin brought no press, release or change"},
     {"second_show_dialog", "dialogs", "showDialog a second time on the open dialog #"},
+    // Every argument of every host operation against its contract.
+    {"releases_provider", "dialogs", "the module released the host (1 releases, 0 addRef): the host and the interfaces "
+                                     "it answers (IMpUiHost2, IMpDialogProvider, the drawing hosts) are borrowed"},
+    {"invalid_utf8_text", "dialogs", "presetFileName on the open dialog #1 with a text that is not valid UTF-8 (byte 1 "
+                                     "of \"r\\xE9sum\\xE9.txt\")"},
+    {"calls_host_position", "dialogs", "the module called position 6 of IMpUiHost2, which belongs to the host"},
+    {"calls_from_thread", "pins", "the module called the host's writePinValue from a thread of its own"},
+    {"keeps_chosen_bytes", "dialogs", "last call into the module: onPinUpdate(1, 0) > "
+                                      "ICompletionCallback.notifyCompletion(0); it used bytes the host had lent to an "
+                                      "earlier call"},
     // Lent bytes are unreadable once receivePinValue returned.
     {"keeps_lent_pointer", "pins", "last call into the module: onPinUpdate(-2147483648, 0); it used bytes the host "
                                    "had lent to an earlier call, receivePinValue(-2147483648, 0, 4 bytes) (the "
@@ -262,7 +409,11 @@ std::string whyUnseenHere(const Fault& fault)
 {
     if (!MPSDK_MEMORY_GROWTH_MEASURABLE && fault.fixture == "grows_memory")
         return "memory growth is not measured in this build";
-    return onWindows ? fault.unseenOnWindows : std::string();
+    // A sanitizer's build gives the host's thread a larger stack and sets no
+    // address-space limit (its own frames and reservations are larger).
+    if (!MPSDK_MEMORY_GROWTH_MEASURABLE && (fault.fixture == "deep_recursion" || fault.fixture == "unchecked_allocation"))
+        return "a sanitizer's build imposes no host limits";
+    return onWindows ? fault.unseenOnWindows : fault.unseenElsewhere;
 }
 
 // The run fails, with a FAIL line of the fault's group naming it.
@@ -335,9 +486,33 @@ TEST(Validate, EachFaultyDrawingFailsInTheDrawingGroup)
                                      "still holds the pointer's capture"},
         {"refused_drawing", "drawing", "draw at 100x100: the context refused 1 of its calls, the first: fillRect: "},
         {"leaves_push", "drawing", "draw at 100x100: 1 clips or translations pushed and never popped"},
+        {"paints_beyond", "drawing", "draws within its rectangle at every size a host may give, each draw in a tenth "
+                                     "of the call budget: draw at 100x100: a filled rectangle at (0, 0) 120x100 "
+                                     "reaches 20 px beyond the right edge"},
     };
     for (const Fault& fault : drawingFaults)
         expectFails(fault, {fixture(fault.fixture), "--class", "Validate-Drawing", "--only", "drawing"});
+}
+
+// --memcheck runs each group's process under valgrind: a module that reads
+// memory it gave back, which a plain run cannot see, fails with valgrind's
+// first report naming the call. Where valgrind is missing the run says so.
+TEST(Validate, UnderTheMemoryCheckerAReadOfFreedMemoryFails)
+{
+    const std::vector<std::string> arguments{fixture("reads_freed_memory"), "--class", fixtureClass, "--seed", "1",
+                                             "--only", "pins"};
+    expectPassed(validate(arguments));
+    std::vector<std::string> checked = arguments;
+    checked.push_back("--memcheck");
+    const ToolResult result = validate(checked);
+    if (contains(result.out, "valgrind is not installed"))
+    {
+        EXPECT_EQ(result.exitCode, 0) << result.out;
+        GTEST_SKIP() << "valgrind is not installed: " << result.out;
+    }
+    expectFails(Fault{"reads_freed_memory", "pins", "the memory checker's first report, during onPinUpdate(0, 0): "
+                                                    "Invalid read of size 1"},
+                checked);
 }
 
 const std::string mistakesClass = "Validate-Mistakes";
@@ -360,8 +535,9 @@ struct Mistake
 };
 
 // Mistakes the module itself never shows (it writes nothing): the validator
-// names each from the module's diagnostics. A contained exception is no
-// broken rule, so it warns, naming the call and the exception's text.
+// names each from the module's diagnostics. An exception from the module's
+// own pin callback fails (from level 2 on), naming the call and the
+// exception's text, and beside it what the module told its developer.
 const Mistake mistakes[] = {
     {"duplicate_pin", "FAIL [factory] reports no registration problems",
      "the module refused 1 registration: class \"Validate-Mistakes\" (sub-type 2): a second pin registered under pin "
@@ -369,8 +545,14 @@ const Mistake mistakes[] = {
      1},
     {"duplicate_class", "FAIL [factory] reports no registration problems",
      "class \"Validate-Mistakes\" (sub-type 2) registered twice: the first registration stays in force", 1},
-    {"throwing_callback", "WARN [pins] values of every kind at every pin, each updated",
-     "the module contained a failure in onPinUpdate(0, 0): \"odd text length\"", 0},
+    {"throwing_callback", "FAIL [pins] values of every kind at every pin, each updated",
+     "the module contained a failure in onPinUpdate(0, 0): \"odd text length\"", 1},
+    {"tells_developer", "FAIL [pins] values of every kind at every pin, each updated",
+     "the module's message in onPinUpdate(0, 0): \"about to refuse a text of an odd length\"", 1},
+    {"writes_in_pin", "FAIL [pins] takes and sends values as the module describes its pins",
+     "writePinValue(1, 4 bytes): pin 1 (\"pinCount\", int, in) is described as the host's to write, yet the module "
+     "sent a value on it",
+     1},
     {"creates_nothing", "FAIL [factory] creates the class by createInstance2 and createInstance",
      "the module contained a failure in createInstance2(\"Validate-Mistakes\", 2): \"class \\\"Validate-Mistakes\\\" "
      "(sub-type 2): its creation function answered no object\"",
@@ -391,6 +573,11 @@ TEST(Validate, MistakesTheModuleDoesNotShowAreNamedFromItsDiagnostics)
         EXPECT_TRUE(named) << "expected a line " << mistake.line << " naming: " << mistake.naming << "\n"
                            << result.out;
     }
+    // Below level 2 a contained exception warns.
+    const ToolResult lenient = validate({fixture("throwing_callback"), "--class", mistakesClass, "--level", "1"});
+    EXPECT_EQ(lenient.exitCode, 0) << lenient.out;
+    EXPECT_FALSE(linesStartingWith(lenient.out, "WARN [pins] values of every kind at every pin, each updated").empty())
+        << lenient.out;
     // --trace shows the failure right at the call.
     const ToolResult traced = validate({fixture("throwing_callback"), "--class", mistakesClass, "--only", "pins",
                                         "--seed", "1", "--trace"});
@@ -411,23 +598,34 @@ TEST(ModuleHostInfo, PrintsWhatTheModuleTellsOfItsMistakes)
                                         "contained failures:    none\n"))
         << duplicate.out;
 
-    run.arguments = {"info", fixture("creates_nothing"), "--class", mistakesClass};
-    const ToolResult hollow = run.run();
-    expectToolEndedCleanly(hollow);
-    EXPECT_EQ(hollow.exitCode, 1);
-    EXPECT_TRUE(contains(hollow.err, "createInstance2 answered -1 (MpResultFail) and no object; the module says: "
-                                     "\"class \\\"Validate-Mistakes\\\" (sub-type 2): its creation function "
-                                     "answered no object\"\n"))
-        << hollow.err;
-    EXPECT_TRUE(contains(hollow.out, "\"Validate-Mistakes\": cannot be created\nregistration problems: none\n"
-                                     "contained failures:    1, the last: "))
-        << hollow.out;
+    // The class named, or the module's classes listed: the same account.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"info", fixture("creates_nothing"), "--class", mistakesClass},
+          std::vector<std::string>{"info", fixture("creates_nothing")}})
+    {
+        SCOPED_TRACE(arguments.size());
+        run.arguments = arguments;
+        const ToolResult hollow = run.run();
+        expectToolEndedCleanly(hollow);
+        EXPECT_EQ(hollow.exitCode, 1);
+        EXPECT_TRUE(contains(hollow.err, "createInstance2 answered -1 (MpResultFail) and no object; the module says: "
+                                         "\"class \\\"Validate-Mistakes\\\" (sub-type 2): its creation function "
+                                         "answered no object\"\n"))
+            << hollow.err;
+        EXPECT_TRUE(contains(hollow.out, "\"Validate-Mistakes\": cannot be created\nregistration problems: none\n"
+                                         "contained failures:    1, the last: "))
+            << hollow.out;
+    }
 }
 
+// A module that describes nothing (hand-made): without --class only its
+// library and factory are checked, and the run says why.
 TEST(Validate, WithoutAClassOnlyTheLibraryAndFactoryAreChecked)
 {
-    const ToolResult result = validate({builtModulePath()});
+    const ToolResult result = validate({fixture("correct")});
     expectPassed(result);
+    EXPECT_TRUE(contains(result.out, "no class named (factory only; it does not describe its classes)"))
+        << result.out;
     for (const char* group : {"objects", "host", "pins", "dialogs", "drawing"})
     {
         const auto skipped = linesStartingWith(result.out, std::string("SKIP [") + group + "]");
@@ -637,6 +835,50 @@ TEST(Validate, AMissingModuleIsOneLineAndStatus1)
     expectToolEndedCleanly(result);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "module-host: cannot validate 'no-such-module.so': no such file\n");
+}
+
+// A module that describes itself: without --class every class it describes
+// is validated in turn, each named in the summary, a correct drawing class
+// without a warning; info lists the classes with their pins; drive shows a
+// value by the kind and name the module gives its pin.
+TEST(Validate, WithoutAClassEveryClassTheModuleDescribesIsValidatedAndNamed)
+{
+    const ToolResult result = validate({fixture("two_classes")});
+    expectPassed(result);
+    for (const char* line : {"2 classes described by the module: \"Validate-Meter\" (sub-type 2), \"Validate-Counter\" "
+                             "(sub-type 3)\n",
+                             "class \"Validate-Meter\" (sub-type 2), level 2, seed ",
+                             "class \"Validate-Counter\" (sub-type 3), level 2, seed ",
+                             "\nclass \"Validate-Meter\" (sub-type 2): ", "\nclass \"Validate-Counter\" (sub-type 3): "})
+        EXPECT_TRUE(contains(result.out, line)) << line << "\n" << result.out;
+    EXPECT_TRUE(linesStartingWith(result.out, "WARN").empty()) << result.out;
+    EXPECT_FALSE(contains(result.out, "no class named")) << result.out;
+
+    ToolRun info;
+    info.arguments = {"info", fixture("two_classes")};
+    const ToolResult listed = info.run();
+    expectToolEndedCleanly(listed);
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_TRUE(contains(listed.out, "classes:           2\n"
+                                     "\"Validate-Meter\": can be created (sub-type 2)\n"
+                                     "  first generation, draws: composited, into a drawing context, 1 pin\n"
+                                     "  pin 0   pinLevel  int   in/out\n"))
+        << listed.out;
+    EXPECT_TRUE(contains(listed.out, "\"Validate-Counter\": can be created (sub-type 3)\n"
+                                     "  second generation, draws nothing, 2 pins\n"
+                                     "  pin 0   pinButton  bool  in\n"
+                                     "  pin 1   pinCount   int   out\n"))
+        << listed.out;
+
+    ToolRun drive;
+    drive.arguments = {"drive", fixture("two_classes"), "--class", "Validate-Counter", "--subtype", "3", "--trace",
+                       "send", "0", "bool", "true", "send", "0", "bool", "false", "expect", "1", "int", "1", "print",
+                       "1"};
+    const ToolResult driven = drive.run();
+    expectToolEndedCleanly(driven);
+    EXPECT_EQ(driven.exitCode, 0) << driven.err;
+    EXPECT_TRUE(contains(driven.err, "pin 1 pinCount int 1\n")) << driven.err;
+    EXPECT_EQ(driven.out, "pin 1 int 1\n");
 }
 } // namespace
 } // namespace module_host_tests
