@@ -7,6 +7,7 @@
 #include "OptionValues.h"
 #include "TextFilePins.h"
 #include "driving/StepRunner.h"
+#include <mpsdk/interfaces/Description.h>
 
 namespace module_host
 {
@@ -44,10 +45,24 @@ DeclaredPin declaredPin(const std::string& text)
     return DeclaredPin{static_cast<int32_t>(*index), *kind, std::move(name)};
 }
 
-std::vector<PanelPin> panelPins(const std::u16string& classId, const std::vector<DeclaredPin>& declared)
+std::vector<PanelPin> panelPins(const std::u16string& classId, const std::vector<DeclaredPin>& declared,
+                                const DescribedClass* described)
 {
     std::vector<PanelPin> pins;
-    if (classId == text_file_pins::classId)
+    if (described)
+    {
+        for (const DescribedPin& pin : described->pins)
+            if (pin.kind)
+            {
+                const bool in = (pin.direction & gmpi::MP_PIN_IN) != 0;
+                const bool out = (pin.direction & gmpi::MP_PIN_OUT) != 0;
+                pins.push_back(PanelPin{pin.index, pin.name.empty() ? "pin " + std::to_string(pin.index) : pin.name,
+                                        *pin.kind, in && !out ? PinDirection::In
+                                                   : out && !in ? PinDirection::Out
+                                                                : PinDirection::InOut});
+            }
+    }
+    else if (classId == text_file_pins::classId)
         for (int32_t index = text_file_pins::text; index <= text_file_pins::loadTrigger; ++index)
         {
             const PinDescription* known = text_file_pins::describe(index);

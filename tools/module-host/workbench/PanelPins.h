@@ -1,9 +1,9 @@
 #pragma once
 
 // The pins the workbench's panel shows, one row each: index, name, kind and
-// direction. Today the rows come from what module-host knows without asking
-// the module: the layout of "Orvik-Text File" and the pins declared with
-// --pin; a module that describes its own pins can fill the same list.
+// direction. The rows come from the module's description of the class where
+// it gives one, else from what module-host knows of "Orvik-Text File"; the
+// pins declared with --pin go over either.
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "HostKit.h"
+#include <mpsdk/host/ModuleDescriptionReader.h>
 #include <mpsdk/host/PinWireForm.h>
 
 namespace module_host
@@ -48,7 +49,10 @@ DeclaredPin declaredPin(const std::string& text);
 // declared pin in place of a known one of its index or added; a declared pin
 // without a name keeps the known name and direction; any other declared pin
 // is "pin N" when unnamed, and goes both ways, as nothing says otherwise.
-std::vector<PanelPin> panelPins(const std::u16string& classId, const std::vector<DeclaredPin>& declared);
+// described: the class as its module describes it, when it does; its pins
+// of a kind the panel knows are the known ones then.
+std::vector<PanelPin> panelPins(const std::u16string& classId, const std::vector<DeclaredPin>& declared,
+                                const DescribedClass* described = nullptr);
 
 // The row of this index, if the list has one.
 const PanelPin* findPin(const std::vector<PanelPin>& pins, int32_t index);

@@ -274,7 +274,8 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
     for (const auto& [kind, file] : line.dialogAnswers)
         dialogs.answerNext(kind, fullPathOf(file));
     DrawingSession run(line, &dialogs, &paneLines);
-    const std::vector<PanelPin> pins = panelPins(line.classId, line.pins);
+    const std::vector<PanelPin> pins =
+        panelPins(line.classId, line.pins, run.described ? &*run.described : nullptr);
     for (const PanelPin& pin : pins)
         run.pins.declare(pin.index, pin.kind, pin.name);
     ModuleSession& session = run.session;

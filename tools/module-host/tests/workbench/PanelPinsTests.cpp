@@ -7,6 +7,7 @@
 
 #include "workbench/PanelPins.h"
 #include <mpsdk/host/HostError.h>
+#include <mpsdk/interfaces/Description.h>
 
 namespace module_host
 {
@@ -71,6 +72,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, "pin 0", K::Int, D::InOut}, {7, "label", K::Text, D::InOut}}},
         PanelCase{"Nothing", u"Me-Meter", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A module that describes the class: its pins of a known kind are the rows,
+// by their described directions; --pin still goes over one.
+TEST(Workbench, PanelRowsComeFromTheModulesDescription)
+{
+    DescribedClass described;
+    described.identifier = u"Orvik-Text File";
+    described.pins = {{0, 0, PinKind::Text, gmpi::MP_PIN_IN | gmpi::MP_PIN_OUT, "pinText"},
+                      {2, 0, PinKind::Bool, gmpi::MP_PIN_IN, "pinOpenButton"},
+                      {4, 0, PinKind::Bool, gmpi::MP_PIN_OUT, "pinSaveDone"},
+                      {6, 99, std::nullopt, gmpi::MP_PIN_IN, "of no kind"},
+                      {7, 0, PinKind::Int, gmpi::MP_PIN_IN, ""}};
+    const std::vector<PanelPin> expected = {{0, "pinText", PinKind::Text, PinDirection::InOut},
+                                            {2, "pinOpenButton", PinKind::Bool, PinDirection::In},
+                                            {4, "done", PinKind::Int, PinDirection::Out},
+                                            {7, "pin 7", PinKind::Int, PinDirection::In}};
+    EXPECT_EQ(panelPins(u"Orvik-Text File", {declaredPin("4:int:done")}, &described), expected);
+}
 
 TEST(Workbench, APinDeclaredWronglyIsAUsageError)
 {

@@ -20,6 +20,7 @@
 #include <mpsdk/host/HostError.h>
 #include <mpsdk/host/TextEncoding.h>
 #include <mpsdk/host/Utf8Paths.h>
+#include "DescribedPins.h"
 #include "workbench/LineStream.h"
 #include "workbench/Workbench.h"
 #include "workbench/gtk/DesktopFileDialogs.h"
@@ -116,7 +117,10 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
     settings.classId = line.classId;
     settings.subType = line.subType;
     settings.resources = line.resources;
-    settings.pins = panelPins(line.classId, line.pins);
+    // The rows as the module describes the class, when it does (read from
+    // the file before the workbench loads it).
+    const std::optional<DescribedClass> described = describedClassOf(line.module, line.classId, line.subType);
+    settings.pins = panelPins(line.classId, line.pins, described ? &*described : nullptr);
     settings.loadsCopies = line.watch;
     Workbench workbench(std::move(settings), dialogs, trace);
     workbench.load();
