@@ -72,9 +72,9 @@ cat "$folder/dialog-$mode.out"
 [ "$status" -eq 0 ] || { echo "module-host show ended with $status"; exit 1; }
 if [ "$mode" != cancel ]; then
   [ "$(cat "$target" 2>/dev/null)" = "saved through the system's dialog" ] || { echo "the file was not written"; exit 1; }
-  grep -q "pin 4 bool true" "$folder/dialog-$mode.out" || { echo "no save-done pulse"; exit 1; }
+  grep -qE "pin 4 pinSaveDone bool true" "$folder/dialog-$mode.out" || { echo "no save-done pulse"; exit 1; }
 else
   [ ! -e "$target" ] || { echo "a cancelled dialog wrote the file"; exit 1; }
-  ! grep -q "pin 4 bool true" "$folder/dialog-$mode.out" || { echo "a save-done pulse after a cancel"; exit 1; }
+  ! grep -qE "pin 4 pinSaveDone bool true" "$folder/dialog-$mode.out" || { echo "a save-done pulse after a cancel"; exit 1; }
 fi
 echo "the $mode went as a person made it go"

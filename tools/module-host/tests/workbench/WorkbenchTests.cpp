@@ -92,7 +92,7 @@ TEST(Workbench, TheMouseMovesTheObjectsPinAndItsCaptureHolds)
     xdotool({"mousemove", "--window", window, "200", "10", "mouseup", "1"});
     ASSERT_TRUE(shown.waitForError("host: releaseCapture")) << shown.err();
     EXPECT_EQ(shown.close(), 0) << shown.err();
-    EXPECT_EQ(shown.out(), "pin 0 int 4\npin 0 int 63\npin 0 int 96\n");
+    EXPECT_EQ(shown.out(), "pin 0 pinLevel int 4\npin 0 pinLevel int 63\npin 0 pinLevel int 96\n");
 }
 
 // textfile's buttons open the desktop's real dialogs, answered by typing:
@@ -168,14 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"SaveTyped",
                    {"send", "0", "text", "saved through a real dialog", "send", "3", "bool", "true", "send", "3", "bool",
                     "false", "expect", "4", "bool", "false"},
-                   "Save File", true, "pin 4 bool true\npin 4 bool false\n", true},
+                   "Save File", true, "pin 4 pinSaveDone bool true\npin 4 pinSaveDone bool false\n", true},
         DialogCase{"SaveCancelled",
                    {"send", "0", "text", "never saved", "send", "3", "bool", "true", "send", "3", "bool", "false"},
                    "Save File", false, "screenshot", false},
         DialogCase{"OpenTyped",
                    {"send", "2", "bool", "true", "send", "2", "bool", "false", "expect", "0", "text",
                     "read through a real dialog\n"},
-                   "Open File", true, "pin 0 text \"read through a real dialog\\n\"", false}),
+                   "Open File", true, "pin 0 pinText text \"read through a real dialog\\n\"", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The command line answers dialogs too (--open, --save), in order, before any

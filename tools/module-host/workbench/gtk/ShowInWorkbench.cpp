@@ -165,7 +165,7 @@ int showOnScreen(const DrawingCommandLine& line, std::ostream& out)
     if (run.failure)
         throw HostError(*run.failure);
     for (const PinRecorder::Sent& value : workbench.sentInOrder())
-        out << sentValueText(workbench.recorder(), value) << '\n';
+        out << (described ? sentValueText(value, &*described) : sentValueText(workbench.recorder(), value)) << '\n';
     if (line.picture && !run.screenshotSummary.empty())
         out << "screenshot " << *line.picture << ": " << run.screenshotSummary << '\n';
     return 0;
