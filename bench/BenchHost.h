@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include <mpsdk/factory/Implements.h>
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/Implements.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 #include <mpsdk/host/UiHost2Defaults.h>
 #include <mpsdk/interfaces/Dialogs.h>
 #include <mpsdk/interfaces/Gui.h>

@@ -1,6 +1,6 @@
 # Install rules and the package: find_package(mpsdk CONFIG REQUIRED) gives
-# mpsdk::interfaces, mpsdk::framework, mpsdk::host, mpsdk::render and
-# mpsdk_add_module().
+# mpsdk::interfaces, mpsdk::framework, mpsdk::host, mpsdk::render,
+# mpsdk::compat (the mpsdk 1.0 paths) and mpsdk_add_module().
 #
 #   <prefix>/include/mpsdk/...                 the headers, as <mpsdk/FOLDER/NAME.h>
 #   <prefix>/lib/libmpsdk.a (mpsdk.lib)        the framework
@@ -9,6 +9,8 @@
 #   <prefix>/share/mpsdk/                      entry source and export files
 #   <prefix>/lib/cmake/mpsdk/                  package config, version, targets, function
 #   <prefix>/lib/cmake/mpsdk/toolchains/       cross-build toolchain files
+#   <prefix>/lib/mpsdk/textfile.so (.dll)      the textfile module, when built
+#   <prefix>/include/textfile/TextFilePins.h   its class and pins, for hosts
 
 include(CMakePackageConfigHelpers)
 
@@ -26,7 +28,7 @@ foreach(part IN LISTS header_parts)
     install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder} COMPONENT mpsdk)
   endforeach()
 endforeach()
-get_target_property(compat_headers mpsdk_interfaces MPSDK_COMPAT_HEADERS)
+get_target_property(compat_headers mpsdk_compat MPSDK_COMPAT_HEADERS)
 foreach(header IN LISTS compat_headers)
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/compat/mpsdk/${header}
@@ -40,7 +42,7 @@ install(FILES ${host_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mpsdk/host
 get_target_property(render_headers mpsdk_render MPSDK_PUBLIC_HEADERS)
 install(FILES ${render_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mpsdk/render COMPONENT mpsdk)
 
-install(TARGETS mpsdk_interfaces mpsdk_framework mpsdk_host mpsdk_render EXPORT mpsdkTargets
+install(TARGETS mpsdk_interfaces mpsdk_compat mpsdk_framework mpsdk_host mpsdk_render EXPORT mpsdkTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT mpsdk
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT mpsdkTargets NAMESPACE mpsdk:: DESTINATION ${MPSDK_CMAKE_INSTALL_DIR} COMPONENT mpsdk)
@@ -77,6 +79,8 @@ install(FILES
 # The project's own programs, when built: the module and the command-line host.
 if(TARGET textfile AND MPSDK_BUILD_TEXTFILE)
   install(TARGETS textfile LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/mpsdk COMPONENT textfile)
+  install(FILES ${PROJECT_SOURCE_DIR}/textfile/include/textfile/TextFilePins.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/textfile COMPONENT textfile)
 endif()
 if(TARGET module-host AND MPSDK_BUILD_TOOLS)
   install(TARGETS module-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)

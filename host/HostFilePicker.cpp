@@ -2,7 +2,7 @@
 
 #include <mpsdk/host/PinWireForm.h>
 #include <mpsdk/host/Trace.h>
-#include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/host/ModuleCallGuard.h>
 
 namespace mpsdk::host
 {
@@ -77,7 +77,7 @@ int32_t MP_STDCALL HostFilePicker::release() noexcept
 
 int32_t MP_STDCALL HostFilePicker::addFileType(const char* extension, const char* description) noexcept
 {
-    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+    return guardModuleCall([&]() -> int32_t {
         noteUse("addFileType");
         seen.fileTypes.emplace_back(extension ? extension : "", description ? description : "");
         trace.line("host: addFileType(" + quotedOrNull(extension) + ", " + quotedOrNull(description) + ")");
@@ -87,7 +87,7 @@ int32_t MP_STDCALL HostFilePicker::addFileType(const char* extension, const char
 
 int32_t MP_STDCALL HostFilePicker::presetFileName(const char* fileName) noexcept
 {
-    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+    return guardModuleCall([&]() -> int32_t {
         noteUse("presetFileName");
         seen.presetFileNames.emplace_back(fileName ? fileName : "");
         trace.line("host: presetFileName(" + quotedOrNull(fileName) + ")");
@@ -97,7 +97,7 @@ int32_t MP_STDCALL HostFilePicker::presetFileName(const char* fileName) noexcept
 
 int32_t MP_STDCALL HostFilePicker::presetFolder(const char* folder) noexcept
 {
-    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+    return guardModuleCall([&]() -> int32_t {
         noteUse("presetFolder");
         seen.presetFolders.emplace_back(folder ? folder : "");
         trace.line("host: presetFolder(" + quotedOrNull(folder) + ")");
@@ -113,7 +113,7 @@ void HostFilePicker::notify(gmpi_gui::ICompletionCallback& completion, int32_t r
 
 int32_t MP_STDCALL HostFilePicker::showDialog(gmpi_gui::ICompletionCallback* completion) noexcept
 {
-    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+    return guardModuleCall([&]() -> int32_t {
         noteUse("showDialog");
         ++seen.shows;
         if (!completion)

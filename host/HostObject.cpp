@@ -4,7 +4,7 @@
 #include <mpsdk/host/PinWireForm.h>
 #include <mpsdk/host/ResourceFolder.h>
 #include <mpsdk/host/Trace.h>
-#include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/host/ModuleCallGuard.h>
 
 namespace mpsdk::host
 {
@@ -20,7 +20,7 @@ int32_t MP_STDCALL HostObject::writePinValue(int32_t pinIndex, int32_t size, con
 {
     // An unreadable value is noted in the trace, not read; the module is not
     // told off for it (it does not look at the answer).
-    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+    return guardModuleCall([&]() -> int32_t {
         pins.record(pinIndex, size, data);
         return gmpi::MpResultOk;
     });
@@ -29,7 +29,7 @@ int32_t MP_STDCALL HostObject::writePinValue(int32_t pinIndex, int32_t size, con
 int32_t MP_STDCALL HostObject::resolveResourcePath(const char* fileName, const char* resourceType,
                                                    gmpi::IString* returnFullPath) noexcept
 {
-    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+    return guardModuleCall([&]() -> int32_t {
         if (!fileName || !resourceType || !returnFullPath)
             return gmpi::MpResultFail;
         const std::optional<std::string> full = resources.resolve(fileName, resourceType);
@@ -44,12 +44,12 @@ int32_t MP_STDCALL HostObject::resolveResourcePath(const char* fileName, const c
 
 int32_t MP_STDCALL HostObject::newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept
 {
-    return gmpi_sdk::guardHostCall([&] { return fileDialogs.create(dialogType, returnFileDialog); });
+    return guardModuleCall([&] { return fileDialogs.create(dialogType, returnFileDialog); });
 }
 
 int32_t MP_STDCALL HostObject::invalidateRect(const MpRect* rect) noexcept
 {
-    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+    return guardModuleCall([&]() -> int32_t {
         ++invalidateCount;
         if (trace.on())
             trace.line(rect ? "host: invalidateRect(top " + std::to_string(rect->top) + ", bottom " +
@@ -70,7 +70,7 @@ int32_t MP_STDCALL HostObject::getCapture(int32_t* isCaptured) noexcept
 
 int32_t MP_STDCALL HostObject::setCapture() noexcept
 {
-    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+    return guardModuleCall([&]() -> int32_t {
         holdsCapture = true;
         trace.line("host: setCapture");
         return gmpi::MpResultOk;
@@ -79,7 +79,7 @@ int32_t MP_STDCALL HostObject::setCapture() noexcept
 
 int32_t MP_STDCALL HostObject::releaseCapture() noexcept
 {
-    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+    return guardModuleCall([&]() -> int32_t {
         holdsCapture = false;
         trace.line("host: releaseCapture");
         return gmpi::MpResultOk;

@@ -89,8 +89,9 @@ for module in "$work/installed/line_numbers.so" "$work/subdirectory/line-numbers
     echo "module-host load answered:"; echo "$numbered"; echo "expected:"; echo "$expected"; exit 1
   fi
   echo "load: $(printf '%s\n' "$numbered" | wc -l) numbered lines, as expected"
-  # The textfile module's class is not in the example.
-  if "$host" info "$module" >/dev/null 2>&1; then
+  # The textfile module's class is not in the example: info lists every
+  # class the module describes, and that one must not be among them.
+  if "$host" info "$module" 2>&1 | grep -qF '"Orvik-Text File"'; then
     echo "$module also answers \"Orvik-Text File\""; exit 1
   fi
 done
@@ -106,7 +107,7 @@ if [ "$exports" != "MP_GetFactory" ]; then
 fi
 sent=$("$host" render "$work/level/level.so" --class Orvik-Level --size 48x160 \
   pointer down 20 150 pointer up 20 84 -o "$work/level.png")
-if [ "$sent" != $'pin 0 int 4\npin 0 int 47' ]; then
+if [ "$sent" != $'pin 0 pinLevel int 4\npin 0 pinLevel int 47' ]; then
   echo "module-host render answered:"; echo "$sent"; exit 1
 fi
 echo "render: $(stat -c %s "$work/level.png") bytes of PNG; the drag sent 4, then 47"

@@ -5,9 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include <mpsdk/platform/MemoryAdvice.h>
+#include <mpsdk/memory/MemoryAdvice.h>
 #include <mpsdk/platform/Utf8File.h>
-#include <mpsdk/utf8/Utf8Conversion.h>
 
 namespace
 {
@@ -16,38 +15,12 @@ struct InputFileCloser
     void operator()(platform::InputFile* file) const noexcept { platform::closeInputFile(file); }
 };
 using OpenInputFile = std::unique_ptr<platform::InputFile, InputFileCloser>;
-
-// The path in both forms the platforms open files by. A path that is not
-// UTF-8 text has no UTF-16 form (Windows then opens nothing; POSIX opens the
-// bytes as they are). Nothing when memory runs out.
-std::optional<platform::FileName> fileNameOf(const std::string& utf8Path) noexcept
-{
-    try
-    {
-        platform::FileName name{utf8Path, {}};
-        try
-        {
-            name.utf16 = gmpi_sdk::utf8ToWide(utf8Path);
-        }
-        catch (const std::range_error&)
-        {
-        }
-        return name;
-    }
-    catch (...)
-    {
-        return std::nullopt;
-    }
-}
 } // namespace
 
 std::optional<std::string> readTextFile(const std::string& utf8Path, size_t maxBytes) noexcept
 {
-    const std::optional<platform::FileName> name = fileNameOf(utf8Path);
-    if (!name)
-        return std::nullopt;
     int64_t length = 0;
-    OpenInputFile file(platform::openInputFile(*name, length));
+    OpenInputFile file(platform::openInputFile(utf8Path, length));
     if (!file)
         return std::nullopt;
     // Refused before a byte is read or a buffer allocated.
@@ -100,15 +73,12 @@ std::optional<std::string> readTextFile(const std::string& utf8Path, size_t maxB
 
 bool writeTextFile(const std::string& utf8Path, std::string_view bytes) noexcept
 {
-    const std::optional<platform::FileName> name = fileNameOf(utf8Path);
-    if (!name)
-        return false;
     try
     {
         // The names of the files a save makes beside its target: saves of
         // every version of this module find what an interrupted one left.
         static const platform::SaveNames names{"textfile"};
-        return platform::replaceFileContent(*name, bytes, names);
+        return platform::replaceFileContent(utf8Path, bytes, names);
     }
     catch (...)
     {

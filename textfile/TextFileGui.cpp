@@ -12,7 +12,7 @@
 
 namespace
 {
-const gmpi_sdk::ClassRegistration registration{2, u"Orvik-Text File", &createTextFileGui};
+const gmpi_sdk::ClassRegistration registration{textfile_pins::subType, textfile_pins::classId, &createTextFileGui};
 } // namespace
 
 gmpi::IMpUnknown* createTextFileGui()
@@ -20,15 +20,39 @@ gmpi::IMpUnknown* createTextFileGui()
     return static_cast<gmpi::IMpUserInterface2B*>(new TextFileGui());
 }
 
+namespace
+{
+gmpi_sdk::PinDirection directionOf(textfile_pins::Direction direction)
+{
+    switch (direction)
+    {
+    case textfile_pins::Direction::in:
+        return gmpi_sdk::PinDirection::in;
+    case textfile_pins::Direction::out:
+        return gmpi_sdk::PinDirection::out;
+    case textfile_pins::Direction::inOut:
+        break;
+    }
+    return gmpi_sdk::PinDirection::inOut;
+}
+} // namespace
+
 TextFileGui::TextFileGui()
 {
-    // Registered in index order, each at the next free index: 0 to 5.
-    registerPin(pinText, &TextFileGui::onSetText, "pinText");
-    registerPin(pinFileName, "pinFileName");
-    registerPin(pinOpenButton, &TextFileGui::onOpenButton, "pinOpenButton", PinDirection::in);
-    registerPin(pinSaveButton, &TextFileGui::onSaveButton, "pinSaveButton", PinDirection::in);
-    registerPin(pinSaveDone, "pinSaveDone", PinDirection::out);
-    registerPin(pinLoadTrigger, &TextFileGui::onLoadTrigger, "pinLoadTrigger", PinDirection::in);
+    // At the indices, under the names and with the directions the class
+    // publishes (textfile/TextFilePins.h).
+    namespace pins = textfile_pins;
+    const auto nameOf = [](int32_t index) { return pins::all[index].field; };
+    const auto directionAt = [](int32_t index) { return directionOf(pins::all[index].direction); };
+    registerPin(pins::text, pinText, &TextFileGui::onSetText, nameOf(pins::text), directionAt(pins::text));
+    registerPin(pins::fileName, pinFileName, nameOf(pins::fileName), directionAt(pins::fileName));
+    registerPin(pins::openButton, pinOpenButton, &TextFileGui::onOpenButton, nameOf(pins::openButton),
+                directionAt(pins::openButton));
+    registerPin(pins::saveButton, pinSaveButton, &TextFileGui::onSaveButton, nameOf(pins::saveButton),
+                directionAt(pins::saveButton));
+    registerPin(pins::saveDone, pinSaveDone, nameOf(pins::saveDone), directionAt(pins::saveDone));
+    registerPin(pins::loadTrigger, pinLoadTrigger, &TextFileGui::onLoadTrigger, nameOf(pins::loadTrigger),
+                directionAt(pins::loadTrigger));
 }
 
 void TextFileGui::onSetText()

@@ -1,26 +1,21 @@
 #pragma once
 
 // TextFileGui moves text between a pin and a plain UTF-8 text file. It draws
-// nothing; the host drives it through six pins:
-//
-//   0 pinText         the text (wide); kept as UTF-8 in textUtf8
-//   1 pinFileName     the file's path, or its short name
-//   2 pinOpenButton   released (true -> false): open dialog, then read
-//   3 pinSaveButton   released (true -> false): save dialog, then write
-//   4 pinSaveDone     pulsed true, false after a save that succeeded
-//   5 pinLoadTrigger  any change of value reads the named file again
-//
-// Registered with the factory at load under sub-type 2, u"Orvik-Text File".
+// nothing; the host drives it through six pins, registered at the indices,
+// and the class under the identifier and sub-type, that
+// textfile/TextFilePins.h publishes. The text pin's value is kept as UTF-8 in
+// textUtf8 too.
 
 #include <cstdint>
 #include <string>
 
 #include <mpsdk/interfaces/Unknown.h>
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 #include <mpsdk/gui/MpGuiPin.h>
 #include <mpsdk/gui/SeGuiInvisibleBase.h>
 #include <mpsdk/gui/StringGuiPin.h>
 #include <mpsdk/dialogs/FilePicker.h>
+#include <textfile/TextFilePins.h>
 
 class TextFileGui final : public gmpi_sdk::Counted<SeGuiInvisibleBase>
 {

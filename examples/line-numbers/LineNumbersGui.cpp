@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include <mpsdk/factory/MpFactory.h>
-#include <mpsdk/interfaces/ModuleDiagnostics.h>
+#include <mpsdk/factory/ModuleDiagnostics.h>
 
 namespace
 {

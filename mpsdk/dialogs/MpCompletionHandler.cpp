@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/factory/HostCallGuard.h>
 
 namespace gmpi_gui
 {

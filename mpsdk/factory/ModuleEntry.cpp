@@ -2,7 +2,7 @@
 // source into every module, so the export can never be left behind by a
 // linker that drops unreferenced objects of a static library.
 
-#include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/factory/HostCallGuard.h>
 #include <mpsdk/interfaces/Factory.h>
 #include <mpsdk/factory/MpFactory.h>
 

@@ -6,8 +6,8 @@
 #include <mpsdk/interfaces/CompositedDrawing.h>
 #include <mpsdk/interfaces/Gui.h>
 #include <mpsdk/interfaces/WindowedDrawing.h>
-#include <mpsdk/interfaces/HostCallGuard.h>
-#include <mpsdk/interfaces/ModuleDiagnostics.h>
+#include <mpsdk/factory/HostCallGuard.h>
+#include <mpsdk/factory/ModuleDiagnostics.h>
 
 namespace gmpi_sdk
 {

@@ -12,8 +12,8 @@
 #include <mpsdk/interfaces/Diagnostics.h>
 #include <mpsdk/interfaces/Factory.h>
 #include <mpsdk/factory/ClassDescription.h>
-#include <mpsdk/factory/Implements.h>
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/Implements.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 
 namespace gmpi_sdk
 {

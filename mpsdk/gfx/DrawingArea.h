@@ -8,7 +8,7 @@
 
 #include <mpsdk/gfx/MpGeometry.h>
 #include <mpsdk/interfaces/CallConvention.h>
-#include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/factory/HostCallGuard.h>
 #include <mpsdk/interfaces/ResultCodes.h>
 
 template <class Base>

@@ -2,7 +2,7 @@
 
 #include <mpsdk/gfx/ModuleInstance.h>
 #include <mpsdk/gfx/RequiredHostInterface.h>
-#include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/factory/HostCallGuard.h>
 
 namespace
 {

@@ -21,7 +21,7 @@
 #include <mpsdk/interfaces/WindowedDrawing.h>
 #include <mpsdk/gfx/DrawingArea.h>
 #include <mpsdk/gfx/MpGeometry.h>
-#include <mpsdk/factory/Implements.h>
+#include <mpsdk/interfaces/Implements.h>
 #include <mpsdk/gui/MpGuiBase.h>
 #include <mpsdk/platform/Win32Api.h>
 

@@ -1,6 +1,6 @@
 #include <mpsdk/gfx/SeGuiCompositedDrawingBase.h>
 
-#include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/factory/HostCallGuard.h>
 
 int32_t MP_STDCALL SeGuiCompositedDrawingBase::draw(IMpDrawingContext* context) noexcept
 {

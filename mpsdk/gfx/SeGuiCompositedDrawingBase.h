@@ -18,7 +18,7 @@
 #include <mpsdk/interfaces/CompositedDrawing.h>
 #include <mpsdk/interfaces/DrawingContext.h>
 #include <mpsdk/gfx/SeGuiCompositedGfxBase.h>
-#include <mpsdk/factory/Implements.h>
+#include <mpsdk/interfaces/Implements.h>
 
 // IMpCompositedDrawing is answered with that base part, every other
 // identifier as SeGuiCompositedGfxBase answers it; one count for the object.

@@ -10,7 +10,7 @@
 #include <mpsdk/interfaces/CompositedDrawing.h>
 #include <mpsdk/gfx/DrawingArea.h>
 #include <mpsdk/gfx/MpGeometry.h>
-#include <mpsdk/factory/Implements.h>
+#include <mpsdk/interfaces/Implements.h>
 #include <mpsdk/gui/MpGuiBase.h>
 
 // ISeGraphicsComposited is answered with that base part, every other

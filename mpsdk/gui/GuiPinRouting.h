@@ -15,7 +15,7 @@
 
 #include <mpsdk/gui/GuiPinOwner.h>
 #include <mpsdk/interfaces/CallConvention.h>
-#include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/factory/HostCallGuard.h>
 #include <mpsdk/interfaces/ResultCodes.h>
 
 template <class Tables, class Host>

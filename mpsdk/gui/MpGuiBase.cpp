@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/factory/HostCallGuard.h>
 
 int32_t MP_STDCALL MpGuiBaseTables::attachHost(gmpi::IMpUnknown* hostObject) noexcept
 {

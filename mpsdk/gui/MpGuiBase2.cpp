@@ -1,6 +1,6 @@
 #include <mpsdk/gui/MpGuiBase2.h>
 
-#include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/factory/HostCallGuard.h>
 
 int32_t MP_STDCALL MpGuiBase2::attachHost(gmpi::IMpUnknown* hostObject) noexcept
 {

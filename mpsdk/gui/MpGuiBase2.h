@@ -14,7 +14,7 @@
 #include <mpsdk/gui/MpGuiPin.h>
 #include <mpsdk/interfaces/Gui.h>
 #include <mpsdk/interfaces/Dialogs.h>
-#include <mpsdk/factory/Implements.h>
+#include <mpsdk/interfaces/Implements.h>
 
 // gmpi::IMpUnknown, gmpi::IMpUserInterface2 and gmpi::IMpUserInterface2B all
 // give the object as gmpi::IMpUserInterface2B: one table.

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include <mpsdk/interfaces/ModuleDiagnostics.h>
+#include <mpsdk/factory/ModuleDiagnostics.h>
 
 void MpGuiPinBase::bindToOwner(GuiPinOwner* newOwner, int32_t newIndex,
                                std::unique_ptr<IGuiPinCallbackImpl> newCallback)

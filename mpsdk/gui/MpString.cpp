@@ -1,6 +1,6 @@
 #include <mpsdk/gui/MpString.h>
 
-#include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/factory/HostCallGuard.h>
 
 namespace gmpi_sdk
 {

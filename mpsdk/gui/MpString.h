@@ -16,8 +16,8 @@
 #include <string>
 
 #include <mpsdk/interfaces/String.h>
-#include <mpsdk/factory/Implements.h>
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/Implements.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 
 namespace gmpi_sdk
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 #include <mpsdk/gui/MpGuiBase2.h>
 
 // The base of second-generation GUI objects that draw nothing. It counts

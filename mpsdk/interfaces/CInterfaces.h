@@ -115,6 +115,10 @@ static const mp_guid mp_iid_composited_gfx_host = {0x2A3F4D28, 0x52C5, 0x4A31, {
 static const mp_guid mp_iid_window_gfx_host = {0xE52FAA41, 0x42C3, 0x40A6, {0xA1, 0x1A, 0xE6, 0x9D, 0xB3, 0x35, 0xCE, 0x50}};
 /* {B1EFF8C9-9ADC-450B-BCD6-D359CFDC8275} */
 static const mp_guid mp_iid_window_gfx_host2 = {0xB1EFF8C9, 0x9ADC, 0x450B, {0xBC, 0xD6, 0xD3, 0x59, 0xCF, 0xDC, 0x82, 0x75}};
+/* {94959F33-6752-4B50-877A-EB12BF7F956F} */
+static const mp_guid mp_iid_composited_drawing = {0x94959F33, 0x6752, 0x4B50, {0x87, 0x7A, 0xEB, 0x12, 0xBF, 0x7F, 0x95, 0x6F}};
+/* {6F8F242D-D103-4190-80F9-2D2EAAF392BA} */
+static const mp_guid mp_iid_drawing_context = {0x6F8F242D, 0xD103, 0x4190, {0x80, 0xF9, 0x2D, 0x2E, 0xAA, 0xF3, 0x92, 0xBA}};
 
 /* Nonzero when a and b are the same identifier (all 16 bytes). */
 static inline int mp_same_guid(const mp_guid* a, const mp_guid* b)
@@ -171,6 +175,8 @@ typedef struct mp_graphics_win_gdi mp_graphics_win_gdi;
 typedef struct mp_graphics_composited mp_graphics_composited;
 typedef struct mp_composited_gfx_host mp_composited_gfx_host;
 typedef struct mp_window_gfx_host mp_window_gfx_host;
+typedef struct mp_composited_drawing mp_composited_drawing;
+typedef struct mp_drawing_context mp_drawing_context;
 
 /* Every interface's base (IMpUnknown). */
 typedef struct mp_unknown_table
@@ -504,6 +510,90 @@ typedef struct mp_window_gfx_host_table
     MP_UNKNOWN_OPERATIONS(mp_window_gfx_host);
 } mp_window_gfx_host_table;
 MP_INTERFACE(mp_window_gfx_host);
+
+/* The size text takes (measureText), and the pointer flags and text
+ * alignments of the drawing tables below. */
+typedef struct mp_size_f
+{
+    float width;
+    float height;
+} mp_size_f;
+
+enum
+{
+    MP_POINTER_FLAG_LEFT = 0x1,
+    MP_POINTER_FLAG_RIGHT = 0x2,
+    MP_POINTER_FLAG_MIDDLE = 0x4,
+    MP_POINTER_FLAG_SHIFT = 0x10000,
+    MP_POINTER_FLAG_CONTROL = 0x20000,
+    MP_POINTER_FLAG_ALT = 0x40000
+};
+
+enum
+{
+    MP_TEXT_ALIGNMENT_LEFT = 0,
+    MP_TEXT_ALIGNMENT_CENTRE = 1,
+    MP_TEXT_ALIGNMENT_RIGHT = 2,
+    MP_TEXT_ALIGNMENT_TOP = 0,
+    MP_TEXT_ALIGNMENT_MIDDLE = 4,
+    MP_TEXT_ALIGNMENT_BOTTOM = 8
+};
+
+/* A composited object that draws (IMpCompositedDrawing), asked of the object
+ * by query: it draws through the context the host lends for one call, and
+ * takes the pointer's events in its own surface's coordinates. */
+typedef struct mp_composited_drawing_table
+{
+    MP_UNKNOWN_OPERATIONS(mp_composited_drawing);
+    /* 3: draws the whole surface into context, lent for this call only. */
+    int32_t(MP_STDCALL* draw)(mp_composited_drawing* self, mp_drawing_context* context);
+    /* 4 to 6: a button down, the pointer moved, a button up at (x, y); flags
+     * are MP_POINTER_FLAG_*. MP_RESULT_UNSUPPORTED: the point is on nothing of
+     * the object's. */
+    int32_t(MP_STDCALL* onPointerDown)(mp_composited_drawing* self, int32_t flags, float x, float y);
+    int32_t(MP_STDCALL* onPointerMove)(mp_composited_drawing* self, int32_t flags, float x, float y);
+    int32_t(MP_STDCALL* onPointerUp)(mp_composited_drawing* self, int32_t flags, float x, float y);
+} mp_composited_drawing_table;
+MP_INTERFACE(mp_composited_drawing);
+
+/* The drawing context a host lends for one draw call (IMpDrawingContext):
+ * float pixels of the object's surface, sRGB colours with straight alpha from
+ * 0 to 1; every argument checked, a refused one answering MP_RESULT_FAIL and
+ * drawing nothing (DrawingContext.h has each contract). */
+typedef struct mp_drawing_context_table
+{
+    MP_UNKNOWN_OPERATIONS(mp_drawing_context);
+    int32_t(MP_STDCALL* setColour)(mp_drawing_context* self, float red, float green, float blue, float alpha); /* 3 */
+    int32_t(MP_STDCALL* setLineWidth)(mp_drawing_context* self, float width);                                 /* 4 */
+    int32_t(MP_STDCALL* fillRect)(mp_drawing_context* self, float x, float y, float width, float height);     /* 5 */
+    int32_t(MP_STDCALL* strokeRect)(mp_drawing_context* self, float x, float y, float width, float height);   /* 6 */
+    int32_t(MP_STDCALL* fillRoundedRect)(mp_drawing_context* self, float x, float y, float width, float height,
+                                         float radius); /* 7 */
+    int32_t(MP_STDCALL* strokeRoundedRect)(mp_drawing_context* self, float x, float y, float width, float height,
+                                           float radius);                                                     /* 8 */
+    int32_t(MP_STDCALL* fillEllipse)(mp_drawing_context* self, float x, float y, float width, float height);   /* 9 */
+    int32_t(MP_STDCALL* strokeEllipse)(mp_drawing_context* self, float x, float y, float width, float height); /* 10 */
+    int32_t(MP_STDCALL* beginPath)(mp_drawing_context* self);                                                  /* 11 */
+    int32_t(MP_STDCALL* moveTo)(mp_drawing_context* self, float x, float y);                                   /* 12 */
+    int32_t(MP_STDCALL* lineTo)(mp_drawing_context* self, float x, float y);                                   /* 13 */
+    int32_t(MP_STDCALL* cubicTo)(mp_drawing_context* self, float x1, float y1, float x2, float y2, float x,
+                                 float y);                                                                     /* 14 */
+    int32_t(MP_STDCALL* closePath)(mp_drawing_context* self);                                                  /* 15 */
+    int32_t(MP_STDCALL* fillPath)(mp_drawing_context* self);                                                   /* 16 */
+    int32_t(MP_STDCALL* strokePath)(mp_drawing_context* self);                                                 /* 17 */
+    /* 18: one line of UTF-8 text (byteCount bytes) at size pixels in the
+     * rectangle, placed by alignment (MP_TEXT_ALIGNMENT_*). */
+    int32_t(MP_STDCALL* drawText)(mp_drawing_context* self, const char* utf8, int32_t byteCount, float size, float x,
+                                  float y, float width, float height, int32_t alignment);
+    /* 19: the size that text takes at that size. */
+    int32_t(MP_STDCALL* measureText)(mp_drawing_context* self, const char* utf8, int32_t byteCount, float size,
+                                     mp_size_f* returnSize);
+    int32_t(MP_STDCALL* pushClip)(mp_drawing_context* self, float x, float y, float width, float height); /* 20 */
+    int32_t(MP_STDCALL* popClip)(mp_drawing_context* self);                                                /* 21 */
+    int32_t(MP_STDCALL* pushTranslation)(mp_drawing_context* self, float dx, float dy);                    /* 22 */
+    int32_t(MP_STDCALL* popTranslation)(mp_drawing_context* self);                                         /* 23 */
+} mp_drawing_context_table;
+MP_INTERFACE(mp_drawing_context);
 
 #ifdef __cplusplus
 }

@@ -52,7 +52,7 @@ class IMpWindowGfxHost2 : public gmpi::IMpUnknown
 // Windows, and elsewhere only for a build that supplies the recording
 // Win32 stand-in (the tests).
 #if defined(_WIN32) || defined(MPSDK_WIN32_STAND_IN)
-#include <mpsdk/platform/Win32Api.h>
+#include <mpsdk/interfaces/WindowTypes.h>
 
 class IMpGraphicsWinGdi : public gmpi::IMpUnknown
 {

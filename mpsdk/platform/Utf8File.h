@@ -3,8 +3,10 @@
 // Reading and replacing files named by UTF-8 paths: the one place where the
 // module meets the platform's file system. Each platform has its own
 // implementation file (platform/posix, platform/windows), chosen by the build.
-// A file is named in both forms the platforms open files by (FileName): this
-// layer sits below the text conversions, so the caller converts.
+// A file is named by its UTF-8 path; where the platform opens files by
+// another form (Windows: UTF-16), this layer converts, with the conversion
+// engine below it. An empty path, one holding a zero byte, and (on Windows,
+// which has no byte form) one that is no UTF-8 text name no file.
 // Text mode throughout: on Windows reads turn CR LF into LF and stop at 0x1A,
 // and writes turn LF into CR LF; elsewhere the bytes pass unchanged.
 // Nothing here throws.
@@ -16,16 +18,6 @@
 
 namespace platform
 {
-// A file's name as UTF-8 bytes (what POSIX opens) and as UTF-16 units (what
-// Windows opens), both naming the same file; each platform reads its own
-// form. A form that is empty or holds a zero names no file, and so does a
-// UTF-8 path that is no UTF-8 text, by an empty UTF-16 form.
-struct FileName
-{
-    std::string utf8;
-    std::u16string utf16;
-};
-
 // A file open for reading; its layout belongs to the platform's file.
 struct InputFile;
 
@@ -38,7 +30,7 @@ struct InputFile;
 // receives the length the file system reports, in bytes on disk: only a hint,
 // as text-mode translation, files that report 0 (such as those under /proc)
 // and files that change meanwhile make the bytes read differ.
-InputFile* openInputFile(const FileName& name, int64_t& length) noexcept;
+InputFile* openInputFile(const std::string& utf8Path, int64_t& length) noexcept;
 
 // Reads up to size bytes into the buffer: answers how many were read, 0 at
 // the end of the file, and -1 when reading failed.
@@ -82,5 +74,5 @@ constexpr int saveLockWaitMilliseconds = 3000;
 // file in one step, so that a failure at any point leaves the old file as it
 // was (and leaves no new file behind). The platform files document when and
 // why they write into the existing file instead.
-bool replaceFileContent(const FileName& name, std::string_view bytes, const SaveNames& names) noexcept;
+bool replaceFileContent(const std::string& utf8Path, std::string_view bytes, const SaveNames& names) noexcept;
 } // namespace platform

@@ -8,20 +8,10 @@
 // Win32 takes wide text as its own 16-bit unit type; win32Text turns our
 // char16_t literals into that type (the two have the same representation).
 
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#elif defined(MPSDK_WIN32_STAND_IN)
-// The tests' recording stand-in (tests/win32).
-#include <Win32StandIn.h>
-#else
+#if !defined(_WIN32) && !defined(MPSDK_WIN32_STAND_IN)
 #error "Win32 window management is available on Windows, or with the tests' Win32 stand-in"
 #endif
+#include <mpsdk/interfaces/WindowTypes.h>
 
 static_assert(sizeof(WCHAR) == sizeof(char16_t), "Win32 wide text is 16-bit units");
 

@@ -7,7 +7,7 @@
 
 #include <mpsdk/utf8/Utf8Kernel.h>
 #include <mpsdk/utf8/Utf8Rules.h>
-#include <mpsdk/platform/MemoryAdvice.h>
+#include <mpsdk/memory/MemoryAdvice.h>
 
 namespace gmpi_sdk
 {

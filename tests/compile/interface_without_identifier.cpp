@@ -1,8 +1,8 @@
 // Must not compile: a class answering an interface that was given no
 // identifier. The test expects the helper's message.
 
-#include <mpsdk/factory/Implements.h>
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/Implements.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 
 class IWithoutIdentifier : public gmpi::IMpUnknown
 {

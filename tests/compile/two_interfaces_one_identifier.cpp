@@ -2,8 +2,8 @@
 // test expects the helper's message.
 
 #include <mpsdk/interfaces/String.h>
-#include <mpsdk/factory/Implements.h>
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/Implements.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 
 class IPosingAsString : public gmpi::IMpUnknown
 {

@@ -6,12 +6,15 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include <mpsdk/host/HostError.h>
 #include <mpsdk/host/InterfacePtr.h>
+#include <mpsdk/host/ModuleCallGuard.h>
 #include <mpsdk/host/ModuleSession.h>
 #include <mpsdk/host/TextEncoding.h>
 #include <mpsdk/host/Utf8Paths.h>
+#include <mpsdk/factory/ModuleDiagnostics.h>
 #include <mpsdk/interfaces/Interfaces.h>
 
 #include "support/BuiltModule.h"
@@ -203,5 +206,38 @@ TEST(HostKit, PinKindsDeclaredStayAndKindsSentFillIn)
     pins.record(3, 4, seven.data());
     EXPECT_TRUE(pins.pulsed(1));
     EXPECT_EQ(traced.str(), "pin 1 done bool true\npin 1 done bool false\npin 2 int 7\npin 3 4 bytes 07 00 00 00\n");
+}
+
+// What the module calls on the kit's objects is guarded on the host's side:
+// an exception answers a failure and is kept in the kit's record, where the
+// host reads it, and never in a module's diagnostics.
+TEST(HostKit, ModuleCallGuardKeepsWhatItContainedForTheHost)
+{
+    struct Case
+    {
+        const char* name;
+        void (*raise)();
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"a standard exception", [] { throw std::runtime_error("no room for the value"); }, "no room for the value"},
+        {"a text", [] { throw "a thrown text"; }, "a thrown text"},
+        {"anything else", [] { throw 7; }, "an exception carrying no text"},
+    };
+    const int32_t moduleFailuresBefore = gmpi_sdk::ModuleDiagnostics::record().containedFailureCount();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t before = containedHostFailures().count;
+        EXPECT_EQ(guardModuleCall([&]() -> int32_t {
+                      c.raise();
+                      return gmpi::MpResultOk;
+                  }),
+                  gmpi::MpResultFail);
+        EXPECT_EQ(containedHostFailures().count, before + 1);
+        EXPECT_EQ(containedHostFailures().lastText, c.kept);
+    }
+    EXPECT_EQ(guardModuleCall([] { return int32_t{gmpi::MpResultOk}; }), gmpi::MpResultOk);
+    EXPECT_EQ(gmpi_sdk::ModuleDiagnostics::record().containedFailureCount(), moduleFailuresBefore);
 }
 } // namespace

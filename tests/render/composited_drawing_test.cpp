@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 #include <mpsdk/gfx/DrawingColour.h>
 #include <mpsdk/gfx/SeGuiCompositedDrawingBase.h>
 #include <mpsdk/render/RecordingBackend.h>

@@ -1,53 +1,14 @@
-/* A module written in C drawing through the context's table: the table
-   declared as a plain struct of function pointers, in the documented order,
-   with nothing from the C++ headers but MP_STDCALL. */
+/* A module written in C drawing through the context's table, as the C
+   header declares it (mp_drawing_context_table, in the documented order). */
 
 #include <math.h>
 #include <stdint.h>
 
-#include <mpsdk/interfaces/CallConvention.h>
+#include <mpsdk/interfaces/CInterfaces.h>
 
-typedef struct DrawingContext DrawingContext;
-typedef struct
-{
-    float width;
-    float height;
-} SizeF;
-
-typedef struct
-{
-    int32_t(MP_STDCALL* queryInterface)(DrawingContext*, const void* iid, void** returnInterface);
-    int32_t(MP_STDCALL* addRef)(DrawingContext*);
-    int32_t(MP_STDCALL* release)(DrawingContext*);
-    int32_t(MP_STDCALL* setColour)(DrawingContext*, float red, float green, float blue, float alpha);
-    int32_t(MP_STDCALL* setLineWidth)(DrawingContext*, float width);
-    int32_t(MP_STDCALL* fillRect)(DrawingContext*, float x, float y, float width, float height);
-    int32_t(MP_STDCALL* strokeRect)(DrawingContext*, float x, float y, float width, float height);
-    int32_t(MP_STDCALL* fillRoundedRect)(DrawingContext*, float x, float y, float width, float height, float radius);
-    int32_t(MP_STDCALL* strokeRoundedRect)(DrawingContext*, float x, float y, float width, float height, float radius);
-    int32_t(MP_STDCALL* fillEllipse)(DrawingContext*, float x, float y, float width, float height);
-    int32_t(MP_STDCALL* strokeEllipse)(DrawingContext*, float x, float y, float width, float height);
-    int32_t(MP_STDCALL* beginPath)(DrawingContext*);
-    int32_t(MP_STDCALL* moveTo)(DrawingContext*, float x, float y);
-    int32_t(MP_STDCALL* lineTo)(DrawingContext*, float x, float y);
-    int32_t(MP_STDCALL* cubicTo)(DrawingContext*, float x1, float y1, float x2, float y2, float x, float y);
-    int32_t(MP_STDCALL* closePath)(DrawingContext*);
-    int32_t(MP_STDCALL* fillPath)(DrawingContext*);
-    int32_t(MP_STDCALL* strokePath)(DrawingContext*);
-    int32_t(MP_STDCALL* drawText)(DrawingContext*, const char* utf8, int32_t byteCount, float size, float x, float y,
-                                  float width, float height, int32_t alignment);
-    int32_t(MP_STDCALL* measureText)(DrawingContext*, const char* utf8, int32_t byteCount, float size,
-                                     SizeF* returnSize);
-    int32_t(MP_STDCALL* pushClip)(DrawingContext*, float x, float y, float width, float height);
-    int32_t(MP_STDCALL* popClip)(DrawingContext*);
-    int32_t(MP_STDCALL* pushTranslation)(DrawingContext*, float dx, float dy);
-    int32_t(MP_STDCALL* popTranslation)(DrawingContext*);
-} DrawingContextTable;
-
-struct DrawingContext
-{
-    const DrawingContextTable* table;
-};
+typedef mp_drawing_context DrawingContext;
+typedef mp_drawing_context_table DrawingContextTable;
+typedef mp_size_f SizeF;
 
 /* Draws one of everything and one refused call; answers 0 when every
    operation answered as expected, else the number of the first that did not. */

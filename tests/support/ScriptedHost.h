@@ -31,8 +31,8 @@
 #include <utility>
 #include <vector>
 
-#include <mpsdk/factory/Implements.h>
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/Implements.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 #include <mpsdk/host/DialogAnswers.h>
 #include <mpsdk/host/FileDialogs.h>
 #include <mpsdk/host/HostFilePicker.h>

@@ -1,12 +1,14 @@
 #pragma once
 
 // What a foreign host knows of a TextFileGui: operation positions in the
-// gmpi::IMpUserInterface2B table and the pin indices. Host-level tests and
-// benchmarks call by these numbers, never through the module's headers.
+// gmpi::IMpUserInterface2B table and the pin indices (the module's published
+// textfile/TextFilePins.h). Host-level tests and benchmarks call by these
+// numbers, never through the module's own headers.
 
 #include <cstdint>
 
 #include "TablePositions.h"
+#include <textfile/TextFilePins.h>
 
 namespace testing_host
 {
@@ -20,12 +22,12 @@ inline constexpr int attachHostAt = positions::userInterface2::attachHost;
 inline constexpr int receivePinValueAt = positions::userInterface2::receivePinValue;
 inline constexpr int onPinUpdateAt = positions::userInterface2::onPinUpdate;
 
-// The pins of TextFileGui.
-inline constexpr int32_t textPin = 0;
-inline constexpr int32_t fileNamePin = 1;
-inline constexpr int32_t openButtonPin = 2;
-inline constexpr int32_t saveButtonPin = 3;
-inline constexpr int32_t saveDonePin = 4;
-inline constexpr int32_t loadTriggerPin = 5;
+// The pins of TextFileGui, as the module publishes them.
+inline constexpr int32_t textPin = textfile_pins::text;
+inline constexpr int32_t fileNamePin = textfile_pins::fileName;
+inline constexpr int32_t openButtonPin = textfile_pins::openButton;
+inline constexpr int32_t saveButtonPin = textfile_pins::saveButton;
+inline constexpr int32_t saveDonePin = textfile_pins::saveDone;
+inline constexpr int32_t loadTriggerPin = textfile_pins::loadTrigger;
 } // namespace text_file_gui_layout
 } // namespace testing_host

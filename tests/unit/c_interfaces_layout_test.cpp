@@ -133,6 +133,27 @@ static_assert(POSITION(mp_composited_gfx_host_table, invalidateRect) == at::comp
               POSITION(mp_composited_gfx_host_table, releaseCapture) == at::compositedGfxHost::releaseCapture);
 OPERATIONS(mp_composited_gfx_host_table, 7);
 OPERATIONS(mp_window_gfx_host_table, 3);
+static_assert(POSITION(mp_composited_drawing_table, draw) == at::compositedDrawing::draw &&
+              POSITION(mp_composited_drawing_table, onPointerDown) == at::compositedDrawing::onPointerDown &&
+              POSITION(mp_composited_drawing_table, onPointerMove) == at::compositedDrawing::onPointerMove &&
+              POSITION(mp_composited_drawing_table, onPointerUp) == at::compositedDrawing::onPointerUp);
+OPERATIONS(mp_composited_drawing_table, 7);
+#define DRAWING_AT(operation) POSITION(mp_drawing_context_table, operation) == at::drawingContext::operation
+static_assert(DRAWING_AT(setColour) && DRAWING_AT(setLineWidth) && DRAWING_AT(fillRect) && DRAWING_AT(strokeRect) &&
+              DRAWING_AT(fillRoundedRect) && DRAWING_AT(strokeRoundedRect) && DRAWING_AT(fillEllipse) &&
+              DRAWING_AT(strokeEllipse) && DRAWING_AT(beginPath) && DRAWING_AT(moveTo) && DRAWING_AT(lineTo) &&
+              DRAWING_AT(cubicTo) && DRAWING_AT(closePath) && DRAWING_AT(fillPath) && DRAWING_AT(strokePath) &&
+              DRAWING_AT(drawText) && DRAWING_AT(measureText) && DRAWING_AT(pushClip) && DRAWING_AT(popClip) &&
+              DRAWING_AT(pushTranslation) && DRAWING_AT(popTranslation));
+#undef DRAWING_AT
+OPERATIONS(mp_drawing_context_table, 24);
+static_assert(sizeof(mp_size_f) == sizeof(MpSizeF) && offsetof(mp_size_f, height) == offsetof(MpSizeF, height));
+static_assert(MP_POINTER_FLAG_LEFT == MP_POINTER_LEFT && MP_POINTER_FLAG_RIGHT == MP_POINTER_RIGHT &&
+              MP_POINTER_FLAG_MIDDLE == MP_POINTER_MIDDLE && MP_POINTER_FLAG_SHIFT == MP_MODIFIER_SHIFT &&
+              MP_POINTER_FLAG_CONTROL == MP_MODIFIER_CONTROL && MP_POINTER_FLAG_ALT == MP_MODIFIER_ALT);
+static_assert(MP_TEXT_ALIGNMENT_LEFT == MP_TEXT_ALIGN_LEFT && MP_TEXT_ALIGNMENT_CENTRE == MP_TEXT_ALIGN_CENTRE &&
+              MP_TEXT_ALIGNMENT_RIGHT == MP_TEXT_ALIGN_RIGHT && MP_TEXT_ALIGNMENT_TOP == MP_TEXT_ALIGN_TOP &&
+              MP_TEXT_ALIGNMENT_MIDDLE == MP_TEXT_ALIGN_MIDDLE && MP_TEXT_ALIGNMENT_BOTTOM == MP_TEXT_ALIGN_BOTTOM);
 
 // A C++ object seen through its C declaration.
 template <class C, class Cpp>
@@ -260,6 +281,8 @@ TEST(CInterfaces, IdentifiersAreTheModulesOwn)
         {&mp_iid_composited_gfx_host, &gmpi::MP_IID_COMPOSITED_GFX_HOST},
         {&mp_iid_window_gfx_host, &gmpi::MP_IID_WINDOW_GFX_HOST},
         {&mp_iid_window_gfx_host2, &gmpi::MP_IID_WINDOW_GFX_HOST2},
+        {&mp_iid_composited_drawing, &MP_IID_COMPOSITED_DRAWING},
+        {&mp_iid_drawing_context, &MP_IID_DRAWING_CONTEXT},
     };
     for (const auto& pair : pairs)
     {

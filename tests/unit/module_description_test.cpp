@@ -18,7 +18,7 @@
 #include <mpsdk/gui/StringGuiPin.h>
 #include <mpsdk/interfaces/Description.h>
 #include <mpsdk/interfaces/Diagnostics.h>
-#include <mpsdk/interfaces/ModuleDiagnostics.h>
+#include <mpsdk/factory/ModuleDiagnostics.h>
 
 namespace
 {

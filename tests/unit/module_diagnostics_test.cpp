@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include <mpsdk/interfaces/HostCallGuard.h>
+#include <mpsdk/factory/HostCallGuard.h>
 #include <mpsdk/interfaces/Diagnostics.h>
-#include <mpsdk/interfaces/ModuleDiagnostics.h>
+#include <mpsdk/factory/ModuleDiagnostics.h>
 #include <mpsdk/factory/MpFactory.h>
 #include "gui_test_objects.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <mpsdk/interfaces/HostCallGuard.h>
-#include <mpsdk/factory/Implements.h>
+#include <mpsdk/factory/HostCallGuard.h>
+#include <mpsdk/interfaces/Implements.h>
 #include <mpsdk/interfaces/Interfaces.h>
 #include <mpsdk/factory/MpFactory.h>
 

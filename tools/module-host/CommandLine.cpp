@@ -5,6 +5,7 @@
 #include "HostKit.h"
 #include <mpsdk/host/HostError.h>
 #include "OptionValues.h"
+#include "TextFilePins.h"
 
 namespace module_host
 {
@@ -123,8 +124,8 @@ std::string helpText()
            "Load a module library by path and drive one of its classes (\"Orvik-Text File\"\n"
            "unless --class says otherwise) the way a host application does: through\n"
            "MP_GetFactory and the interface tables only. The commands drive the class's\n"
-           "pins by index: 0 text, 1 file name, 2 open button, 3 save button, 4 save\n"
-           "done, 5 load trigger.\n"
+           "pins by index:\n"
+           "  " + text_file_pins::byIndex() + ".\n"
            "\n"
            "Commands:\n"
            "  info MODULE         show the interface version and build text, whether\n"

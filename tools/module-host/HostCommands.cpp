@@ -16,7 +16,7 @@
 #include <mpsdk/host/HostObject.h>
 #include <mpsdk/host/HostError.h>
 #include "HostPlatform.h"
-#include "HostSession.h"
+#include "TextFileSession.h"
 #include "KnownInterfaces.h"
 #include <mpsdk/host/ModuleFactory.h>
 #include <mpsdk/host/ModuleDescriptionReader.h>
@@ -244,7 +244,7 @@ int HostCommands::open()
     // the module, while the pins carry it, or here.
     try
     {
-        HostSession session(line, chooser, diagnostics);
+        TextFileSession session(line, chooser, diagnostics);
         session.object().pressAndRelease(text_file_pins::openButton);
         session.finish();
 
@@ -268,7 +268,7 @@ int HostCommands::load()
     FileChooser chooser(FileChooser::Mode::Cancel, {}, diagnostics);
     try
     {
-        HostSession session(line, chooser, diagnostics);
+        TextFileSession session(line, chooser, diagnostics);
         session.object().deliver(text_file_pins::fileName, textWireForm(utf16FromUtf8(*line.file)));
         session.object().deliver(text_file_pins::loadTrigger, intWireForm(1));
         session.finish();
@@ -305,7 +305,7 @@ int HostCommands::save()
     if (line.file)
         outcome.emplace(*line.file, text);
     FileChooser chooser(dialogMode(), line.file.value_or(std::string()), diagnostics);
-    HostSession session(line, chooser, diagnostics);
+    TextFileSession session(line, chooser, diagnostics);
     session.object().deliver(text_file_pins::text, textWireForm(units));
     session.object().pressAndRelease(text_file_pins::saveButton);
     session.finish();
@@ -343,7 +343,7 @@ void HostCommands::checkFile(bool forReading) const
     }
 }
 
-int HostCommands::printText(const HostSession& session, const std::string& fileName) const
+int HostCommands::printText(const TextFileSession& session, const std::string& fileName) const
 {
     if (const auto text = session.pins().lastText(text_file_pins::text))
     {

@@ -15,7 +15,7 @@
 
 namespace module_host
 {
-class HostSession;
+class TextFileSession;
 
 class HostCommands
 {
@@ -47,7 +47,7 @@ private:
     // The failure of a read that ran out of memory, with the file's size.
     static HostError outOfMemory(const std::string& fileName);
     // Prints the text the module sent on its text pin after reading fileName.
-    int printText(const HostSession& session, const std::string& fileName) const;
+    int printText(const TextFileSession& session, const std::string& fileName) const;
     // Writes the text to standard output; a failed write is a HostError.
     void writeOut(const std::string& text) const;
     // The text to save, from --text or standard input; checked to be UTF-8.

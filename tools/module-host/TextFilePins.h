@@ -1,13 +1,15 @@
 #pragma once
 
 // The pins of the "Orvik-Text File" class as a host sees them: index, name
-// and kind.
+// and kind, as the module publishes them (textfile/TextFilePins.h).
 
 #include <cstdint>
+#include <string>
 
 #include "HostKit.h"
 #include <mpsdk/host/PinRecorder.h>
 #include <mpsdk/host/PinWireForm.h>
+#include <textfile/TextFilePins.h>
 
 namespace module_host
 {
@@ -20,17 +22,15 @@ struct PinDescription
 
 namespace text_file_pins
 {
-inline constexpr const char16_t* classId = u"Orvik-Text File";
-inline constexpr int32_t text = 0;
-inline constexpr int32_t fileName = 1;
-inline constexpr int32_t openButton = 2;
-inline constexpr int32_t saveButton = 3;
-inline constexpr int32_t saveDone = 4;
-inline constexpr int32_t loadTrigger = 5;
+using namespace ::textfile_pins;
+
+PinKind kindOf(Kind kind);
 
 // Null for an index the class does not have.
 const PinDescription* describe(int32_t index);
 // Names and kinds of the class's pins, for the trace.
 void declareAll(mpsdk::host::PinRecorder& recorder);
+// "0 text, 1 fileName, ...", for the help.
+std::string byIndex();
 } // namespace text_file_pins
 } // namespace module_host

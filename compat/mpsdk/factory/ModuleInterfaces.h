@@ -1,5 +1,9 @@
 #pragma once
 
-// Kept for modules and hosts written against mpsdk 1.0: this header now
-// lives in the interfaces or another framework folder.
+// Deprecated: <mpsdk/factory/ModuleInterfaces.h> is kept for code written against an earlier mpsdk.
+// Its declarations live in <mpsdk/interfaces/Interfaces.h>; include that instead. Compiling
+// this header says so once (define MPSDK_COMPAT_QUIET to keep it quiet).
+#ifndef MPSDK_COMPAT_QUIET
+#pragma message("<mpsdk/factory/ModuleInterfaces.h> is deprecated: include <mpsdk/interfaces/Interfaces.h>")
+#endif
 #include <mpsdk/interfaces/Interfaces.h>

@@ -1,5 +1,9 @@
 #pragma once
 
-// Kept for modules and hosts written against mpsdk 1.0: this header now
-// lives in the interfaces or another framework folder.
+// Deprecated: <mpsdk/textfile/MpCompletionHandler.h> is kept for code written against an earlier mpsdk.
+// Its declarations live in <mpsdk/dialogs/MpCompletionHandler.h>; include that instead. Compiling
+// this header says so once (define MPSDK_COMPAT_QUIET to keep it quiet).
+#ifndef MPSDK_COMPAT_QUIET
+#pragma message("<mpsdk/textfile/MpCompletionHandler.h> is deprecated: include <mpsdk/dialogs/MpCompletionHandler.h>")
+#endif
 #include <mpsdk/dialogs/MpCompletionHandler.h>

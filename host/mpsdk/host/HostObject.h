@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include <mpsdk/factory/Implements.h>
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/Implements.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 #include <mpsdk/host/FileDialogs.h>
 #include <mpsdk/host/UiHost2Defaults.h>
 #include <mpsdk/interfaces/CompositedDrawing.h>

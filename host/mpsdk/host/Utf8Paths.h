@@ -25,4 +25,9 @@ std::string whyNotFound(const std::error_code& error);
 // it. Looks at the file without reading it, and opens only a regular file,
 // so that nothing waits on a FIFO or takes bytes from it before the module.
 std::string whyUnreadable(const std::string& utf8);
+
+// The path as the system's calls take it whatever its length: on Windows,
+// where it would reach MAX_PATH, full and with the "\\?\" prefix (UNC paths
+// as "\\?\UNC\..."); otherwise, and everywhere else, unchanged.
+std::filesystem::path longPathForm(const std::filesystem::path& path);
 } // namespace mpsdk::host

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include <mpsdk/render/DrawingBackend.h>
-#include <mpsdk/factory/Implements.h>
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/Implements.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 #include <mpsdk/interfaces/DrawingContext.h>
 
 namespace mpsdk_render

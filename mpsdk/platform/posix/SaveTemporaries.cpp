@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <mpsdk/platform/SaveLock.h>
+#include <mpsdk/interfaces/SaveLock.h>
 #include <mpsdk/platform/TemporaryName.h>
 
 namespace platform::posix_save

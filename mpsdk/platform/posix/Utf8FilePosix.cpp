@@ -698,9 +698,8 @@ Replaced replaceAtomically(int folder, const std::string& name, const struct sta
 }
 } // namespace
 
-InputFile* openInputFile(const FileName& name, int64_t& length) noexcept
+InputFile* openInputFile(const std::string& utf8Path, int64_t& length) noexcept
 {
-    const std::string& utf8Path = name.utf8;
     if (!usablePath(utf8Path))
         return nullptr;
 
@@ -746,9 +745,8 @@ void closeInputFile(InputFile* file) noexcept
     delete file;
 }
 
-bool replaceFileContent(const FileName& name, std::string_view bytes, const SaveNames& names) noexcept
+bool replaceFileContent(const std::string& utf8Path, std::string_view bytes, const SaveNames& names) noexcept
 {
-    const std::string& utf8Path = name.utf8;
     if (!usablePath(utf8Path) || !opensByName(utf8Path) || !names.usable())
         return false;
     try

@@ -2,7 +2,7 @@
 
 
 #include "LongPathForm.h"
-#include <mpsdk/platform/SaveLock.h>
+#include <mpsdk/interfaces/SaveLock.h>
 #include <mpsdk/platform/TemporaryName.h>
 
 #include <cstdio>

@@ -71,6 +71,7 @@
 #include <vector>
 
 #include <mpsdk/platform/BackupRecord.h>
+#include <mpsdk/utf8/Utf8Conversion.h>
 
 #include "SaveTemporaries.h"
 
@@ -85,15 +86,15 @@ namespace
 {
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 units");
 
-// The path in wide form; false when it names no file (empty, or a zero
-// unit; a UTF-8 path that is not UTF-8 text comes with an empty form).
-bool widePathOf(const FileName& name, std::wstring& wide)
+// The UTF-8 path in the wide form the system opens by; false when it names
+// no file: empty, holding a zero, or no UTF-8 text.
+bool widePathOf(const std::string& utf8Path, std::wstring& wide)
 {
-    const std::u16string& units = name.utf16;
-    if (units.empty() || units.find(u'\0') != std::u16string::npos)
+    if (utf8Path.empty() || utf8Path.find('\0') != std::string::npos)
         return false;
     try
     {
+        const std::u16string units = gmpi_sdk::utf8ToWide(utf8Path);
         wide = windows_save::longPathForm(std::wstring(reinterpret_cast<const wchar_t*>(units.data()), units.size()));
         return true;
     }
@@ -600,10 +601,10 @@ Replaced replaceAtomically(const std::wstring& target, bool exists, std::string_
 }
 } // namespace
 
-InputFile* openInputFile(const FileName& name, int64_t& length) noexcept
+InputFile* openInputFile(const std::string& utf8Path, int64_t& length) noexcept
 {
     std::wstring widePath;
-    if (!widePathOf(name, widePath))
+    if (!widePathOf(utf8Path, widePath))
         return nullptr;
 
     // Text mode stated, so that a changed process-wide default (_fmode)
@@ -646,12 +647,12 @@ void closeInputFile(InputFile* file) noexcept
     delete file;
 }
 
-bool replaceFileContent(const FileName& name, std::string_view bytes, const SaveNames& names) noexcept
+bool replaceFileContent(const std::string& utf8Path, std::string_view bytes, const SaveNames& names) noexcept
 {
     try
     {
         std::wstring target;
-        if (!names.usable() || !widePathOf(name, target))
+        if (!names.usable() || !widePathOf(utf8Path, target))
             return false;
         target = finalPathOf(target);
         const TargetKind kind = kindOf(target);

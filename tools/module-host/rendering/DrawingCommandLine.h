@@ -16,7 +16,7 @@
 
 #include "DriveSteps.h"
 #include "workbench/PanelPins.h"
-#include <mpsdk/gfx/MpGeometry.h>
+#include <mpsdk/interfaces/Geometry.h>
 
 namespace module_host
 {

@@ -5,7 +5,7 @@
 
 #include "DrawingCommandLine.h"
 #include "DrawingSession.h"
-#include "SentValues.h"
+#include "SentValueText.h"
 #include "driving/StepRunner.h"
 #include "HostKit.h"
 #include <mpsdk/host/HostError.h>

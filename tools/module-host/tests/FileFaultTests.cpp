@@ -31,7 +31,7 @@
 #include <vector>
 
 #include <mpsdk/platform/BackupRecord.h>
-#include <mpsdk/platform/SaveLock.h>
+#include <mpsdk/interfaces/SaveLock.h>
 
 #include "ToolRun.h"
 

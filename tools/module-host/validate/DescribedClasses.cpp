@@ -51,9 +51,7 @@ std::optional<std::vector<ClassToValidate>> readDescribedClasses(const ValidateO
     run.childArguments = {"validate", "--child-describe", "--", modulePath};
     std::error_code ignored;
     run.workingFolder = std::filesystem::temp_directory_path(ignored).string();
-    run.timeLimit = std::chrono::seconds(options.level >= 3 ? 60 : 20);
-    if (options.timeLimitSeconds > 0)
-        run.timeLimit = std::chrono::milliseconds(static_cast<long long>(options.timeLimitSeconds * 1000));
+    run.timeLimit = std::chrono::milliseconds(static_cast<long long>(options.groupTimeLimitSeconds() * 1000));
 
     std::vector<ClassToValidate> classes;
     bool none = false;

@@ -163,9 +163,7 @@ std::string firstCheckerReport(const std::string& log)
 
 std::chrono::milliseconds timeLimit(const ValidateOptions& options)
 {
-    if (options.timeLimitSeconds > 0)
-        return std::chrono::milliseconds(static_cast<long long>(options.timeLimitSeconds * 1000));
-    return std::chrono::seconds(options.level >= 3 ? 60 : 20);
+    return std::chrono::milliseconds(static_cast<long long>(options.groupTimeLimitSeconds() * 1000));
 }
 } // namespace
 

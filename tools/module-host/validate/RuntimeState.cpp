@@ -142,12 +142,12 @@ void addRuntimeState(StateReader& reader)
                                           static_cast<unsigned long long>(static_cast<unsigned char>(read.fill())) << 36 ^
                                           static_cast<unsigned long long>(read.exceptions()) << 44 ^
                                           static_cast<unsigned long long>(read.rdstate()) << 52;
-        reader.add(packed, [name = name] { return name; }, [&] { return streamText(*stream); });
+        reader.add(packed, [name = name] { return name; }, [shown = stream] { return streamText(*shown); });
         const std::string locale = read.getloc().name();
         reader.addBytes(locale, [name = name] { return std::string(name) + " (its locale)"; }, [&] { return locale; });
         reader.add(reinterpret_cast<uintptr_t>(read.tie()) ^ reinterpret_cast<uintptr_t>(read.rdbuf()) << 1,
                    [name = name] { return std::string(name) + " (tie and buffer)"; },
-                   [&] { return streamText(*stream); });
+                   [shown = stream] { return streamText(*shown); });
     }
     const auto newHandler = reinterpret_cast<uintptr_t>(std::get_new_handler());
     reader.add(newHandler, [] { return "the new handler (std::set_new_handler)"; }, [&] { return addressText(newHandler); });

@@ -9,13 +9,27 @@
 
 namespace module_host::validate
 {
+// What validate does when the command line does not say: the one statement of
+// these values, which the options, the help and the group runner read.
+struct ValidateDefaults
+{
+    static constexpr int32_t subType = 2;
+    static constexpr int level = 2;
+    // The time one call into the module may take: at level 1, and above.
+    static constexpr int callBudgetLevel1Milliseconds = 5000;
+    static constexpr int callBudgetMilliseconds = 1000;
+    // The time limit of one group: below level 3, and at level 3.
+    static constexpr int groupSeconds = 20;
+    static constexpr int groupSecondsLevel3 = 60;
+};
+
 struct ValidateOptions
 {
     std::string module;                    // as given
     std::optional<std::u16string> classId; // --class
     std::string classIdUtf8;
-    int32_t subType = 2;                   // --subtype
-    int level = 2;                         // --level 1..3
+    int32_t subType = ValidateDefaults::subType; // --subtype
+    int level = ValidateDefaults::level;         // --level 1..3
     std::vector<std::string> only;         // --only GROUP... or GROUP/CHECK...
     bool list = false;                     // --list
     bool help = false;                     // --help
@@ -38,8 +52,17 @@ struct ValidateOptions
     // Under a memory checker every call runs some twenty times slower.
     int callBudget() const
     {
-        const int budget = callBudgetMilliseconds > 0 ? callBudgetMilliseconds : level >= 2 ? 1000 : 5000;
+        const int budget = callBudgetMilliseconds > 0 ? callBudgetMilliseconds
+                           : level >= 2               ? ValidateDefaults::callBudgetMilliseconds
+                                                      : ValidateDefaults::callBudgetLevel1Milliseconds;
         return memcheck && callBudgetMilliseconds <= 0 ? budget * 30 : budget;
+    }
+    // The time limit of one group, in seconds.
+    double groupTimeLimitSeconds() const
+    {
+        return timeLimitSeconds > 0 ? timeLimitSeconds
+               : level >= 3        ? ValidateDefaults::groupSecondsLevel3
+                                   : ValidateDefaults::groupSeconds;
     }
 
     // Throws UsageError. arguments[0] is the program.

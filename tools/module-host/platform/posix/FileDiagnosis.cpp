@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include <mpsdk/platform/SaveLock.h>
+#include <mpsdk/interfaces/SaveLock.h>
 
 namespace module_host::platform
 {

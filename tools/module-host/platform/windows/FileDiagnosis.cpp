@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "SystemWide.h"
-#include <mpsdk/platform/SaveLock.h>
-#include <mpsdk/platform/windows/LongPathForm.h>
+#include <mpsdk/interfaces/SaveLock.h>
+#include <mpsdk/host/Utf8Paths.h>
 
 namespace module_host::platform
 {
@@ -21,7 +21,7 @@ std::wstring folderOf(const std::wstring& path)
 
 std::string whySaveFails(const std::string& utf8Path, uint64_t bytes)
 {
-    const std::wstring path = ::platform::windows_paths::longPathForm(toSystemWide(utf8Path));
+    const std::wstring path = mpsdk::host::longPathForm(toSystemWide(utf8Path)).native();
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
     {

@@ -21,7 +21,7 @@
 #include "TextFilePins.h"
 #include "driving/StepRunner.h"
 #include "rendering/DrawingSession.h"
-#include "rendering/SentValues.h"
+#include "rendering/SentValueText.h"
 #include "rendering/PngFile.h"
 #include "workbench/LineStream.h"
 #include "workbench/PanelPins.h"

@@ -2,7 +2,7 @@
 // number 7 arrives. Built with mpsdk_add_module(... VALIDATE), its build must fail.
 
 #include <mpsdk/factory/MpFactory.h>
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 #include <mpsdk/gui/MpGuiPin.h>
 #include <mpsdk/gui/SeGuiInvisibleBase.h>
 

@@ -18,11 +18,11 @@
 #include <stdexcept>
 
 #include <mpsdk/factory/MpFactory.h>
-#include <mpsdk/factory/ReferenceCounting.h>
+#include <mpsdk/interfaces/ReferenceCounting.h>
 #include <mpsdk/gui/MpGuiPin.h>
 #include <mpsdk/gui/SeGuiInvisibleBase.h>
 #include <mpsdk/gui/StringGuiPin.h>
-#include <mpsdk/interfaces/ModuleDiagnostics.h>
+#include <mpsdk/factory/ModuleDiagnostics.h>
 
 namespace
 {

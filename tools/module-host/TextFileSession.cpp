@@ -1,4 +1,4 @@
-#include "HostSession.h"
+#include "TextFileSession.h"
 
 #include "TextFilePins.h"
 
@@ -14,7 +14,7 @@ PinRecorder& labelled(PinRecorder& recorder, const CommandLine& line)
 }
 } // namespace
 
-HostSession::HostSession(const CommandLine& line, DialogAnswers& chooser, std::ostream& diagnostics)
+TextFileSession::TextFileSession(const CommandLine& line, DialogAnswers& chooser, std::ostream& diagnostics)
     : trace(diagnostics, line.trace),
       recorder(trace),
       session({line.module, line.classId, line.classSubType, line.resources}, labelled(recorder, line), chooser,

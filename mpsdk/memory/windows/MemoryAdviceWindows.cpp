@@ -2,7 +2,7 @@
 // memory the heap hands out cannot be changed to them afterwards: the advice
 // does nothing here.
 
-#include <mpsdk/platform/MemoryAdvice.h>
+#include <mpsdk/memory/MemoryAdvice.h>
 
 namespace platform
 {

@@ -12,11 +12,11 @@
 
 namespace module_host
 {
-class HostSession
+class TextFileSession
 {
 public:
     // Throws HostError at the first step that fails.
-    HostSession(const CommandLine& line, DialogAnswers& chooser, std::ostream& diagnostics);
+    TextFileSession(const CommandLine& line, DialogAnswers& chooser, std::ostream& diagnostics);
 
     GuiObject& object() { return session.object(); }
     const PinRecorder& pins() const { return recorder; }

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include <mpsdk/interfaces/ModuleDiagnostics.h>
+#include <mpsdk/factory/ModuleDiagnostics.h>
 #include <mpsdk/interfaces/ResultCodes.h>
 
 namespace gmpi_sdk

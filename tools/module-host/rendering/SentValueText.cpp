@@ -1,4 +1,4 @@
-#include "SentValues.h"
+#include "SentValueText.h"
 
 #include <mpsdk/host/PinWireForm.h>
 

@@ -1,7 +1,7 @@
 // Large pages on POSIX systems: madvise(MADV_HUGEPAGE) where the system has
 // it (Linux); elsewhere nothing.
 
-#include <mpsdk/platform/MemoryAdvice.h>
+#include <mpsdk/memory/MemoryAdvice.h>
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,0 +1,9 @@
+#pragma once
+
+// Deprecated: <mpsdk/factory/Implements.h> is kept for code written against an earlier mpsdk.
+// Its declarations live in <mpsdk/interfaces/Implements.h>; include that instead. Compiling
+// this header says so once (define MPSDK_COMPAT_QUIET to keep it quiet).
+#ifndef MPSDK_COMPAT_QUIET
+#pragma message("<mpsdk/factory/Implements.h> is deprecated: include <mpsdk/interfaces/Implements.h>")
+#endif
+#include <mpsdk/interfaces/Implements.h>

@@ -1,0 +1,9 @@
+#pragma once
+
+// Deprecated: <mpsdk/factory/ReferenceCounting.h> is kept for code written against an earlier mpsdk.
+// Its declarations live in <mpsdk/interfaces/ReferenceCounting.h>; include that instead. Compiling
+// this header says so once (define MPSDK_COMPAT_QUIET to keep it quiet).
+#ifndef MPSDK_COMPAT_QUIET
+#pragma message("<mpsdk/factory/ReferenceCounting.h> is deprecated: include <mpsdk/interfaces/ReferenceCounting.h>")
+#endif
+#include <mpsdk/interfaces/ReferenceCounting.h>
