@@ -7,7 +7,13 @@
 // GDI+'s headers use min and max unqualified.
 using std::max;
 using std::min;
-#include <mpsdk/platform/Win32Api.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 // The COM types GDI+ uses, left out by the lean Win32 include.
 #include <objidl.h>
 #include <gdiplus.h>

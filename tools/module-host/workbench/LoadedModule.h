@@ -16,7 +16,7 @@
 
 #include "HostKit.h"
 #include "workbench/WorkbenchHost.h"
-#include <mpsdk/gfx/MpGeometry.h>
+#include <mpsdk/interfaces/Geometry.h>
 #include <mpsdk/host/CallHook.h>
 #include <mpsdk/host/GuiObject.h>
 #include <mpsdk/host/ModuleDiagnosticsReader.h>

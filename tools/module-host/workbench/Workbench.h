@@ -19,7 +19,7 @@
 
 #include "HostKit.h"
 #include "driving/StepRunner.h"
-#include "rendering/SentValues.h"
+#include "rendering/SentValueText.h"
 #include "workbench/LoadedModule.h"
 #include "workbench/ModuleFileWatch.h"
 #include "workbench/PanelPins.h"

@@ -1,10 +1,25 @@
 #include "workbench/WorkbenchHost.h"
 
 #include <mpsdk/host/PinWireForm.h>
-#include <mpsdk/interfaces/HostCallGuard.h>
 
 namespace module_host
 {
+namespace
+{
+// A host call never lets an exception reach the module: it answers MpResultFail.
+template <class Call> int32_t guardHostCall(Call&& call) noexcept
+{
+    try
+    {
+        return call();
+    }
+    catch (...)
+    {
+        return gmpi::MpResultFail;
+    }
+}
+} // namespace
+
 WorkbenchHost::WorkbenchHost(HostEvents& hostEvents, DialogAnswers& chooser, const ResourceFolder& resourceFolder,
                              Trace& callTrace)
     : events(hostEvents), resources(resourceFolder), trace(callTrace), fileDialogs(chooser, callTrace)
@@ -32,7 +47,7 @@ int32_t MP_STDCALL WorkbenchHost::queryInterface(const gmpi::MpGuid& iid, void**
 
 int32_t MP_STDCALL WorkbenchHost::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t) noexcept
 {
-    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+    return guardHostCall([&]() -> int32_t {
         if (size < 0 || (size > 0 && data == nullptr))
         {
             trace.line("host: writePinValue(" + std::to_string(pinIndex) + ") with an unreadable value of " +
@@ -47,7 +62,7 @@ int32_t MP_STDCALL WorkbenchHost::writePinValue(int32_t pinIndex, int32_t size, 
 int32_t MP_STDCALL WorkbenchHost::resolveResourcePath(const char* fileName, const char* resourceType,
                                                       gmpi::IString* returnFullPath) noexcept
 {
-    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+    return guardHostCall([&]() -> int32_t {
         if (!fileName || !resourceType || !returnFullPath)
             return gmpi::MpResultFail;
         const std::optional<std::string> full = resources.resolve(fileName, resourceType);
@@ -62,12 +77,12 @@ int32_t MP_STDCALL WorkbenchHost::resolveResourcePath(const char* fileName, cons
 
 int32_t MP_STDCALL WorkbenchHost::newFileDialog(int32_t dialogType, IMpFilePicker** returnFileDialog) noexcept
 {
-    return gmpi_sdk::guardHostCall([&] { return fileDialogs.create(dialogType, returnFileDialog); });
+    return guardHostCall([&] { return fileDialogs.create(dialogType, returnFileDialog); });
 }
 
 int32_t MP_STDCALL WorkbenchHost::invalidateRect(const MpRect*) noexcept
 {
-    return gmpi_sdk::guardHostCall([&]() -> int32_t {
+    return guardHostCall([&]() -> int32_t {
         events.redrawWanted();
         return gmpi::MpResultOk;
     });

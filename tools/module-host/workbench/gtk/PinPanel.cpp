@@ -6,7 +6,7 @@
 
 #include <mpsdk/host/PinWireForm.h>
 #include <mpsdk/host/TextEncoding.h>
-#include "rendering/SentValues.h"
+#include "rendering/SentValueText.h"
 #include "workbench/Workbench.h"
 
 namespace module_host

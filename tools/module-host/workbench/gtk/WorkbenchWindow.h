@@ -15,7 +15,7 @@
 #include "HostKit.h"
 #include "workbench/Workbench.h"
 #include "workbench/gtk/PinPanel.h"
-#include <mpsdk/gfx/MpGeometry.h>
+#include <mpsdk/interfaces/Geometry.h>
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkWindow GtkWindow;
