@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 # Cairo: module-host's render command draws with it (without it, render
 # answers that this build has no renderer).
 scripts/install-deps.sh cmake ninja-build g++ pkg-config libcairo2-dev
+# module-host show, the workbench, opens its window with GTK 3.
+scripts/install-deps.sh libgtk-3-dev
 # Only the module and the host: no test frameworks needed for the main job.
 cmake --preset main >/dev/null
 cmake --build --preset main -j"$(nproc)"

@@ -9,6 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh cmake ninja-build clang libclang-rt-14-dev googletest libgtest-dev pkg-config libcairo2-dev python3
+# The workbench (module-host show) and its tests on a virtual display.
+scripts/install-deps.sh libgtk-3-dev xvfb xauth xdotool
 build=${SANITIZE_BUILD:-build/sanitize}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev pkg-config libcairo2-dev \
   gcc-mingw-w64-x86-64 gcc-mingw-w64-i686 \
   btrfs-progs exfatprogs exfat-fuse valgrind python3
+# The workbench (module-host show) and its tests on a virtual display.
+scripts/install-deps.sh libgtk-3-dev xvfb xauth xdotool
 # Any warning in the project's own code fails the build.
 cmake --preset linux -DMPSDK_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build --preset linux -j"$(nproc)"

@@ -24,6 +24,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/install-deps.sh cmake ninja-build g++ binutils pkg-config libcairo2-dev g++-mingw-w64-x86-64-posix wine64
+# The installed module-host's show is the workbench: GTK 3.
+scripts/install-deps.sh libgtk-3-dev
 
 work=${SDK_WORK:-$(mktemp -d)}
 # Wine's server for the private prefix below is stopped on every way out.

@@ -10,7 +10,7 @@ root=$PWD
 build=build/windows
 started=$(date +%s)
 
-scripts/install-deps.sh cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64 xvfb xauth python3
+scripts/install-deps.sh cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64 xvfb xauth python3 xdotool
 
 # Debian keeps the 64-bit loader and server outside PATH.
 wine64=$(command -v wine64 || true)

@@ -78,6 +78,12 @@ void CairoBackend::writePng(const std::string& path)
         throw std::runtime_error("cannot write '" + path + "': " + cairo_status_to_string(status));
 }
 
+cairo_surface_t* CairoBackend::image()
+{
+    cairo_surface_flush(surface);
+    return surface;
+}
+
 uint32_t CairoBackend::pixel(int32_t x, int32_t y)
 {
     cairo_surface_flush(surface);

@@ -29,6 +29,10 @@ public:
     // Cairo's reason when it cannot.
     void writePng(const std::string& path);
 
+    // The image drawn so far, for a host that paints it on screen; owned by
+    // the backend.
+    cairo_surface_t* image();
+
     // The pixel at (x, y) as Cairo holds it: premultiplied 0xAARRGGBB.
     uint32_t pixel(int32_t x, int32_t y);
 

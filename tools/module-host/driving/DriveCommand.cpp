@@ -8,6 +8,7 @@
 #include "TextFilePins.h"
 #include "driving/StepRunner.h"
 #include "rendering/DrawingCommandLine.h"
+#include "workbench/PanelPins.h"
 #include "rendering/DriveSteps.h"
 #include <mpsdk/host/HostError.h>
 #include <mpsdk/host/ModuleSession.h>
@@ -63,13 +64,6 @@ constexpr const char* help =
     "Exit status: 0 on success, 1 when the run failed or an expectation was not met,\n"
     "2 on wrong arguments.\n";
 
-struct DeclaredPin
-{
-    int32_t index;
-    PinKind kind;
-    std::string name;
-};
-
 struct DriveLine
 {
     bool help = false;
@@ -81,21 +75,6 @@ struct DriveLine
     bool trace = false;
     std::vector<DriveStep> steps;
 };
-
-DeclaredPin declaredPin(const std::string& text)
-{
-    const size_t colon = text.find(':');
-    const size_t second = colon == std::string::npos ? std::string::npos : text.find(':', colon + 1);
-    const auto index = integerInRange(text.substr(0, colon), 0, INT32_MAX);
-    const auto kind = colon == std::string::npos ? std::nullopt
-                                                 : kindNamed(text.substr(colon + 1, second - colon - 1));
-    if (!index || !kind)
-        throw UsageError("--pin needs N:KIND or N:KIND:NAME (KIND int, bool or text), not '" + text + "'");
-    std::string name = second == std::string::npos ? std::string() : text.substr(second + 1);
-    if (firstInvalidUtf8(name))
-        throw UsageError("--pin: the name must be UTF-8 text");
-    return DeclaredPin{static_cast<int32_t>(*index), *kind, std::move(name)};
-}
 
 DriveLine parse(const std::vector<std::string>& arguments)
 {

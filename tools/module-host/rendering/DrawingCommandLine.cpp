@@ -3,6 +3,7 @@
 #include "HostKit.h"
 #include <mpsdk/host/HostError.h>
 #include "OptionValues.h"
+#include <mpsdk/interfaces/Dialogs.h>
 
 namespace module_host
 {
@@ -11,7 +12,8 @@ namespace
 bool takesValue(const std::string& argument)
 {
     return argument == "--class" || argument == "--subtype" || argument == "--size" || argument == "-o" ||
-           argument == "--output" || argument == "--screenshot" || argument == "--script";
+           argument == "--output" || argument == "--screenshot" || argument == "--script" || argument == "--pin" ||
+           argument == "--open" || argument == "--save" || argument == "--resources";
 }
 
 // The picture option of the command at arguments[i], if it is one.
@@ -65,6 +67,16 @@ DrawingCommandLine DrawingCommandLine::parse(const std::vector<std::string>& arg
             line.size = sizeValue(*size);
         else if (auto picture = pictureOption(arguments, i, render))
             line.picture = std::move(picture);
+        else if (!render && argument == "--watch")
+            line.watch = true;
+        else if (auto pin = render ? std::nullopt : optionValue(arguments, i, "--pin"))
+            line.pins.push_back(declaredPin(*pin));
+        else if (auto open = render ? std::nullopt : optionValue(arguments, i, "--open"))
+            line.dialogAnswers.emplace_back(MP_FILE_DIALOG_OPEN, *open);
+        else if (auto save = render ? std::nullopt : optionValue(arguments, i, "--save"))
+            line.dialogAnswers.emplace_back(MP_FILE_DIALOG_SAVE, *save);
+        else if (auto folder = render ? std::nullopt : optionValue(arguments, i, "--resources"))
+            line.resources = std::move(folder);
         else if (!argument.empty() && argument[0] == '-')
             throw UsageError(command + ": unknown option '" + argument + "'");
         else if (!commandSeen)

@@ -4,6 +4,7 @@
 //
 //   module-host render MODULE --class ID [--subtype N] --size WxH [--script FILE] [STEP...] -o FILE.png [--trace]
 //   module-host show MODULE --class ID [--subtype N] [--size WxH] [--script FILE] [STEP...] [--screenshot FILE.png] [--trace]
+//                    [--pin N:KIND[:NAME]]... [--open FILE]... [--save FILE]... [--resources DIR] [--watch]
 //
 // Steps (DriveSteps.h, all of them: drive's and pointer) follow MODULE, among
 // the options; those of the --script file run first.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "DriveSteps.h"
+#include "workbench/PanelPins.h"
 #include <mpsdk/interfaces/Geometry.h>
 
 namespace module_host
@@ -29,6 +31,13 @@ struct DrawingCommandLine
     bool trace = false;
     std::optional<std::string> script; // --script FILE
     std::vector<DriveStep> steps;
+    // show only: the pins declared for the panel, the dialogs answered by the
+    // command line (kind, file; in order), the folder of "Text" resources,
+    // and whether a new build of the module is loaded when it appears.
+    std::vector<DeclaredPin> pins;
+    std::vector<std::pair<int32_t, std::string>> dialogAnswers;
+    std::optional<std::string> resources;
+    bool watch = false;
 
     // Throws UsageError on wrong arguments. command is "render" or "show".
     static DrawingCommandLine parse(const std::vector<std::string>& arguments, const std::string& command);

@@ -74,15 +74,21 @@ std::string storedZlib(const std::string& raw)
 }
 } // namespace
 
-void writeRgbPng(const std::string& utf8Path, int32_t width, int32_t height, const std::vector<uint32_t>& pixels)
+namespace
+{
+// 8-bit RGB (3 bytes a pixel) or RGBA (4), from 0xAARRGGBB values.
+void writePng(const std::string& utf8Path, int32_t width, int32_t height, const std::vector<uint32_t>& pixels,
+              bool withAlpha)
 {
     std::string header;
     appendBigEndian(header, static_cast<uint32_t>(width));
     appendBigEndian(header, static_cast<uint32_t>(height));
-    header += std::string("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter method, no interlace
+    // 8 bits, RGB or RGBA, deflate, no filter method, no interlace
+    header += withAlpha ? std::string("\x08\x06\x00\x00\x00", 5) : std::string("\x08\x02\x00\x00\x00", 5);
 
+    const size_t channels = withAlpha ? 4 : 3;
     std::string raw;
-    raw.reserve(static_cast<size_t>(height) * (1 + 3 * static_cast<size_t>(width)));
+    raw.reserve(static_cast<size_t>(height) * (1 + channels * static_cast<size_t>(width)));
     for (int32_t y = 0; y < height; ++y)
     {
         raw.push_back(0); // no filter
@@ -92,6 +98,8 @@ void writeRgbPng(const std::string& utf8Path, int32_t width, int32_t height, con
             raw.push_back(static_cast<char>((pixel >> 16) & 0xFF));
             raw.push_back(static_cast<char>((pixel >> 8) & 0xFF));
             raw.push_back(static_cast<char>(pixel & 0xFF));
+            if (withAlpha)
+                raw.push_back(static_cast<char>((pixel >> 24) & 0xFF));
         }
     }
 
@@ -106,5 +114,16 @@ void writeRgbPng(const std::string& utf8Path, int32_t width, int32_t height, con
     stream.close();
     if (!stream)
         throw HostError("cannot write '" + utf8Path + "'");
+}
+} // namespace
+
+void writeRgbPng(const std::string& utf8Path, int32_t width, int32_t height, const std::vector<uint32_t>& pixels)
+{
+    writePng(utf8Path, width, height, pixels, false);
+}
+
+void writeRgbaPng(const std::string& utf8Path, int32_t width, int32_t height, const std::vector<uint32_t>& pixels)
+{
+    writePng(utf8Path, width, height, pixels, true);
 }
 } // namespace module_host

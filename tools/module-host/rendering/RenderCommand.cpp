@@ -15,8 +15,11 @@
 #include <mpsdk/host/Trace.h>
 #include "DescribedPins.h"
 #include <mpsdk/render/CheckedDrawingContext.h>
-#ifdef MPSDK_RENDER_WITH_CAIRO
+#if defined(MPSDK_RENDER_WITH_CAIRO)
 #include "render/CairoBackend.h"
+#elif defined(MPSDK_RENDER_WITH_GDIPLUS)
+#include "render/GdiPlusBackend.h"
+#include "rendering/PngFile.h"
 #endif
 
 namespace module_host::render
@@ -65,9 +68,23 @@ constexpr const char* help =
                   << " clips or translations pushed when draw returned\n";
 }
 
+#if defined(MPSDK_RENDER_WITH_CAIRO) || defined(MPSDK_RENDER_WITH_GDIPLUS)
+#if defined(MPSDK_RENDER_WITH_CAIRO)
+using PictureBackend = mpsdk_render::CairoBackend;
+void writePicture(PictureBackend& picture, const std::string& path)
+{
+    picture.writePng(path);
+}
+#else
+using PictureBackend = mpsdk_render::GdiPlusBackend;
+void writePicture(PictureBackend& picture, const std::string& path)
+{
+    writeRgbaPng(path, picture.width(), picture.height(), picture.pixels());
+}
+#endif
+
 int render(const DrawingCommandLine& options)
 {
-#ifdef MPSDK_RENDER_WITH_CAIRO
     DrawingSession run(options);
     ModuleSession& session = run.session;
     GuiObject& object = session.object();
@@ -80,7 +97,7 @@ int render(const DrawingCommandLine& options)
     ObjectSteps target(object);
     runSteps(run.steps, target, run.pins, run.trace, std::cout);
 
-    mpsdk_render::CairoBackend picture(options.size->width, options.size->height);
+    PictureBackend picture(options.size->width, options.size->height);
     mpsdk_render::CheckedDrawingContext context(picture);
     context.beginDraw();
     const int32_t drawn = object.draw(context.forModule());
@@ -90,15 +107,19 @@ int render(const DrawingCommandLine& options)
         throw HostError("the object failed to draw: draw answered " + resultText(drawn) +
                         session.calls().moduleSays());
     session.finish();
-    picture.writePng(*options.picture);
+    writePicture(picture, *options.picture);
     for (const PinRecorder::Sent& value : run.pins.inOrder())
         std::cout << sentValueText(value, run.described ? &*run.described : nullptr) << '\n';
     return 0;
-#else
-    (void)options;
-    throw HostError("render: this build of module-host has no renderer (it is built with Cairo on Linux only)");
-#endif
 }
+#else
+int render(const DrawingCommandLine& options)
+{
+    (void)options;
+    throw HostError("render: this build of module-host has no renderer (it draws with Cairo on Linux and GDI+ on "
+                    "Windows)");
+}
+#endif
 } // namespace
 
 bool isRenderCommand(const std::vector<std::string>& arguments)

@@ -14,6 +14,13 @@ std::string sentValueText(const PinRecorder::Sent& value)
     return pin + byteListing(value.bytes);
 }
 
+std::string sentValueText(const PinRecorder& pins, const PinRecorder::Sent& value)
+{
+    if (const auto kind = pins.kindOf(value.pin))
+        return "pin " + std::to_string(value.pin) + " " + kindName(*kind) + " " + readableValue(*kind, value.bytes);
+    return sentValueText(value);
+}
+
 std::string sentValueText(const PinRecorder::Sent& value, const DescribedClass* described)
 {
     const DescribedPin* pin = described ? described->pin(value.pin) : nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 
-// module-host show: a windowed drawing object in a real top-level window
-// (Windows only).
+// module-host show: an object of the module in a real window. On Linux the
+// workbench (workbench/gtk): any class, a composited drawing object drawn
+// live, its pins in a panel, the trace in a pane, the desktop's dialogs; on
+// Windows a windowed drawing object in a top-level window.
 //
 //   module-host show MODULE --class ID [--subtype N] [--size WxH] [STEP...] [--screenshot FILE.png] [--trace]
 
