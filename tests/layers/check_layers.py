@@ -114,7 +114,12 @@ def main():
                 continue
             relative = (file if relative_folder == '.' else relative_folder + '/' + file)
             layer = owner_of(folder_of_layer, relative)
-            if layer is None:
+            owner_folder = next((f for f, n in folder_of_layer.items() if n == layer and
+                                 relative.startswith(f + '/')), None) if layer else None
+            if layer is None or (owner_folder is not None and
+                                 '/tests/' in '/' + relative[len(owner_folder) + 1:]):
+                # A module's own tests belong to their test target; a build
+                # without one (a cross build without GoogleTest) checks them not.
                 unchecked.add(relative_folder)
                 continue
             checked += 1
