@@ -4,7 +4,9 @@
 // same way on every platform (platform/*/ProcessState.cpp). A value the
 // platform cannot read stays at its "unknown" default and is not compared.
 
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,6 +15,24 @@
 
 namespace module_host::validate
 {
+// How the attribute texts show a number and a signal's handling, alike on
+// every platform.
+inline std::string hexText(unsigned long long value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", value);
+    return text;
+}
+
+inline std::string handlerText(uintptr_t handler)
+{
+    if (handler == reinterpret_cast<uintptr_t>(SIG_DFL))
+        return "the default";
+    if (handler == reinterpret_cast<uintptr_t>(SIG_IGN))
+        return "ignored";
+    return "a handler at " + hexText(handler);
+}
+
 struct ProcessState
 {
     std::string folder; // the current folder

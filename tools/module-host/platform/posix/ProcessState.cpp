@@ -124,21 +124,6 @@ std::string octal(int mask)
     return text;
 }
 
-std::string hex(unsigned long long value)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llx", value);
-    return text;
-}
-
-std::string handlerText(uintptr_t handler)
-{
-    if (handler == reinterpret_cast<uintptr_t>(SIG_DFL))
-        return "the default";
-    if (handler == reinterpret_cast<uintptr_t>(SIG_IGN))
-        return "ignored";
-    return "a handler at " + hex(handler);
-}
 
 std::string signalSetText(const sigset_t& set)
 {
@@ -191,21 +176,21 @@ std::string floatingPointControl()
 {
     std::string text;
 #if defined(__GLIBC__)
-    text += "traps " + hex(static_cast<unsigned>(fegetexcept()));
+    text += "traps " + hexText(static_cast<unsigned>(fegetexcept()));
 #endif
 #if defined(__x86_64__) || defined(__i386__)
     // MXCSR: its masks, rounding, flush-to-zero and denormals-are-zero bits
     // (the low six bits are flags).
-    text += ", MXCSR control " + hex(_mm_getcsr() & ~0x3Fu);
+    text += ", MXCSR control " + hexText(_mm_getcsr() & ~0x3Fu);
 #if defined(__GLIBC__)
     fpu_control_t word = 0;
     _FPU_GETCW(word);
-    text += ", x87 control word " + hex(word);
+    text += ", x87 control word " + hexText(word);
 #endif
 #elif defined(__aarch64__) && defined(__GLIBC__)
     fenv_t environment;
     fegetenv(&environment);
-    text += ", FPCR " + hex(environment.__fpcr);
+    text += ", FPCR " + hexText(environment.__fpcr);
 #endif
     return text;
 }
@@ -297,7 +282,7 @@ void readCapabilities(StateReader& reader)
             if (line.rfind(key, 0) == 0)
             {
                 const unsigned long long bits = std::strtoull(line.c_str() + std::strlen(key), nullptr, 16);
-                reader.add(bits, [name = name] { return name; }, [&] { return hex(bits); });
+                reader.add(bits, [name = name] { return name; }, [&] { return hexText(bits); });
             }
 }
 #endif
@@ -324,7 +309,7 @@ void readSignals(StateReader& reader, unsigned long long caught)
         if (handler == reinterpret_cast<uintptr_t>(SIG_DFL) || handler == reinterpret_cast<uintptr_t>(SIG_IGN))
             continue;
         const auto flags = static_cast<unsigned long long>(static_cast<unsigned>(action.sa_flags));
-        reader.add(flags, [&] { return "the flags of " + name + "'s handler (sa_flags)"; }, [&] { return hex(flags); });
+        reader.add(flags, [&] { return "the flags of " + name + "'s handler (sa_flags)"; }, [&] { return hexText(flags); });
         const sigset_t mask = action.sa_mask;
         reader.add(signalSetBits(mask), [&] { return "the signals blocked in " + name + "'s handler (sa_mask)"; },
                    [&] { return signalSetText(mask); });
@@ -439,7 +424,7 @@ void readKernelFlags(StateReader& reader, bool oneByOne)
 {
 #if defined(__linux__)
     const unsigned long long domain = static_cast<unsigned>(personality(0xffffffff));
-    reader.add(domain, [] { return "the execution domain (personality)"; }, [&] { return hex(domain); });
+    reader.add(domain, [] { return "the execution domain (personality)"; }, [&] { return hexText(domain); });
     const std::pair<int, const char*> flags[] = {
         {PR_GET_DUMPABLE, "the dumpable flag (PR_SET_DUMPABLE)"},
         {PR_GET_NO_NEW_PRIVS, "the no-new-privileges flag (PR_SET_NO_NEW_PRIVS)"},
@@ -482,7 +467,7 @@ void readThread(StateReader& reader, bool oneByOne)
         reader.add(none ? 0 : reinterpret_cast<uintptr_t>(alternate.ss_sp) ^ alternate.ss_size,
                    [] { return "the thread's alternate signal stack (sigaltstack)"; }, [&] {
                        return none ? std::string("none")
-                                   : hex(reinterpret_cast<uintptr_t>(alternate.ss_sp)) + ", " +
+                                   : hexText(reinterpret_cast<uintptr_t>(alternate.ss_sp)) + ", " +
                                          std::to_string(alternate.ss_size) + " bytes";
                    });
     }
@@ -534,8 +519,8 @@ void readStreams(StateReader& reader)
                        static_cast<unsigned long long>(settings.c_lflag) << 48,
                    [&] { return "the terminal settings of descriptor " + std::to_string(descriptor) + " (tcsetattr)"; },
                    [&] {
-                       return "input " + hex(settings.c_iflag) + ", output " + hex(settings.c_oflag) + ", control " +
-                              hex(settings.c_cflag) + ", local " + hex(settings.c_lflag);
+                       return "input " + hexText(settings.c_iflag) + ", output " + hexText(settings.c_oflag) + ", control " +
+                              hexText(settings.c_cflag) + ", local " + hexText(settings.c_lflag);
                    });
     }
 }
@@ -574,7 +559,7 @@ void readDescriptors(StateReader& reader)
                              [&] {
                                  return linkTarget(("/proc/self/fd/" + std::to_string(descriptor)).c_str()) + ", " +
                                         (flags & FD_CLOEXEC ? "close-on-exec" : "inherited at exec") +
-                                        ", status flags " + hex(static_cast<unsigned>(status));
+                                        ", status flags " + hexText(static_cast<unsigned>(status));
                              });
     }
     closedir(listing);

@@ -149,21 +149,6 @@ private:
 
 namespace
 {
-std::string hex(unsigned long long value)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llx", value);
-    return text;
-}
-
-std::string handlerText(uintptr_t handler)
-{
-    if (handler == reinterpret_cast<uintptr_t>(SIG_DFL))
-        return "the default";
-    if (handler == reinterpret_cast<uintptr_t>(SIG_IGN))
-        return "ignored";
-    return "a handler at " + hex(handler);
-}
 
 std::string wideText(const wchar_t* text, size_t length)
 {
@@ -220,7 +205,7 @@ std::string comApartment()
     if (answer == CO_E_NOTINITIALIZED)
         return "none";
     if (FAILED(answer))
-        return "unknown (" + hex(static_cast<unsigned long>(answer)) + ")";
+        return "unknown (" + hexText(static_cast<unsigned long>(answer)) + ")";
     std::string text;
     switch (type)
     {
@@ -258,10 +243,10 @@ void readProcessState(StateReader& reader)
     }
     // The process.
     const UINT errorMode = GetErrorMode();
-    reader.add(errorMode, [] { return "the process's error mode (SetErrorMode)"; }, [&] { return hex(errorMode); });
+    reader.add(errorMode, [] { return "the process's error mode (SetErrorMode)"; }, [&] { return hexText(errorMode); });
     const DWORD priorityClass = GetPriorityClass(GetCurrentProcess());
     reader.add(priorityClass, [] { return "the process's priority class (SetPriorityClass)"; },
-               [&] { return hex(priorityClass); });
+               [&] { return hexText(priorityClass); });
     BOOL processBoostOff = FALSE;
     if (GetProcessPriorityBoost(GetCurrentProcess(), &processBoostOff))
         reader.add(processBoostOff, [] { return "the process's priority boost (SetProcessPriorityBoost)"; },
@@ -269,7 +254,7 @@ void readProcessState(StateReader& reader)
     DWORD_PTR processMask = 0, systemMask = 0;
     if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask))
         reader.add(processMask, [] { return "the process's CPU affinity (SetProcessAffinityMask)"; },
-                   [&] { return hex(processMask); });
+                   [&] { return hexText(processMask); });
     wchar_t dllFolder[MAX_PATH + 1] = {};
     const DWORD dllLength = GetDllDirectoryW(MAX_PATH + 1, dllFolder);
     reader.addBytes(std::string_view(reinterpret_cast<const char*>(dllFolder), dllLength * sizeof(wchar_t)),
@@ -280,7 +265,7 @@ void readProcessState(StateReader& reader)
     SetUnhandledExceptionFilter(filter);
     const auto filterAddress = reinterpret_cast<uintptr_t>(filter);
     reader.add(filterAddress, [] { return "the unhandled exception filter (SetUnhandledExceptionFilter)"; },
-               [&] { return filterAddress ? hex(filterAddress) : std::string("none"); });
+               [&] { return filterAddress ? hexText(filterAddress) : std::string("none"); });
     readEnvironment(reader);
     // The console, where there is one.
     const UINT inputPage = GetConsoleCP();
@@ -295,7 +280,7 @@ void readProcessState(StateReader& reader)
     {
         DWORD mode = 0;
         if (GetConsoleMode(GetStdHandle(which), &mode))
-            reader.add(mode, [name = name] { return name; }, [&] { return hex(mode); });
+            reader.add(mode, [name = name] { return name; }, [&] { return hexText(mode); });
     }
     // The calling thread: the host's thread every call comes from.
     const int threadPriority = GetThreadPriority(GetCurrentThread());
@@ -307,7 +292,7 @@ void readProcessState(StateReader& reader)
                    [&] { return std::string(threadBoostOff ? "off" : "on"); });
     const DWORD threadErrorMode = GetThreadErrorMode();
     reader.add(threadErrorMode, [] { return "the thread's error mode (SetThreadErrorMode)"; },
-               [&] { return hex(threadErrorMode); });
+               [&] { return hexText(threadErrorMode); });
     const std::string apartment = comApartment();
     reader.addBytes(apartment, [] { return "the thread's COM apartment (CoInitializeEx)"; }, [&] { return apartment; });
     const int threadLocale = _configthreadlocale(0); // 0 only asks
@@ -317,11 +302,11 @@ void readProcessState(StateReader& reader)
     // The floating-point control: the runtime's word (rounding, precision,
     // exception masks, denormals) and the SSE unit's MXCSR without its flags.
     const unsigned int control = _controlfp(0, 0);
-    reader.add(control, [] { return "the floating-point unit's control word (_controlfp)"; }, [&] { return hex(control); });
+    reader.add(control, [] { return "the floating-point unit's control word (_controlfp)"; }, [&] { return hexText(control); });
 #if defined(_M_X64) || defined(_M_IX86) || defined(__x86_64__) || defined(__i386__)
     const unsigned int mxcsr = _mm_getcsr() & ~0x3Fu;
     reader.add(mxcsr, [] { return "the floating-point unit's MXCSR (masks, rounding, flush-to-zero)"; },
-               [&] { return hex(mxcsr); });
+               [&] { return hexText(mxcsr); });
 #endif
     addRuntimeState(reader);
 }
