@@ -31,22 +31,14 @@
 #include "rendering/DriveSteps.h"
 #include "validate/ValidateOptions.h"
 #include <mpsdk/host/HostError.h>
+#include "FuzzCheck.h"
+
+const char* const fuzzerName = "command_line fuzzer";
 
 namespace
 {
 using namespace module_host;
 
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "command_line fuzzer: %s\n", what);
-    std::abort();
-}
-
-void check(bool condition, const char* what)
-{
-    if (!condition)
-        fail(what);
-}
 
 bool sameStep(const DriveStep& a, const DriveStep& b)
 {

@@ -40,20 +40,12 @@
 #include "render/CairoBackend.h"
 #include <mpsdk/render/CheckedDrawingContext.h>
 #include <mpsdk/render/RecordingBackend.h>
+#include "FuzzCheck.h"
+
+const char* const fuzzerName = "drawing fuzzer";
 
 namespace
 {
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "drawing fuzzer: %s\n", what);
-    std::abort();
-}
-
-void check(bool condition, const char* what)
-{
-    if (!condition)
-        fail(what);
-}
 
 bool isResultCode(int32_t result)
 {

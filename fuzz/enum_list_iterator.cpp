@@ -29,22 +29,14 @@
 #include <vector>
 
 #include <mpsdk/gui/EnumListIterator.h>
+#include "FuzzCheck.h"
+
+const char* const fuzzerName = "enum_list_iterator fuzzer";
 
 namespace
 {
 constexpr int64_t fullWalkLimit = 4096;
 
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "enum_list_iterator fuzzer: %s\n", what);
-    std::abort();
-}
-
-void check(bool condition, const char* what)
-{
-    if (!condition)
-        fail(what);
-}
 
 int32_t readLittleEndian(const uint8_t* data, size_t size, size_t at)
 {

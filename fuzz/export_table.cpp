@@ -23,23 +23,15 @@
 #include <vector>
 
 #include "validate/LibraryExports.h"
+#include "FuzzCheck.h"
+
+const char* const fuzzerName = "export_table fuzzer";
 
 namespace
 {
 using module_host::validate::exportedNamesOf;
 using module_host::validate::mostNameBytes;
 
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "export_table fuzzer: %s\n", what);
-    std::abort();
-}
-
-void check(bool condition, const char* what)
-{
-    if (!condition)
-        fail(what);
-}
 
 class Input
 {

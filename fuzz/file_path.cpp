@@ -51,22 +51,14 @@
 
 #include "TextFileAccess.h"
 #include <mpsdk/platform/BackupRecord.h>
+#include "FuzzCheck.h"
+
+const char* const fuzzerName = "file_path fuzzer";
 
 namespace
 {
 namespace fs = std::filesystem;
 
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "file_path fuzzer: %s\n", what);
-    std::abort();
-}
-
-void check(bool condition, const char* what)
-{
-    if (!condition)
-        fail(what);
-}
 
 // --- Injected errors ------------------------------------------------------
 

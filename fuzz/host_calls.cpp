@@ -69,6 +69,9 @@
 #include "support/ScriptedHost.h"
 #include "support/TableCall.h"
 #include "support/TablePositions.h"
+#include "FuzzCheck.h"
+
+const char* const fuzzerName = "host_calls fuzzer";
 
 namespace
 {
@@ -83,17 +86,6 @@ namespace fs = std::filesystem;
 namespace at = testing_host::positions;
 constexpr int32_t pinCount = 6;
 
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "host_calls fuzzer: %s\n", what);
-    std::abort();
-}
-
-void check(bool condition, const char* what)
-{
-    if (!condition)
-        fail(what);
-}
 
 void checkResultCode(int32_t result)
 {

@@ -34,14 +34,12 @@
 
 #include <mpsdk/utf8/Utf8Conversion.h>
 #include <mpsdk/utf8/Utf8Kernel.h>
+#include "FuzzCheck.h"
+
+const char* const fuzzerName = "utf8_conversion fuzzer";
 
 namespace
 {
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "utf8_conversion fuzzer: %s\n", what);
-    std::abort();
-}
 
 // --- Reference decoder ----------------------------------------------------
 // Strict: a lead byte fixes the length (C0-DF two, E0-EF three, F0-F7 four);
