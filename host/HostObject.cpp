@@ -9,8 +9,13 @@
 namespace mpsdk::host
 {
 HostObject::HostObject(PinRecorder& recorder, DialogAnswers& answers, const ResourceFolder& resolver,
-                       Trace& callTrace)
-    : pins(recorder), resources(resolver), trace(callTrace), fileDialogs(answers, callTrace)
+                       Trace& callTrace, Listener* told)
+    : pins(&recorder), listener(told), resources(resolver), trace(callTrace), fileDialogs(answers, callTrace)
+{
+}
+
+HostObject::HostObject(Listener& told, DialogAnswers& answers, const ResourceFolder& resolver, Trace& callTrace)
+    : pins(nullptr), listener(&told), resources(resolver), trace(callTrace), fileDialogs(answers, callTrace)
 {
 }
 
@@ -18,10 +23,23 @@ HostObject::~HostObject() = default;
 
 int32_t MP_STDCALL HostObject::writePinValue(int32_t pinIndex, int32_t size, const void* data, int32_t) noexcept
 {
-    // An unreadable value is noted in the trace, not read; the module is not
-    // told off for it (it does not look at the answer).
+    // An unreadable value is noted in the trace, not read. With a recorder
+    // the module is not told off for it (it does not look at the answer).
     return guardModuleCall([&]() -> int32_t {
-        pins.record(pinIndex, size, data);
+        if (pins)
+        {
+            if (!pins->record(pinIndex, size, data))
+                return gmpi::MpResultOk;
+        }
+        else if (size < 0 || (size > 0 && data == nullptr))
+        {
+            trace.line("host: writePinValue(" + std::to_string(pinIndex) + ") with an unreadable value of " +
+                       std::to_string(size) + " bytes");
+            return gmpi::MpResultFail;
+        }
+        if (listener)
+            listener->pinWritten(pinIndex,
+                                 std::string_view(static_cast<const char*>(data), static_cast<size_t>(size)));
         return gmpi::MpResultOk;
     });
 }
@@ -51,7 +69,9 @@ int32_t MP_STDCALL HostObject::invalidateRect(const MpRect* rect) noexcept
 {
     return guardModuleCall([&]() -> int32_t {
         ++invalidateCount;
-        if (trace.on())
+        if (listener)
+            listener->redrawAsked(rect);
+        else if (trace.on())
             trace.line(rect ? "host: invalidateRect(top " + std::to_string(rect->top) + ", bottom " +
                                   std::to_string(rect->bottom) + ", left " + std::to_string(rect->left) +
                                   ", right " + std::to_string(rect->right) + ")"

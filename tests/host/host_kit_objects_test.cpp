@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <mpsdk/host/ModuleSession.h>
@@ -163,6 +165,69 @@ TEST(HostKitObjects, TheHostObjectAnswersEveryHostInterfaceAsOneObject)
     void* other = &host;
     EXPECT_EQ(host.asUnknown()->queryInterface(gmpi::MP_IID_FACTORY, &other), gmpi::MpResultUnsupported);
     EXPECT_EQ(other, nullptr);
+}
+
+// Writes down what the host object tells it.
+struct HeardEvents final : HostObject::Listener
+{
+    std::vector<std::string> heard;
+    void pinWritten(int32_t pin, std::string_view bytes) override
+    {
+        heard.push_back("pin " + std::to_string(pin) + " " + std::string(bytes));
+    }
+    void redrawAsked(const MpRect* rect) override
+    {
+        heard.push_back(rect ? "redraw top " + std::to_string(rect->top) : std::string("redraw whole"));
+    }
+};
+
+// A listener hears each readable value and each redraw as it comes, with a
+// recorder or without one; an unreadable value reaches only the trace, and
+// only the host that has no recorder tells the module off for it.
+TEST(HostKitObjects, AListenerHearsValuesAndRedrawsAndNotWhatCannotBeRead)
+{
+    for (const bool withRecorder : {true, false})
+    {
+        SCOPED_TRACE(withRecorder ? "with a recorder" : "listener only");
+        std::ostringstream said;
+        Trace trace{said, true};
+        PinRecorder pins{trace};
+        ScriptedDialogs dialogs;
+        ResourceFolder resources{std::nullopt};
+        HeardEvents events;
+        std::optional<HostObject> made;
+        if (withRecorder)
+            made.emplace(pins, dialogs, resources, trace, &events);
+        else
+            made.emplace(events, dialogs, resources, trace);
+        HostObject& host = *made;
+
+        EXPECT_EQ(host.writePinValue(3, 2, "ab", 0), gmpi::MpResultOk);
+        EXPECT_EQ(host.writePinValue(4, 0, nullptr, 0), gmpi::MpResultOk) << "an empty value is readable";
+        EXPECT_EQ(host.writePinValue(5, 4, nullptr, 0), withRecorder ? gmpi::MpResultOk : gmpi::MpResultFail);
+        EXPECT_EQ(host.writePinValue(6, -1, "x", 0), withRecorder ? gmpi::MpResultOk : gmpi::MpResultFail);
+        const MpRect part{1, 2, 3, 4};
+        EXPECT_EQ(host.invalidateRect(&part), gmpi::MpResultOk);
+        EXPECT_EQ(host.invalidateRect(nullptr), gmpi::MpResultOk);
+
+        EXPECT_EQ(events.heard, (std::vector<std::string>{"pin 3 ab", "pin 4 ", "redraw top " +
+                                                              std::to_string(part.top), "redraw whole"}));
+        EXPECT_EQ(host.invalidations(), 2);
+        EXPECT_EQ(pins.values(3).size(), withRecorder ? 1u : 0u);
+        const std::string text = said.str();
+        EXPECT_EQ(text.find("invalidateRect"), std::string::npos) << "the listener is told of redraws instead";
+        EXPECT_NE(text.find(withRecorder ? "pin 5: unreadable value of 4 bytes"
+                                         : "host: writePinValue(5) with an unreadable value of 4 bytes"),
+                  std::string::npos)
+            << text;
+
+        ASSERT_EQ(host.setCapture(), gmpi::MpResultOk);
+        host.dropCapture();
+        int32_t captured = 1;
+        ASSERT_EQ(host.getCapture(&captured), gmpi::MpResultOk);
+        EXPECT_EQ(captured, 0);
+        EXPECT_EQ(text.find("releaseCapture"), std::string::npos);
+    }
 }
 
 TEST(HostKitObjects, ACompositedFirstGenerationObjectIsDrivenDrawnAndPointedAt)

@@ -7,11 +7,14 @@
 // (IMpCompositedGfxHost: redraw requests and the pointer's capture;
 // IMpWindowGfxHost and IMpWindowGfxHost2, which a windowed object keeps but
 // calls nothing on). It lives for the whole run; the module borrows it, so
-// its count is kept but never ends its life.
+// its count is kept but never ends its life. A listener, where one is given,
+// is told of each readable value and each redraw request as it comes, so a
+// window can show the value and draw again.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <mpsdk/interfaces/Implements.h>
@@ -39,7 +42,27 @@ class HostObject final
     : public gmpi_sdk::Counted<WithUiHost2Defaults<HostObjectInterfaces>, gmpi_sdk::LastRelease::keepsObject>
 {
 public:
-    HostObject(PinRecorder& pins, DialogAnswers& chooser, const ResourceFolder& resources, Trace& trace);
+    // What the host object tells the one that shows the module.
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        // A value the module wrote on a pin; the bytes are read during the
+        // call only.
+        virtual void pinWritten(int32_t pin, std::string_view bytes) = 0;
+        // The module asked to be drawn again: the rectangle, or null for the
+        // whole surface.
+        virtual void redrawAsked(const MpRect* rect) = 0;
+    };
+
+    // Values go to the recorder (and then to the listener, if any), which
+    // traces each one; each redraw request is traced, unless a listener is
+    // told of it.
+    HostObject(PinRecorder& pins, DialogAnswers& chooser, const ResourceFolder& resources, Trace& trace,
+               Listener* listener = nullptr);
+    // Values and redraw requests go to the listener only, which shows them;
+    // the trace gets an unreadable value, which the listener is not told of.
+    HostObject(Listener& listener, DialogAnswers& chooser, const ResourceFolder& resources, Trace& trace);
     ~HostObject() override;
 
     // The host object as attachHost and createInstance take it.
@@ -68,9 +91,12 @@ public:
     // Redraws asked for so far, and whether the object holds the pointer.
     int32_t invalidations() const { return invalidateCount; }
     bool captured() const { return holdsCapture; }
+    // The capture ends with the pointer's button, whatever the object did.
+    void dropCapture() { holdsCapture = false; }
 
 private:
-    PinRecorder& pins;
+    PinRecorder* pins;
+    Listener* listener;
     const ResourceFolder& resources;
     Trace& trace;
     FileDialogs fileDialogs;

@@ -8,7 +8,7 @@
 namespace module_host
 {
 LoadedModule::LoadedModule(const std::string& path, const std::u16string& classId, int32_t subType,
-                           HostEvents& events, DialogAnswers& dialogs, const ResourceFolder& resources,
+                           HostObject::Listener& events, DialogAnswers& dialogs, const ResourceFolder& resources,
                            Trace& callTrace)
     : trace(callTrace),
       traced(callTrace),

@@ -1,8 +1,9 @@
 #pragma once
 
 // One load of the module in the workbench: the library, its factory, the
-// workbench's host object and one object of the class, of either generation
-// (the host kit's GuiObject), every call through one gate that writes it on
+// host kit's host object (which tells the workbench of values and redraws)
+// and one object of the class, of either generation (the host kit's
+// GuiObject), every call through one gate that writes it on
 // the trace, with what the module says of a failure it contained. A
 // composited drawing object draws; any other object shows its pins only.
 // Ending it gives every reference back, says in the trace what the module
@@ -15,13 +16,15 @@
 #include <vector>
 
 #include "HostKit.h"
-#include "workbench/WorkbenchHost.h"
 #include <mpsdk/interfaces/Geometry.h>
 #include <mpsdk/host/CallHook.h>
 #include <mpsdk/host/GuiObject.h>
+#include <mpsdk/host/HostObject.h>
 #include <mpsdk/host/ModuleDiagnosticsReader.h>
 #include <mpsdk/host/ModuleFactory.h>
 #include <mpsdk/host/ModuleLibrary.h>
+#include <mpsdk/host/ResourceFolder.h>
+#include <mpsdk/host/Trace.h>
 #include <mpsdk/interfaces/DrawingContext.h>
 
 namespace module_host
@@ -32,7 +35,7 @@ public:
     // Loads the library at path and creates the class; the host is not
     // attached yet (start). Throws HostError at the first step that fails,
     // with nothing left loaded.
-    LoadedModule(const std::string& path, const std::u16string& classId, int32_t subType, HostEvents& events,
+    LoadedModule(const std::string& path, const std::u16string& classId, int32_t subType, HostObject::Listener& events,
                  DialogAnswers& dialogs, const ResourceFolder& resources, Trace& trace);
     ~LoadedModule();
     LoadedModule(const LoadedModule&) = delete;
@@ -45,7 +48,7 @@ public:
     // "second-generation object" or "composited drawing object" or
     // "first-generation object, no drawing".
     const char* kindOfObject() const;
-    WorkbenchHost& hostObject() { return host; }
+    HostObject& hostObject() { return host; }
 
     // receivePinValue and onPinUpdate; throws HostError on a refusal.
     void deliver(int32_t pin, std::string_view rawValue);
@@ -70,7 +73,7 @@ private:
     ModuleLibrary library;
     ModuleFactory factory;
     ModuleDiagnosticsReader diagnostics;
-    WorkbenchHost host;
+    HostObject host;
     std::optional<GuiObject> object;
     bool composited = false;
     bool problemsRead = false;

@@ -194,7 +194,7 @@ void Workbench::dropCapture()
         module->hostObject().dropCapture();
 }
 
-void Workbench::valueSent(int32_t pin, std::string_view bytes)
+void Workbench::pinWritten(int32_t pin, std::string_view bytes)
 {
     values.record(pin, static_cast<int32_t>(bytes.size()), bytes.data());
     // A value the module sets on a pin the host also sets is that pin's value
@@ -206,7 +206,7 @@ void Workbench::valueSent(int32_t pin, std::string_view bytes)
         view->valueArrived(pin, bytes);
 }
 
-void Workbench::redrawWanted()
+void Workbench::redrawAsked(const MpRect*)
 {
     if (view)
         view->redraw();

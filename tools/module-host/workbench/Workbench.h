@@ -58,7 +58,7 @@ public:
     virtual void note(const std::string& line) = 0;
 };
 
-class Workbench final : public HostEvents
+class Workbench final : public HostObject::Listener
 {
 public:
     // dialogs and trace must outlive the workbench.
@@ -109,9 +109,9 @@ public:
     // pin the host may set.
     const std::map<int32_t, std::string>& keptValues() const { return kept; }
 
-    // HostEvents
-    void valueSent(int32_t pin, std::string_view bytes) override;
-    void redrawWanted() override;
+    // HostObject::Listener
+    void pinWritten(int32_t pin, std::string_view bytes) override;
+    void redrawAsked(const MpRect* rect) override;
 
 private:
     struct Load
