@@ -173,7 +173,9 @@ trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 
 # A server number of its own, away from the 64-bit suite's when both run at once.
 set +e
-xvfb-run -a -n 132 -s "-screen 0 1024x768x24" bash -c '
+# A display of its own, its number chosen by Xvfb itself, so that no other
+# suite's display server is taken for this one's (and ended under it).
+VIRTUAL_SCREEN=1024x768x24 tools/module-host/tests/workbench/on-virtual-display.sh bash -c '
   set -uo pipefail
   "$WINESERVER" -p                # one server for all runs: faster starts
   # Make the prefix (once) and start its services before any test program:
@@ -250,5 +252,8 @@ for name in stdcall_host validate example; do
   if grep -q "^FAILED: $name" "$build/bin/$name.log"; then failed=$((failed + 1)); else passed=$((passed + 1)); fi
 done
 echo "tests outside ctest: $passed passed, $failed failed, $skipped skipped"
+# A program that ended before its totals, or a failed one, fails the suite
+# whatever its exit status said.
+[ "$failed" -eq 0 ] || { echo "FAILED: $failed of the programs' tests failed or did not finish"; exit 1; }
 echo "32-bit Windows suite finished in $(( $(date +%s) - started )) s"
 exit "$status"

@@ -6,9 +6,10 @@
 # -noreset: a server that resets when its last client leaves refuses the
 # connections made while it does, so a window opened right after a probe of
 # the display would find none.
+# VIRTUAL_SCREEN sets the screen (default 1280x1024x24).
 set -u
 number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${VIRTUAL_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$number_file"' EXIT
 for _ in $(seq 100); do
