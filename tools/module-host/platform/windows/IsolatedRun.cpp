@@ -5,6 +5,7 @@
 #include "validate/IsolatedRun.h"
 
 #include "ArgumentQuoting.h"
+#include "ProcessStart.h"
 #include "SystemWide.h"
 #include "validate/CheckResult.h"
 
@@ -126,8 +127,8 @@ IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const s
     std::cerr.flush();
     // No error boxes in the child: a crash ends it, and the parent reports it.
     const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    const BOOL started = CreateProcessW(program, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+    const BOOL started = platform::startProcess(program, commandLine.data(), TRUE, 0, nullptr,
+                                                folder.empty() ? nullptr : folder.c_str(), &startup, &process);
     const DWORD startError = GetLastError();
     SetErrorMode(previousMode);
     CloseHandle(writeEnd);

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "platform/windows/ArgumentQuoting.h"
+#include "platform/windows/ProcessStart.h"
 
 #include <map>
 #include <random>
@@ -170,9 +171,9 @@ ToolResult ToolRun::run() const
     startup.hStdError = errWrite.get();
     PROCESS_INFORMATION process{};
     // Suspended until it is in the job, so that nothing it starts escapes.
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, environmentText.data(),
-                        workingDirectory.wstring().c_str(), &startup, &process))
+    if (!module_host::platform::startProcess(program.c_str(), commandLine.data(), TRUE,
+                                             CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, environmentText.data(),
+                                             workingDirectory.wstring().c_str(), &startup, &process))
         throw std::runtime_error("CreateProcessW failed with error " + std::to_string(GetLastError()));
     Handle processHandle(process.hProcess), threadHandle(process.hThread);
     if (job.get())
