@@ -40,6 +40,7 @@
 #include "render/CairoBackend.h"
 #include <mpsdk/render/CheckedDrawingContext.h>
 #include <mpsdk/render/RecordingBackend.h>
+#include "ByteReader.h"
 #include "FuzzCheck.h"
 
 const char* const fuzzerName = "drawing fuzzer";
@@ -52,19 +53,11 @@ bool isResultCode(int32_t result)
     return result == gmpi::MpResultOk || result == gmpi::MpResultFail || result == gmpi::MpResultUnsupported;
 }
 
-class Input
+// The fuzzers' reader, with the floats of this one.
+class Input : public ByteReader
 {
 public:
-    Input(const uint8_t* bytes, size_t count) : data(bytes), size(count) {}
-    bool more() const { return at < size; }
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    int32_t int32()
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= static_cast<uint32_t>(byte()) << (8 * i);
-        return static_cast<int32_t>(value);
-    }
+    using ByteReader::ByteReader;
     // Mostly ordinary pixels; now and then a float a host should never send.
     float number()
     {
@@ -88,26 +81,6 @@ public:
         default: return static_cast<float>(static_cast<int8_t>(byte())) * (kind & 0x10 ? 0.25f : 4.0f);
         }
     }
-    std::string bytes(size_t limit)
-    {
-        const size_t wanted = byte() % (limit + 1);
-        std::string out;
-        while (out.size() < wanted && more())
-            out.push_back(static_cast<char>(byte()));
-        return out;
-    }
-    // The rest of the input, for a drawing script.
-    std::string rest()
-    {
-        std::string out(reinterpret_cast<const char*>(data) + at, size - at);
-        at = size;
-        return out;
-    }
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
 };
 
 // --- The fuzzer's own drawing class ---------------------------------------
@@ -156,7 +129,7 @@ protected:
             case 14: answer = context.strokePath(); break;
             case 15:
             case 16: {
-                const std::string text = script.bytes(48);
+                const std::string text = script.text(48);
                 const uint8_t count = script.byte();
                 // The byte count as given, or wrong: negative, or past the text.
                 const int32_t byteCount = count < 200 ? static_cast<int32_t>(text.size())
@@ -408,7 +381,7 @@ private:
     {
         const uint8_t which = input.byte();
         const int32_t pin = which < 200 ? which % 3 : input.int32();
-        const std::string bytes = input.bytes(12);
+        const std::string bytes = input.text(12);
         const int32_t count = which % 5 == 4 ? -1 : static_cast<int32_t>(bytes.size());
         const int32_t received = pins->receivePinValue(pin, 0, count, bytes.empty() ? nullptr : bytes.data());
         const int32_t updated = pins->onPinUpdate(pin, 0);
@@ -425,7 +398,7 @@ private:
             check(drawing->draw(nullptr) == gmpi::MpResultFail, "draw with no context did not fail");
             return;
         }
-        drawingScript = input.bytes(255);
+        drawingScript = input.text(255);
 
         mpsdk_render::RecordingContext recording;
         recording.context.beginDraw();

@@ -69,6 +69,7 @@
 #include "support/ScriptedHost.h"
 #include "support/TableCall.h"
 #include "support/TablePositions.h"
+#include "ByteReader.h"
 #include "FuzzCheck.h"
 
 const char* const fuzzerName = "host_calls fuzzer";
@@ -191,28 +192,11 @@ std::vector<uint8_t> rawOfUtf8(const std::string& utf8)
 
 // --- Reading the script ---------------------------------------------------
 
-class Script
+// The fuzzers' reader, with the pin indices of this one.
+class Script : public ByteReader
 {
 public:
-    Script(const uint8_t* bytes, size_t count) : data(bytes), size(count) {}
-    bool more() const { return at < size; }
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    int32_t int32()
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= static_cast<uint32_t>(byte()) << (8 * i);
-        return static_cast<int32_t>(value);
-    }
-    // A length byte, then up to that many bytes.
-    std::vector<uint8_t> bytes(size_t limit)
-    {
-        const size_t wanted = byte() % (limit + 1);
-        std::vector<uint8_t> out;
-        while (out.size() < wanted && more())
-            out.push_back(byte());
-        return out;
-    }
+    using ByteReader::ByteReader;
     // A pin index: mostly the six pins, sometimes any number.
     int32_t pinIndex()
     {
@@ -228,11 +212,6 @@ public:
         default: return int32();
         }
     }
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
 };
 
 // A host object whose query answers MpResultOk and delivers nothing.
