@@ -115,6 +115,24 @@ std::string readFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The bytes a save of this text puts on disk: the module writes in text
+// mode, which on Windows turns each LF into CR LF.
+std::string savedForm(const std::string& utf8)
+{
+#if defined(_WIN32)
+    std::string out;
+    for (char c : utf8)
+    {
+        if (c == '\n')
+            out.push_back('\r');
+        out.push_back(c);
+    }
+    return out;
+#else
+    return utf8;
+#endif
+}
+
 // Every input starts from the same files.
 void resetScratch()
 {
@@ -570,7 +588,7 @@ public:
         button(3, true);
         checkHost.dialogs.script(DialogScript::confirm(saveTo));
         button(3, false);
-        check(readFile(saveTo) == gmpi_sdk::wideToUtf8(savedText), "a save after the script wrote the wrong bytes");
+        check(readFile(saveTo) == savedForm(gmpi_sdk::wideToUtf8(savedText)), "a save after the script wrote the wrong bytes");
         const auto pulse = checkHost.writesTo(4);
         check((pulse.size() == 2 && pulse[0].asBool() && !pulse[1].asBool()) ||
                   (pulse.size() == 1 && !pulse[0].asBool()),
@@ -607,7 +625,7 @@ public:
         button(3, true);
         checkHost.dialogs.script(DialogScript::confirm(saveAgain));
         button(3, false);
-        check(readFile(saveAgain) == gmpi_sdk::wideToUtf8(loadedText), "a save after a load wrote the wrong bytes");
+        check(readFile(saveAgain) == savedForm(gmpi_sdk::wideToUtf8(loadedText)), "a save after a load wrote the wrong bytes");
         check(checkHost.dialogs.referencesHeld() == 0, "a confirmed dialog was not released");
     }
 
@@ -1326,7 +1344,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     resetScratch();
-    if (chdir(scratch.c_str()) != 0)
+    std::error_code error;
+    fs::current_path(scratch, error);
+    if (error)
         fail("cannot enter the scratch folder");
     try
     {
@@ -1346,7 +1366,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         fail("exception out of a call");
     }
-    if (chdir(startFolder.c_str()) != 0)
+    fs::current_path(startFolder, error);
+    if (error)
         fail("cannot go back to the folder the fuzzer started in");
     return 0;
 }
