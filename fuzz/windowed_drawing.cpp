@@ -88,8 +88,20 @@ bool classRegistered()
     return GetClassInfoExW(gmpi_sdk::moduleInstanceHandle(), className(), &found) != 0;
 }
 
+// A window handle has 32 significant bits, and the system hands the same
+// handle over sign-extended from one call and zero-extended from another
+// (Wine's GetParent, for handles past 0x7FFFFFFF).
+bool sameWindow(HWND a, HWND b)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a)) == static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b));
+}
+
+// Of "DefaultMpWClass" and this thread's (other programs' windows are
+// visible too, message-only ones among them).
 bool ofTheClass(HWND window)
 {
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+        return false;
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
     return std::wstring(name) == className();
@@ -117,7 +129,7 @@ int windowsOfTheClass()
     EnumThreadWindows(GetCurrentThreadId(), &countInside, reinterpret_cast<LPARAM>(&found));
     for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, className(), nullptr); window != nullptr;
          window = FindWindowExW(HWND_MESSAGE, window, className(), nullptr))
-        ++found;
+        found += ofTheClass(window);
     return found;
 }
 
@@ -138,7 +150,6 @@ struct Parents
     HWND hidden = nullptr;     // never shown
     HWND offScreen = nullptr;  // shown, far off the screen: the system paints its children
     HWND messageOnly = nullptr;
-    HWND gone = nullptr;       // the handle of a window that no longer exists
 } parents;
 
 HWND makeParent(DWORD style, int x, int y, HWND parent)
@@ -158,8 +169,6 @@ void makeParents()
     parents.hidden = makeParent(WS_OVERLAPPEDWINDOW, 0, 0, nullptr);
     parents.offScreen = makeParent(WS_POPUP | WS_VISIBLE, -20000, -20000, nullptr);
     parents.messageOnly = makeParent(0, 0, 0, HWND_MESSAGE);
-    parents.gone = makeParent(WS_OVERLAPPEDWINDOW, 0, 0, nullptr);
-    DestroyWindow(parents.gone);
     check(parents.hidden && parents.offScreen && parents.messageOnly,
           "no parent window could be made (is there a display?)");
 }
@@ -337,6 +346,10 @@ public:
     {
         for (Slot& slot : slots)
             slot.host.run = this;
+        // A handle that names no window: made fresh for each run, as the
+        // system gives an old handle's value to a new window in time.
+        gone = makeParent(WS_OVERLAPPEDWINDOW, 0, 0, nullptr);
+        DestroyWindow(gone);
     }
 
     void play()
@@ -394,6 +407,7 @@ private:
     Slot slots[2];
     int depth = 0;
     HWND runParent = nullptr; // a parent the script opens and closes
+    HWND gone = nullptr;      // the handle of a window that no longer exists
     bool quitSeen = false;
     bool parentlessWindow = false;
     bool parentsReenter = false;
@@ -552,7 +566,7 @@ private:
         case 4: return HWND_MESSAGE;
         case 5: return runParent ? runParent : parents.offScreen;
         case 6: return nullptr;
-        case 7: return parents.gone;
+        case 7: return gone;
         default: {
             const Slot& other = slots[&slot == &slots[0] ? 1 : 0];
             return other.window ? other.window : parents.hidden;
@@ -572,6 +586,7 @@ private:
         // parent may call from inside the system's creation of it).
         const bool refused = slot.window != nullptr || slot.opening;
         const HWND held = slot.window;
+        const MpRect placed = slot.bounds; // a nested setBounds is for the next window
         HWND window = reinterpret_cast<HWND>(1); // must be overwritten
         slot.opening = !refused;
         const int32_t answer = slot.windowed->createChildWindow(parent, noOut ? nullptr : &window);
@@ -601,7 +616,7 @@ private:
         // Without an out handle the host finds the window as any program
         // would: the one of the class that no object held before.
         if (noOut)
-            window = findNewWindow(parent);
+            window = windowOf(slot, parent);
         check(window != nullptr, "createChildWindow answered MpResultOk and no window is there");
         slot.window = window;
         check(IsWindow(window) && ofTheClass(window), "createChildWindow answered a handle that is not its window");
@@ -609,9 +624,9 @@ private:
             parentlessWindow = true;
         if (childStyles && parent != HWND_MESSAGE && parent != parents.messageOnly)
         {
-            check(GetParent(window) == parent, "the window opened inside another parent than the one given");
-            const int64_t width = static_cast<int64_t>(slot.bounds.right) - slot.bounds.left;
-            const int64_t height = static_cast<int64_t>(slot.bounds.bottom) - slot.bounds.top;
+            check(sameWindow(GetParent(window), parent), "the window opened inside another parent than the one given");
+            const int64_t width = static_cast<int64_t>(placed.right) - placed.left;
+            const int64_t height = static_cast<int64_t>(placed.bottom) - placed.top;
             if (width >= 0 && width <= 2000 && height >= 0 && height <= 2000)
             {
                 RECT client{};
@@ -622,18 +637,16 @@ private:
         }
     }
 
-    // The window of the class under the parent that no slot holds yet.
-    HWND findNewWindow(HWND parent)
+    // The window of the class under the parent (or at the top) that names
+    // the slot's object.
+    HWND windowOf(const Slot& slot, HWND parent)
     {
-        const HWND within = parent == HWND_MESSAGE ? HWND_MESSAGE : parent;
-        for (HWND window = FindWindowExW(within, nullptr, className(), nullptr); window != nullptr;
-             window = FindWindowExW(within, window, className(), nullptr))
-            if (window != slots[0].window && window != slots[1].window)
-                return window;
-        for (HWND window = FindWindowExW(nullptr, nullptr, className(), nullptr); window != nullptr;
-             window = FindWindowExW(nullptr, window, className(), nullptr))
-            if (window != slots[0].window && window != slots[1].window)
-                return window;
+        const auto object = reinterpret_cast<LONG_PTR>(static_cast<MpGuiWindowsGfxBase*>(slot.windowed));
+        for (HWND within : {parent == HWND_MESSAGE ? HWND_MESSAGE : parent, HWND(nullptr), HWND_MESSAGE})
+            for (HWND window = FindWindowExW(within, nullptr, className(), nullptr); window != nullptr;
+                 window = FindWindowExW(within, window, className(), nullptr))
+                if (ofTheClass(window) && GetWindowLongPtrW(window, GWLP_USERDATA) == object)
+                    return window;
         return nullptr;
     }
 
@@ -675,7 +688,7 @@ private:
         if (!slot.object || slot.window != window || !IsWindow(window))
             return;
         if (kind == WM_LBUTTONUP && slot.level)
-            check(GetCapture() != window, "the level control kept the mouse capture after the button was let go");
+            check(!sameWindow(GetCapture(), window), "the level control kept the mouse capture after the button was let go");
         for (int32_t value : slot.host.values)
             check(!slot.level || (value >= 0 && value <= 100), "the level control sent a level outside 0 to 100");
     }

@@ -59,7 +59,9 @@ int32_t MP_STDCALL MpGuiWindowsGfxBase::createChildWindow(HWND parentWindow, HWN
     return gmpi_sdk::guardHostCall([&]() -> int32_t {
         // One window per object: the open one keeps working and keeps naming
         // this object; a second would be left naming it after its release.
-        if (windowHandle != nullptr)
+        // The same while the first is being opened: a host may call from
+        // inside its creation (its parent hears of the new child there).
+        if (windowHandle != nullptr || opening)
             return gmpi::MpResultFail;
         const HWND window = openWindow(parentWindow);
         if (window == nullptr)
@@ -84,9 +86,11 @@ HWND MpGuiWindowsGfxBase::openWindow(HWND parentWindow)
 
     // Messages sent during creation find no object in the window yet and go
     // to the default procedure.
+    opening = true;
     const HWND window = CreateWindowExW(extendedStyle, win32Text(windowClassName), nullptr, style, bounds.left,
                                         bounds.top, bounds.width(), bounds.height(), parentWindow, nullptr,
                                         gmpi_sdk::moduleInstanceHandle(), nullptr);
+    opening = false;
     if (window == nullptr)
     {
         // Nothing opened: nothing counts, and a class registered for this
@@ -113,8 +117,13 @@ void MpGuiWindowsGfxBase::closeWindow()
 {
     if (windowHandle == nullptr)
         return;
-    DestroyWindow(windowHandle);
+    // The object lets the window go before the system destroys it: a host
+    // that calls from inside the destruction (its parent hears of it there)
+    // finds no window to close again, and may open the next one. The window
+    // counts until it is gone, so the class stays for it.
+    const HWND window = windowHandle;
     windowHandle = nullptr;
+    DestroyWindow(window);
     if (--openWindowCount == 0)
         unregisterWindowClass();
 }

@@ -95,4 +95,6 @@ private:
     void closeWindow();
 
     static inline int32_t openWindowCount = 0;
+    // Inside the system's creation of this object's window.
+    bool opening = false;
 };

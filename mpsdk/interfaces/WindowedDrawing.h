@@ -6,9 +6,12 @@
 // The host calls these on its user-interface thread, after attachHost.
 // Contracts:
 // - One window per object. createChildWindow while the object's window is
-//   open is refused (MpResultFail, null out) and leaves that window as it
-//   was; the host closes it with destroyChildWindow before it asks for
-//   another.
+//   open, or still being opened (a call from inside its creation), is
+//   refused (MpResultFail, null out) and leaves that window as it was; the
+//   host closes it with destroyChildWindow before it asks for another. From
+//   inside destroyChildWindow (while the system destroys the window) the
+//   object holds no window any more: a second destroyChildWindow does
+//   nothing, and a createChildWindow opens the next one.
 // - The host MUST call destroyChildWindow before the release that gives back
 //   its last reference. If it does not, the object closes its window itself
 //   when it is destroyed, so no message can reach a deleted object.

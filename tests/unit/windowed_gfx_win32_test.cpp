@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include <mpsdk/gfx/ModuleInstance.h>
@@ -294,6 +295,96 @@ TEST_F(WindowedGfxWin32, ReleasingAnObjectWithAnOpenWindowClosesItFirst)
     EXPECT_EQ(gui->release(), 0);
     EXPECT_EQ(destroyed, 1);
     EXPECT_FALSE(IsWindow(window));
+}
+
+// A host's parent window hears of its children opening and closing
+// (WM_PARENTNOTIFY, sent from inside CreateWindowExW and DestroyWindow) and
+// may call the object from there.
+class WindowedGfxWin32Reentry : public WindowedGfxWin32
+{
+protected:
+    void SetUp() override
+    {
+        WindowedGfxWin32::SetUp();
+        WNDCLASSEXW listeningClass{};
+        listeningClass.cbSize = sizeof(listeningClass);
+        listeningClass.lpfnWndProc = &listeningProcedure;
+        listeningClass.hInstance = GetModuleHandleW(nullptr);
+        listeningClass.lpszClassName = win32Text(listeningClassName);
+        RegisterClassExW(&listeningClass);
+        listening = CreateWindowExW(0, win32Text(listeningClassName), nullptr, WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
+                                    nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(listening, nullptr);
+    }
+    void TearDown() override
+    {
+        heard = nullptr;
+        DestroyWindow(listening);
+        UnregisterClassW(win32Text(listeningClassName), GetModuleHandleW(nullptr));
+        WindowedGfxWin32::TearDown();
+    }
+
+    static LRESULT CALLBACK listeningProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_PARENTNOTIFY && heard)
+        {
+            auto call = heard;
+            heard = nullptr; // once
+            call(LOWORD(wParam));
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    static constexpr char16_t listeningClassName[] = u"GfxTestListeningParent";
+    static inline std::function<void(UINT)> heard;
+    HWND listening = nullptr;
+};
+
+TEST_F(WindowedGfxWin32Reentry, ASecondWindowAskedForInsideTheCreationOfTheFirstIsRefused)
+{
+    ModernWindowGui gui;
+    gfx_test::WindowRequest inner{-1, nullptr};
+    heard = [&](UINT event) {
+        EXPECT_EQ(event, static_cast<UINT>(WM_CREATE));
+        inner = gfx_test::requestWindow(gui, listening);
+    };
+    const HWND window = open(gui, listening);
+    EXPECT_EQ(inner.answer, gmpi::MpResultFail);
+    EXPECT_EQ(inner.window, nullptr);
+    EXPECT_EQ(gui.windowHandle, window);
+    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 1);
+    EXPECT_EQ(GetWindow(window, GW_HWNDNEXT), nullptr) << "a second window was opened";
+    EXPECT_EQ(close(gui), gmpi::MpResultOk);
+}
+
+TEST_F(WindowedGfxWin32Reentry, InsideTheDestructionOfItsWindowTheObjectHoldsNone)
+{
+    // A second close from inside the first: nothing more is counted off.
+    LegacyWindowGui gui;
+    const HWND window = open(gui, listening);
+    int32_t innerClose = -1;
+    heard = [&](UINT event) {
+        EXPECT_EQ(event, static_cast<UINT>(WM_DESTROY));
+        EXPECT_EQ(gui.windowHandle, nullptr);
+        innerClose = close(gui);
+    };
+    EXPECT_EQ(close(gui), gmpi::MpResultOk);
+    EXPECT_EQ(innerClose, gmpi::MpResultOk);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 0);
+    EXPECT_EQ(gui.unregistrations, 1);
+
+    // The next window, opened from inside the closing one: it is the
+    // object's, and the class stays for it.
+    open(gui, listening);
+    HWND next = nullptr;
+    heard = [&](UINT) { next = open(gui, listening, {0, 30, 0, 30}); };
+    EXPECT_EQ(close(gui), gmpi::MpResultOk);
+    ASSERT_TRUE(IsWindow(next));
+    EXPECT_EQ(gui.windowHandle, next);
+    EXPECT_EQ(MpGuiWindowsGfxBase::openWindows(), 1);
+    EXPECT_TRUE(classRegistered());
+    EXPECT_EQ(close(gui), gmpi::MpResultOk);
 }
 
 #endif
