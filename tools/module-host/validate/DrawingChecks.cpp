@@ -60,7 +60,7 @@ void giveBack(ModuleCalls& calls, gmpi::IMpUnknown* reference, const std::string
 class Drawn
 {
 public:
-    Drawn(ModuleCalls& calls, ISeGraphicsComposited* graphics, IMpCompositedDrawing* drawing)
+    Drawn(ModuleCalls& calls, ISeGraphicsComposited* graphics, gmpi::IMpCompositedDrawing* drawing)
         : calls(calls), graphics(graphics), drawing(drawing)
     {
     }
@@ -96,7 +96,7 @@ public:
 
     ModuleCalls& calls;
     ISeGraphicsComposited* graphics;
-    IMpCompositedDrawing* drawing;
+    gmpi::IMpCompositedDrawing* drawing;
 };
 struct DrawingRun final : GroupRun
 {
@@ -120,7 +120,7 @@ struct DrawingRun final : GroupRun
     std::string why; // why no object could be made
     std::unique_ptr<GuiUnderTest> gui;
     ISeGraphicsComposited* graphics = nullptr; // found by the first check
-    IMpCompositedDrawing* drawing = nullptr;
+    gmpi::IMpCompositedDrawing* drawing = nullptr;
     bool heldAfterUp = false; // told once, where it was seen first
     gmpi::IMpUnknown* windowedPart = nullptr; // its IMpGraphicsWinGdi
     // Declared last, so its parent window goes while the object still lives.
@@ -174,7 +174,7 @@ AfterCheck composited(GroupRun& run, Check& check)
     }
     state.graphics = queried<ISeGraphicsComposited>(calls, state.gui->primary(), gmpi::SE_IID_GRAPHICS_COMPOSITED,
                                               "ISeGraphicsComposited");
-    state.drawing = queried<IMpCompositedDrawing>(calls, state.gui->primary(), MP_IID_COMPOSITED_DRAWING,
+    state.drawing = queried<gmpi::IMpCompositedDrawing>(calls, state.gui->primary(), gmpi::MP_IID_COMPOSITED_DRAWING,
                                             "IMpCompositedDrawing");
     if (state.drawing && !state.graphics)
         check.fail("it answers IMpCompositedDrawing but not ISeGraphicsComposited: a host cannot give it a "
@@ -313,9 +313,9 @@ AfterCheck capture(GroupRun& run, Check& check)
         float y;
     };
     const Gesture gestures[] = {
-        {"onPointerDown", MP_POINTER_LEFT, 50, 50}, {"onPointerMove", MP_POINTER_LEFT, 50, 20},
-        {"onPointerMove", MP_POINTER_LEFT, 50, 400}, {"onPointerMove", MP_POINTER_LEFT, -300, -300},
-        {"onPointerUp", 0, -300, -300},           {"onPointerDown", MP_POINTER_RIGHT, 10, 10},
+        {"onPointerDown", gmpi::MP_POINTER_LEFT, 50, 50}, {"onPointerMove", gmpi::MP_POINTER_LEFT, 50, 20},
+        {"onPointerMove", gmpi::MP_POINTER_LEFT, 50, 400}, {"onPointerMove", gmpi::MP_POINTER_LEFT, -300, -300},
+        {"onPointerUp", 0, -300, -300},           {"onPointerDown", gmpi::MP_POINTER_RIGHT, 10, 10},
         {"onPointerUp", 0, 10, 10},                {"onPointerMove", 0, 70, 70},
         {"onPointerUp", 0, 70, 70}, // an up without a down
     };
