@@ -9,8 +9,15 @@
 
 #include <cstdint>
 
-namespace platform
+namespace gmpi_sdk::platform
 {
 constexpr uint64_t saveLockOffset = uint64_t{1} << 62;
 constexpr uint64_t saveLockLength = 1;
-} // namespace platform
+} // namespace gmpi_sdk::platform
+
+// Code written against mpsdk 1.0 names this namespace platform; a build that
+// links mpsdk::compat has its header on the include path and gets that name
+// too. Nothing of this project links it.
+#if __has_include(<mpsdk/compat/PlatformNamespace.h>)
+#include <mpsdk/compat/PlatformNamespace.h>
+#endif

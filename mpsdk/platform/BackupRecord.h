@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform
+namespace gmpi_sdk::platform
 {
 // A text's length and digest, as stored on disk.
 struct TextDigest
@@ -84,4 +84,11 @@ enum class LeftoverBackup
 // record, bodyOrWhole is the digest of the backup's whole content.
 LeftoverBackup judgeLeftover(const std::optional<BackupRecord>& record, const TextDigest& bodyOrWhole,
                              const TextDigest& fileNow) noexcept;
-} // namespace platform
+} // namespace gmpi_sdk::platform
+
+// Code written against mpsdk 1.0 names this namespace platform; a build that
+// links mpsdk::compat has its header on the include path and gets that name
+// too. Nothing of this project links it.
+#if __has_include(<mpsdk/compat/PlatformNamespace.h>)
+#include <mpsdk/compat/PlatformNamespace.h>
+#endif

@@ -6,8 +6,8 @@
 // dragged and released, closed twice, two objects' windows side by side, and
 // nothing of the module's left on the thread once all are released.
 //
-// Win32 windows exist on Windows only (platform/windows/WindowedDrawing.cpp);
-// elsewhere (platform/posix/WindowedDrawing.cpp) none can be opened and the
+// Win32 windows exist on Windows only (system/windows/WindowedDrawing.cpp);
+// elsewhere (system/posix/WindowedDrawing.cpp) none can be opened and the
 // windowed checks are skipped.
 
 #include <memory>
