@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "CheckBodies.h"
-#include "ClassSession.h"
+#include "ClassUnderTest.h"
 #include "HostKit.h"
 #include "DrawingBounds.h"
 #include "WindowedDrawing.h"
@@ -101,8 +101,8 @@ public:
 struct DrawingRun final : GroupRun
 {
     explicit DrawingRun(GroupContext& context)
-        : GroupRun(context, "drawing"), session(context),
-          gui(session.reachable() ? session.createAttached(why) : nullptr)
+        : GroupRun(context, "drawing"), tested(context),
+          gui(tested.reachable() ? tested.createAttached(why) : nullptr)
     {
     }
 
@@ -116,7 +116,7 @@ struct DrawingRun final : GroupRun
         giveBack(context.calls, windowedPart, "IMpGraphicsWinGdi");
     }
 
-    ClassSession session;
+    ClassUnderTest tested;
     std::string why; // why no object could be made
     std::unique_ptr<GuiUnderTest> gui;
     ISeGraphicsComposited* graphics = nullptr; // found by the first check
@@ -134,7 +134,7 @@ AfterCheck throughWindow(GroupRun& run, Check& check, Work work)
 {
     DrawingRun& state = run.as<DrawingRun>();
     work(state);
-    state.session.host().reportTo(check);
+    state.tested.host().reportTo(check);
     return AfterCheck::Next;
 }
 } // namespace
@@ -165,10 +165,10 @@ AfterCheck composited(GroupRun& run, Check& check)
 {
     DrawingRun& state = run.as<DrawingRun>();
     ModuleCalls& calls = run.context.calls;
-    ValidatorHost& host = state.session.host();
+    ValidatorHost& host = state.tested.host();
     if (!state.gui)
     {
-        if (!skipWithout(check, state.session))
+        if (!skipWithout(check, state.tested))
             check.skip(state.why);
         return AfterCheck::EndGroup;
     }
@@ -191,7 +191,7 @@ AfterCheck size(GroupRun& run, Check& check)
 {
     DrawingRun& state = run.as<DrawingRun>();
     ModuleCalls& calls = run.context.calls;
-    ValidatorHost& host = state.session.host();
+    ValidatorHost& host = state.tested.host();
     const MpSize suggestions[] = {{100, 100}, {10, 500}, {500, 10},        {1, 1},
                                   {0, 0},     {-5, -5},  {1 << 20, 1 << 20}};
     for (const MpSize suggested : suggestions)
@@ -220,7 +220,7 @@ AfterCheck bounds(GroupRun& run, Check& check)
 {
     DrawingRun& state = run.as<DrawingRun>();
     ModuleCalls& calls = run.context.calls;
-    ValidatorHost& host = state.session.host();
+    ValidatorHost& host = state.tested.host();
     Drawn drawn(calls, state.graphics, state.drawing);
     check.expectResult("setBounds(0, 0, 100, 100)", drawn.place(100, 100), gmpi::MpResultOk);
     for (const MpRect& odd : {rectOf(0, 0, 0, 0), rectOf(50, 50, 10, 10), rectOf(-20, -20, 30, 30)})
@@ -240,7 +240,7 @@ AfterCheck draws(GroupRun& run, Check& check)
 {
     DrawingRun& state = run.as<DrawingRun>();
     ModuleCalls& calls = run.context.calls;
-    ValidatorHost& host = state.session.host();
+    ValidatorHost& host = state.tested.host();
     Drawn drawn(calls, state.graphics, state.drawing);
     for (const MpSize size : {MpSize{100, 100}, MpSize{1, 1}, MpSize{0, 0}, MpSize{400, 30}})
     {
@@ -292,7 +292,7 @@ AfterCheck withinBounds(GroupRun& run, Check& check)
                          std::to_string(drawTime.count()) + " ms (a tenth of the call budget): a host redraws many "
                          "times a second");
     }
-    state.session.host().reportTo(check);
+    state.tested.host().reportTo(check);
     return AfterCheck::Next;
 }
 
@@ -302,7 +302,7 @@ AfterCheck capture(GroupRun& run, Check& check)
 {
     DrawingRun& state = run.as<DrawingRun>();
     ModuleCalls& calls = run.context.calls;
-    ValidatorHost& host = state.session.host();
+    ValidatorHost& host = state.tested.host();
     Drawn drawn(calls, state.graphics, state.drawing);
     drawn.place(100, 100);
     struct Gesture
@@ -339,7 +339,7 @@ AfterCheck capture(GroupRun& run, Check& check)
 AfterCheck windowed(GroupRun& run, Check& check)
 {
     DrawingRun& state = run.as<DrawingRun>();
-    ValidatorHost& host = state.session.host();
+    ValidatorHost& host = state.tested.host();
     state.windowedPart = queried<gmpi::IMpUnknown>(run.context.calls, state.gui->primary(),
                                                    gmpi::MP_IID_GRAPHICS_WIN_GDI, "IMpGraphicsWinGdi");
     if (!state.windowedPart)
@@ -349,7 +349,7 @@ AfterCheck windowed(GroupRun& run, Check& check)
         return AfterCheck::Next;
     }
     std::string whyNot;
-    state.windowed = windowedDrawing(run.context.calls, state.session, state.windowedPart, whyNot);
+    state.windowed = windowedDrawing(run.context.calls, state.tested, state.windowedPart, whyNot);
     if (!state.windowed)
         check.skip(whyNot);
     else
@@ -387,7 +387,7 @@ AfterCheck twoWindows(GroupRun& run, Check& check)
 AfterCheck released(GroupRun& run, Check& check)
 {
     DrawingRun& state = run.as<DrawingRun>();
-    ValidatorHost& host = state.session.host();
+    ValidatorHost& host = state.tested.host();
     check.expect("the last release", state.gui->releaseAll(), 0);
     host.objectAlive(false);
     if (host.holdsCapture() && !state.heldAfterUp)
