@@ -3,7 +3,6 @@
 # mpsdk::compat (the mpsdk 1.0 paths) and mpsdk_add_module().
 #
 #   <prefix>/include/mpsdk/...                 the headers, as <mpsdk/FOLDER/NAME.h>
-#   <prefix>/include/mpsdk-compat/mpsdk/compat/  the 1.0 global names, for mpsdk::compat only
 #   <prefix>/lib/libmpsdk.a (mpsdk.lib)        the framework
 #   <prefix>/lib/libmpsdk_host.a               the host kit
 #   <prefix>/lib/libmpsdk_render.a             the kit's drawing contexts (checked, recording)
@@ -33,20 +32,11 @@ foreach(part IN LISTS header_parts)
     install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder} COMPONENT mpsdk)
   endforeach()
 endforeach()
-# The 1.0 global names (compat/mpsdk/compat/) go into a folder of their own
-# that only mpsdk::compat puts on the include path: the framework's headers
-# include them where they find them, so a consumer that does not link
-# mpsdk::compat never gets them.
 get_target_property(compat_headers mpsdk_compat MPSDK_COMPAT_HEADERS)
-get_target_property(compat_names_includedir mpsdk_compat MPSDK_COMPAT_NAMES_INCLUDEDIR)
 foreach(header IN LISTS compat_headers)
   get_filename_component(folder ${header} DIRECTORY)
-  if(folder STREQUAL "compat")
-    set(destination ${compat_names_includedir}/mpsdk/compat)
-  else()
-    set(destination ${CMAKE_INSTALL_INCLUDEDIR}/mpsdk/${folder})
-  endif()
-  install(FILES ${PROJECT_SOURCE_DIR}/compat/mpsdk/${header} DESTINATION ${destination} COMPONENT mpsdk)
+  install(FILES ${PROJECT_SOURCE_DIR}/compat/mpsdk/${header}
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mpsdk/${folder} COMPONENT mpsdk)
 endforeach()
 
 # The host kit's headers, as <mpsdk/host/NAME.h>, and its drawing contexts
