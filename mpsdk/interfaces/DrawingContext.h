@@ -135,9 +135,11 @@ struct InterfaceIdentity<IMpDrawingContext> : Identifier<MP_IID_DRAWING_CONTEXT>
 };
 } // namespace gmpi
 
-// Code written against mpsdk 1.0 names these without gmpi::; a build that
-// links mpsdk::compat has its header on the include path and gets those
-// names too. Nothing of this project links it.
+// Code written against mpsdk 1.0 names these without gmpi::. Where the
+// header of those names is on the include path (a build that links
+// mpsdk::compat; an installed package, which holds it beside this one), they
+// are declared too. Nothing of this project links mpsdk::compat, so its own
+// code cannot use them.
 #if __has_include(<mpsdk/compat/DrawingContextNames.h>)
 #include <mpsdk/compat/DrawingContextNames.h>
 #endif

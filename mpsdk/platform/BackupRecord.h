@@ -86,9 +86,11 @@ LeftoverBackup judgeLeftover(const std::optional<BackupRecord>& record, const Te
                              const TextDigest& fileNow) noexcept;
 } // namespace gmpi_sdk::platform
 
-// Code written against mpsdk 1.0 names this namespace platform; a build that
-// links mpsdk::compat has its header on the include path and gets that name
-// too. Nothing of this project links it.
+// Code written against mpsdk 1.0 names this namespace platform. Where the
+// header of that name is on the include path (a build that links
+// mpsdk::compat; an installed package, which holds it beside this one), it
+// is declared too. Nothing of this project links mpsdk::compat, so its own
+// code cannot use it.
 #if __has_include(<mpsdk/compat/PlatformNamespace.h>)
 #include <mpsdk/compat/PlatformNamespace.h>
 #endif

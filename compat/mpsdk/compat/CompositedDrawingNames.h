@@ -2,9 +2,9 @@
 
 // Deprecated: the names of <mpsdk/interfaces/CompositedDrawing.h> that
 // mpsdk 1.0 declared outside any namespace. They live in gmpi now; these
-// aliases keep code written against 1.0 compiling. A build that links
-// mpsdk::compat gets them wherever it includes the header; write
-// gmpi::IMpCompositedDrawing and the rest in new code.
+// aliases keep code written against 1.0 compiling. That header includes this
+// one where it finds it (a build that links mpsdk::compat, an installed
+// package); write gmpi::IMpCompositedDrawing and the rest in new code.
 
 #include <mpsdk/compat/DrawingContextNames.h>
 #include <mpsdk/interfaces/CompositedDrawing.h>
