@@ -85,8 +85,8 @@ std::string_view checkedText(const char* utf8, int32_t byteCount)
     return text;
 }
 
-constexpr int32_t knownAlignmentBits = gmpi::MP_TEXT_ALIGN_CENTRE | gmpi::MP_TEXT_ALIGN_RIGHT | gmpi::MP_TEXT_ALIGN_MIDDLE |
-                                       gmpi::MP_TEXT_ALIGN_BOTTOM;
+constexpr int32_t knownAlignmentBits =
+    gmpi::MP_TEXT_ALIGN_CENTRE | gmpi::MP_TEXT_ALIGN_RIGHT | gmpi::MP_TEXT_ALIGN_MIDDLE | gmpi::MP_TEXT_ALIGN_BOTTOM;
 
 void requireAlignment(int32_t alignment)
 {

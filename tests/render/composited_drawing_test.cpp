@@ -134,8 +134,8 @@ TEST(CompositedDrawing, DrawAndPointerReachTheHooksByPosition)
     recording.context.endDraw();
     EXPECT_EQ(recording.recording.operations(), std::vector<std::string>{"fillRect 0 0 30 20"});
 
-    EXPECT_EQ(callAt<int32_t>(table, at::compositedDrawing::onPointerDown, gmpi::MP_POINTER_LEFT | gmpi::MP_MODIFIER_SHIFT, 1.5f,
-                              -2.0f),
+    EXPECT_EQ(callAt<int32_t>(table, at::compositedDrawing::onPointerDown,
+                              gmpi::MP_POINTER_LEFT | gmpi::MP_MODIFIER_SHIFT, 1.5f, -2.0f),
               gmpi::MpResultOk);
     EXPECT_EQ(callAt<int32_t>(table, at::compositedDrawing::onPointerMove, gmpi::MP_POINTER_LEFT, 3.0f, 4.0f),
               gmpi::MpResultOk);

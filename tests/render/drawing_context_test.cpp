@@ -173,7 +173,8 @@ TEST(DrawingContext, WellFormedCallsReachTheBackendAsAsked)
     EXPECT_EQ(callAt<int32_t>(c, at::strokePath), gmpi::MpResultOk); // the path was used up: nothing
     EXPECT_EQ(callAt<int32_t>(c, at::pushClip, 1.0f, 1.0f, 8.0f, 8.0f), gmpi::MpResultOk);
     EXPECT_EQ(callAt<int32_t>(c, at::pushTranslation, 2.0f, 3.0f), gmpi::MpResultOk);
-    EXPECT_EQ(text(c, "a\tb\xC3\xA9", 5, 10.0f, 30.0f, gmpi::MP_TEXT_ALIGN_CENTRE | gmpi::MP_TEXT_ALIGN_MIDDLE), gmpi::MpResultOk);
+    EXPECT_EQ(text(c, "a\tb\xC3\xA9", 5, 10.0f, 30.0f, gmpi::MP_TEXT_ALIGN_CENTRE | gmpi::MP_TEXT_ALIGN_MIDDLE),
+              gmpi::MpResultOk);
     EXPECT_EQ(callAt<int32_t>(c, at::popTranslation), gmpi::MpResultOk);
     EXPECT_EQ(callAt<int32_t>(c, at::popClip), gmpi::MpResultOk);
     gmpi::MpSizeF size;

@@ -147,13 +147,15 @@ static_assert(DRAWING_AT(setColour) && DRAWING_AT(setLineWidth) && DRAWING_AT(fi
               DRAWING_AT(pushTranslation) && DRAWING_AT(popTranslation));
 #undef DRAWING_AT
 OPERATIONS(mp_drawing_context_table, 24);
-static_assert(sizeof(mp_size_f) == sizeof(gmpi::MpSizeF) && offsetof(mp_size_f, height) == offsetof(gmpi::MpSizeF, height));
+static_assert(sizeof(mp_size_f) == sizeof(gmpi::MpSizeF) &&
+              offsetof(mp_size_f, height) == offsetof(gmpi::MpSizeF, height));
 static_assert(MP_POINTER_FLAG_LEFT == gmpi::MP_POINTER_LEFT && MP_POINTER_FLAG_RIGHT == gmpi::MP_POINTER_RIGHT &&
               MP_POINTER_FLAG_MIDDLE == gmpi::MP_POINTER_MIDDLE && MP_POINTER_FLAG_SHIFT == gmpi::MP_MODIFIER_SHIFT &&
               MP_POINTER_FLAG_CONTROL == gmpi::MP_MODIFIER_CONTROL && MP_POINTER_FLAG_ALT == gmpi::MP_MODIFIER_ALT);
 static_assert(MP_TEXT_ALIGNMENT_LEFT == gmpi::MP_TEXT_ALIGN_LEFT && MP_TEXT_ALIGNMENT_CENTRE == gmpi::MP_TEXT_ALIGN_CENTRE &&
               MP_TEXT_ALIGNMENT_RIGHT == gmpi::MP_TEXT_ALIGN_RIGHT && MP_TEXT_ALIGNMENT_TOP == gmpi::MP_TEXT_ALIGN_TOP &&
-              MP_TEXT_ALIGNMENT_MIDDLE == gmpi::MP_TEXT_ALIGN_MIDDLE && MP_TEXT_ALIGNMENT_BOTTOM == gmpi::MP_TEXT_ALIGN_BOTTOM);
+              MP_TEXT_ALIGNMENT_MIDDLE == gmpi::MP_TEXT_ALIGN_MIDDLE &&
+              MP_TEXT_ALIGNMENT_BOTTOM == gmpi::MP_TEXT_ALIGN_BOTTOM);
 
 // A C++ object seen through its C declaration.
 template <class C, class Cpp>

@@ -744,7 +744,8 @@ TEST_F(TextFileAccessTest, LeftoverBackupBesideTheWholeNewTextGoesAndOneHeldByAS
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     // The record names the text as it lies on disk, CR LF and all.
     const std::string record =
-        gmpi_sdk::platform::backupRecordLine({gmpi_sdk::platform::digestOf("old\r\n"), gmpi_sdk::platform::digestOf("new\r\ntext\r\n")});
+        gmpi_sdk::platform::backupRecordLine({gmpi_sdk::platform::digestOf("old\r\n"),
+                                              gmpi_sdk::platform::digestOf("new\r\ntext\r\n")});
     writeBytes(folder / ".held.txt.textfile-backup", record + "old\r\n");
     ASSERT_TRUE(writeTextFile(pathOf("held.txt"), "newest\n"));
     EXPECT_EQ(readBytes(folder / "held.txt"), "newest\r\n");

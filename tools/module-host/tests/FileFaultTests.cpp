@@ -281,7 +281,8 @@ TEST_F(FileFaults, LeftoverBackupIsJudgedByItsRecordAndNeverRollsBackAWholeText)
     const std::string older = "the text saved before, whole\n";
     const std::string interrupted = "the text the interrupted save wrote, longer than the one before\n";
     const std::string mix = interrupted.substr(0, 20) + older.substr(20);
-    const std::string record = gmpi_sdk::platform::backupRecordLine({gmpi_sdk::platform::digestOf(older), gmpi_sdk::platform::digestOf(interrupted)});
+    const std::string record = gmpi_sdk::platform::backupRecordLine(
+        {gmpi_sdk::platform::digestOf(older), gmpi_sdk::platform::digestOf(interrupted)});
     const struct
     {
         const char* what;
