@@ -269,6 +269,27 @@ TEST_F(FileFaults, FailedSaveInPlaceKeepsTheOldTextOrSaysWhereItIs)
     EXPECT_EQ(namesIn(data), names);
 }
 
+// An empty text reaches the file by its length alone: a sync that fails
+// after the file was cut must still bring the old text back, or keep it in
+// the backup, never drop the backup as if nothing had been written.
+TEST_F(FileFaults, EmptyTextSavedInPlaceWhoseSyncFailsKeepsTheOldText)
+{
+    const fs::path otherName = data / "other-name.txt";
+    fs::create_hard_link(target, otherName);
+    const std::vector<std::string> names{"notes.txt", "other-name.txt"};
+    // The backup's sync passes; the file's sync after the cut fails.
+    auto once = fault("sync", errorIo, 1);
+    once.emplace_back("FAULT_TIMES", "1");
+    expectFailedSave(run({"save", module, target.string()}, "", once), target, names);
+    EXPECT_EQ(readFile(otherName), oldContent);
+
+    // Every sync after the backup's fails, so does writing back: the backup
+    // keeps the old text.
+    const ToolResult stuck = run({"save", module, target.string()}, "", fault("sync", errorIo, 1));
+    EXPECT_EQ(stuck.exitCode, 1);
+    EXPECT_EQ(readFile(data / ".notes.txt.textfile-backup").substr(platform::backupRecordLength), oldContent);
+}
+
 TEST_F(FileFaults, LeftoverBackupIsJudgedByItsRecordAndNeverRollsBackAWholeText)
 {
     // What an interrupted save in place leaves: its backup (with or without
