@@ -287,7 +287,8 @@ TEST_F(FileFaults, EmptyTextSavedInPlaceWhoseSyncFailsKeepsTheOldText)
     // keeps the old text.
     const ToolResult stuck = run({"save", module, target.string()}, "", fault("sync", errorIo, 1));
     EXPECT_EQ(stuck.exitCode, 1);
-    EXPECT_EQ(readFile(data / ".notes.txt.textfile-backup").substr(platform::backupRecordLength), oldContent);
+    EXPECT_EQ(readFile(data / ".notes.txt.textfile-backup").substr(gmpi_sdk::platform::backupRecordLength),
+              oldContent);
 }
 
 TEST_F(FileFaults, LeftoverBackupIsJudgedByItsRecordAndNeverRollsBackAWholeText)
