@@ -145,7 +145,10 @@ def main():
                                        line_before)
                     if used == 'mpsdk_compat' and layer != 'mpsdk_compat' and guarded:
                         continue
-                    if used == 'mpsdk_compat' and layer != 'mpsdk_compat':
+                    if used == 'mpsdk_compat' and layer != 'mpsdk_compat' and target.startswith('compat/mpsdk/compat/'):
+                        breaks.append(f'{relative}:{number}: <{header}> holds the 1.0 names only; a framework '
+                                      f'header includes it on the line after #if __has_include(<{header}>)')
+                    elif used == 'mpsdk_compat' and layer != 'mpsdk_compat':
                         breaks.append(f'{relative}:{number}: <{header}> is kept at its 1.0 path only '
                                       f'({target}); include the header it forwards to')
                     elif used is not None and used not in permitted:
