@@ -87,7 +87,7 @@
 
 #include "SaveTemporaries.h"
 
-namespace platform
+namespace gmpi_sdk::platform
 {
 struct InputFile
 {
@@ -795,4 +795,4 @@ bool replaceFileContent(const std::string& utf8Path, std::string_view bytes, con
         return false; // out of memory for a path or a copy buffer
     }
 }
-} // namespace platform
+} // namespace gmpi_sdk::platform
