@@ -23,7 +23,7 @@ function(mpsdk_part_properties target)
     MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
   target_compile_features(${target} PUBLIC cxx_std_20)
-  target_link_libraries(${target} PUBLIC ${ARGN} PRIVATE textfile_warnings)
+  target_link_libraries(${target} PUBLIC ${ARGN} PRIVATE mpsdk_warnings)
 endfunction()
 
 function(mpsdk_framework_part name)

@@ -94,7 +94,7 @@ std::vector<int32_t> answers;
 class ScriptedDrawing final : public SeGuiCompositedDrawingBase
 {
 protected:
-    int32_t drawContent(IMpDrawingContext& context) override
+    int32_t drawContent(gmpi::IMpDrawingContext& context) override
     {
         Input script(reinterpret_cast<const uint8_t*>(drawingScript.data()), drawingScript.size());
         answers.clear();
@@ -150,7 +150,7 @@ protected:
                                               static_cast<int32_t>(script.byte() % 12) - 2);
                 else
                 {
-                    MpSizeF measured{-1, -1};
+                    gmpi::MpSizeF measured{-1, -1};
                     answer = context.measureText(bytes, byteCount, n[0], script.byte() % 9 == 0 ? nullptr : &measured);
                     if (answer == gmpi::MpResultOk)
                         check(std::isfinite(measured.width) && std::isfinite(measured.height) && measured.width >= 0 &&
@@ -279,7 +279,7 @@ public:
         pins = ask<gmpi::IMpUserInterface>(object, gmpi::MP_IID_GUI_PLUGIN);
         initialization = ask<gmpi::IMpLegacyInitialization>(object, gmpi::MP_IID_LEGACY_INITIALIZATION);
         graphics = ask<ISeGraphicsComposited>(object, gmpi::SE_IID_GRAPHICS_COMPOSITED);
-        drawing = ask<IMpCompositedDrawing>(object, MP_IID_COMPOSITED_DRAWING);
+        drawing = ask<gmpi::IMpCompositedDrawing>(object, gmpi::MP_IID_COMPOSITED_DRAWING);
     }
 
     void play(Input& input)
@@ -314,7 +314,7 @@ private:
     gmpi::IMpUserInterface* pins = nullptr;
     gmpi::IMpLegacyInitialization* initialization = nullptr;
     ISeGraphicsComposited* graphics = nullptr;
-    IMpCompositedDrawing* drawing = nullptr;
+    gmpi::IMpCompositedDrawing* drawing = nullptr;
 
     void step(Input& input)
     {

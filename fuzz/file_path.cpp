@@ -238,9 +238,9 @@ std::optional<std::string> textOfBackup(const std::optional<std::string>& conten
 {
     if (!content)
         return std::nullopt;
-    if (content->size() >= platform::backupRecordLength &&
-        platform::parseBackupRecord(std::string_view(*content).substr(0, platform::backupRecordLength)))
-        return content->substr(platform::backupRecordLength);
+    if (content->size() >= gmpi_sdk::platform::backupRecordLength &&
+        gmpi_sdk::platform::parseBackupRecord(std::string_view(*content).substr(0, gmpi_sdk::platform::backupRecordLength)))
+        return content->substr(gmpi_sdk::platform::backupRecordLength);
     return content;
 }
 

@@ -22,8 +22,9 @@
 // inside another call, or never; calls back into the object nested to any
 // depth), pin values of megabytes, the factory's whole surface (unknown
 // classes, null and negative arguments, a second object alive beside the
-// first), the factory's diagnostics read with any index and capacity, and
-// an object of the first generation. Checked as well: the codes each of
+// first), the factory's diagnostics, its description of classes and pins
+// and the developer's messages read with any index and capacity, and an
+// object of the first generation. Checked as well: the codes each of
 // these answers where it is fixed, the string holding what the host set,
 // the diagnostics never writing past the capacity given and their failure
 // count never going down, and the answering host's dialogs back at 0.
@@ -52,11 +53,13 @@
 #include <system_error>
 #include <vector>
 
+#include <mpsdk/factory/ModuleDiagnostics.h>
 #include <mpsdk/factory/MpFactory.h>
 #include <mpsdk/gui/MpGuiBase.h>
 #include <mpsdk/gui/MpGuiPin.h>
 #include <mpsdk/gui/StringGuiPin.h>
 #include <mpsdk/interfaces/CallConvention.h>
+#include <mpsdk/interfaces/Description.h>
 #include <mpsdk/interfaces/Diagnostics.h>
 #include <mpsdk/interfaces/String.h>
 #include <mpsdk/interfaces/Gui.h>
@@ -495,7 +498,13 @@ public:
     }
 
 private:
-    void onText() { echoedText.assign(text.value); }
+    // Each text also goes to the developer's messages, so that their
+    // reading meets kept, cut and dropped messages.
+    void onText()
+    {
+        echoedText.assign(text.value);
+        gmpi_sdk::tellDeveloper(gmpi_sdk::wideToUtf8(text.value));
+    }
     void onFlag() { echoedFlag.assign(!flag.value); }
     void onNumber() { echoedNumber.assign(number.value + 1); }
 
@@ -1158,6 +1167,138 @@ private:
             check(std::memchr(text, '\0', static_cast<size_t>(used)) != nullptr, "a diagnostic text has no terminator");
     }
 
+    // What the factory tells of its classes and pins, read as a host reads
+    // it: any class and pin number, any capacity, null out-pointers. Each
+    // operation answers MpResultOk for a number in range with every out
+    // pointer given and MpResultFail otherwise; a text is never written past
+    // its capacity, is terminated, and answers its whole length when it fits.
+    void readTheDescription(Script& script)
+    {
+        void* description = nullptr;
+        check(callAt<int32_t>(factory, at::unknown::queryInterface, &gmpi::MP_IID_MODULE_DESCRIPTION, &description) ==
+                      gmpi::MpResultOk &&
+                  description,
+              "the factory does not describe its classes");
+        namespace d = at::moduleDescription;
+        int32_t classes = -1;
+        check(callAt<int32_t>(description, d::getClassCount, &classes) == gmpi::MpResultOk && classes >= 2,
+              "getClassCount does not count the module's classes");
+        check(callAt<int32_t>(description, d::getClassCount, static_cast<int32_t*>(nullptr)) == gmpi::MpResultFail,
+              "getClassCount with no out-pointer did not fail");
+
+        const int32_t classIndex = script.byte() % 4 == 0 ? script.int32() : script.byte() % (classes + 2);
+        const bool classInRange = classIndex >= 0 && classIndex < classes;
+        int32_t subType = -1, generation = -1, drawing = -1, pins = 0;
+        const bool nullOut = script.byte() % 7 == 0;
+        const int32_t classAnswer = callAt<int32_t>(description, d::getClass, classIndex, &subType, &generation,
+                                                    nullOut ? static_cast<int32_t*>(nullptr) : &drawing, &pins);
+        check(classAnswer == (classInRange && !nullOut ? gmpi::MpResultOk : gmpi::MpResultFail),
+              "getClass answered a wrong code");
+        if (classInRange && nullOut)
+            check(callAt<int32_t>(description, d::getClass, classIndex, &subType, &generation, &drawing, &pins) ==
+                      gmpi::MpResultOk,
+                  "getClass failed for a class in range");
+        if (classInRange)
+            check(generation >= gmpi::MP_GENERATION_UNKNOWN && generation <= gmpi::MP_GENERATION_SECOND &&
+                      (drawing & ~7) == 0 && pins >= 0,
+                  "getClass answered a generation, drawing or pin count no host knows");
+        else
+            pins = 0;
+
+        constexpr int32_t room = 80;
+        char16_t identifier[room + 8];
+        std::fill(std::begin(identifier), std::end(identifier), char16_t{0x5A5A});
+        const int32_t identifierCapacity = static_cast<int32_t>(script.byte() % (room + 4)) - 3;
+        const int32_t usedIdentifier = std::min(identifierCapacity, room);
+        int32_t length = -1;
+        const bool nullIdentifier = script.byte() % 9 == 0;
+        const int32_t identifierAnswer =
+            callAt<int32_t>(description, d::getClassIdentifier, classIndex, usedIdentifier,
+                            nullIdentifier ? static_cast<char16_t*>(nullptr) : identifier, &length);
+        checkDescribedText(identifierAnswer, classInRange && !nullIdentifier, identifier, usedIdentifier,
+                           sizeof identifier / sizeof identifier[0], length);
+
+        const int32_t pinNumber = script.byte() % 4 == 0 ? script.int32() : script.byte() % (pins + 2);
+        const bool pinInRange = classInRange && pinNumber >= 0 && pinNumber < pins;
+        int32_t pinIndex = -1, kind = -1, direction = -1;
+        const int32_t pinAnswer = callAt<int32_t>(description, d::getPin, classIndex, pinNumber, &pinIndex, &kind,
+                                                  &direction);
+        check(pinAnswer == (pinInRange ? gmpi::MpResultOk : gmpi::MpResultFail), "getPin answered a wrong code");
+        if (pinInRange)
+            check((kind == gmpi::MP_PIN_KIND_TEXT || kind == gmpi::MP_PIN_KIND_BOOL || kind == gmpi::MP_PIN_KIND_INT) &&
+                      direction >= gmpi::MP_PIN_IN && direction <= gmpi::MP_PIN_IN_OUT,
+                  "getPin answered a kind or direction no host knows");
+
+        char name[room + 8];
+        std::memset(name, 0x5A, sizeof name);
+        const int32_t nameCapacity = static_cast<int32_t>(script.byte() % (room + 4)) - 3;
+        const int32_t usedName = std::min(nameCapacity, room);
+        const bool nullName = script.byte() % 9 == 0;
+        length = -1;
+        const int32_t nameAnswer = callAt<int32_t>(description, d::getPinName, classIndex, pinNumber, usedName,
+                                                   nullName ? static_cast<char*>(nullptr) : name, &length);
+        checkDescribedText(nameAnswer, pinInRange && !nullName, name, usedName, sizeof name, length);
+    }
+
+    // A described text: a failure where the call had to fail; else nothing
+    // past the capacity, a terminator within it, and, when it answered
+    // MpResultOk, the whole text, as long as returnLength says.
+    template <class Unit>
+    static void checkDescribedText(int32_t answer, bool canSucceed, const Unit* text, int32_t capacity, size_t size,
+                                   int32_t length)
+    {
+        check(answer == gmpi::MpResultOk || answer == gmpi::MpResultFail, "a description answered a wrong code");
+        if (!canSucceed || capacity <= 0)
+            check(answer == gmpi::MpResultFail, "a description text that had to fail answered MpResultOk");
+        const Unit untouched = static_cast<Unit>(sizeof(Unit) == 1 ? 0x5A : 0x5A5A);
+        for (size_t i = static_cast<size_t>(std::max(capacity, 0)); i < size; ++i)
+            check(text[i] == untouched, "a description wrote past the capacity it was given");
+        if (!canSucceed || capacity <= 0)
+            return;
+        const Unit* end = std::find(text, text + capacity, Unit{0});
+        check(end != text + capacity, "a description text has no terminator");
+        if (answer == gmpi::MpResultOk)
+            check(end - text == length, "a description text that fits is not as long as its length says");
+        else
+            check(length >= capacity, "a description text was cut though it fits");
+    }
+
+    // The messages a module leaves its developer, read as a host reads them:
+    // the count never goes down, and a message is never written past the
+    // capacity given and is terminated where there is room.
+    void readTheDevelopersMessages(Script& script)
+    {
+        void* diagnostics = nullptr;
+        check(callAt<int32_t>(factory, at::unknown::queryInterface, &gmpi::MP_IID_MODULE_DIAGNOSTICS2, &diagnostics) ==
+                      gmpi::MpResultOk &&
+                  diagnostics,
+              "the factory does not answer the developer's messages");
+        int32_t count = -1;
+        check(callAt<int32_t>(diagnostics, at::moduleDiagnostics::getMessageCount, &count) == gmpi::MpResultOk &&
+                  count >= lastMessageCount,
+              "the count of the developer's messages went down");
+        lastMessageCount = count;
+        check(callAt<int32_t>(diagnostics, at::moduleDiagnostics::getMessageCount, static_cast<int32_t*>(nullptr)) ==
+                  gmpi::MpResultFail,
+              "getMessageCount with no out-pointer did not fail");
+
+        constexpr int32_t room = gmpi::MP_DIAGNOSTIC_TEXT_CAPACITY + 8;
+        char text[room + 8];
+        std::memset(text, 0x5A, sizeof text);
+        const int32_t capacity = std::min(static_cast<int32_t>(script.byte() % (room + 4)) - 3, room);
+        const int32_t number = script.byte() % 4 == 0 ? script.int32() : script.byte() % (count + 2);
+        const bool nullText = script.byte() % 9 == 0;
+        const int32_t answer = callAt<int32_t>(diagnostics, at::moduleDiagnostics::getMessage, number, capacity,
+                                               nullText ? static_cast<char*>(nullptr) : text);
+        check(answer == gmpi::MpResultOk || answer == gmpi::MpResultFail, "getMessage answered a wrong code");
+        if (nullText || capacity <= 0 || number < 0 || number >= count)
+            check(answer == gmpi::MpResultFail, "getMessage answered MpResultOk for a message it cannot give");
+        for (int32_t i = std::max(capacity, 0); i < static_cast<int32_t>(sizeof text); ++i)
+            check(text[i] == 0x5A, "getMessage wrote past the capacity it was given");
+        if (!nullText && capacity > 0)
+            check(std::memchr(text, '\0', static_cast<size_t>(capacity)) != nullptr, "a message has no terminator");
+    }
+
     // A first-generation object: any host (or none) handed over, any value
     // on any pin, the reserved operations, its counts.
     void useAFirstGenerationObject(Script& script)
@@ -1207,6 +1348,7 @@ private:
     }
 
     int32_t lastFailureCount = 0;
+    int32_t lastMessageCount = 0;
 
     // The host's references on held callbacks go back before the object's
     // last reference does, as the dialog contract asks.
@@ -1262,6 +1404,8 @@ private:
         &Run::useTheWholeFactory,
         &Run::readTheDiagnostics,
         &Run::useAFirstGenerationObject,
+        &Run::readTheDescription,
+        &Run::readTheDevelopersMessages,
     };
 
     // Below 0xC0 the steps above, from 0xC0 those of the answering host.

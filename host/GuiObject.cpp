@@ -228,7 +228,7 @@ void GuiObject::askDrawing()
     drawingAsked = true;
     composited = ask<ISeGraphicsComposited>("ISeGraphicsComposited");
     if (composited)
-        compositedDraw = ask<IMpCompositedDrawing>("IMpCompositedDrawing");
+        compositedDraw = ask<gmpi::IMpCompositedDrawing>("IMpCompositedDrawing");
     else
         windowed = askFor(gmpi::MP_IID_GRAPHICS_WIN_GDI, "IMpGraphicsWinGdi");
 }
@@ -253,7 +253,7 @@ ISeGraphicsComposited* GuiObject::compositedGraphics()
     return composited;
 }
 
-IMpCompositedDrawing* GuiObject::compositedDrawing()
+gmpi::IMpCompositedDrawing* GuiObject::compositedDrawing()
 {
     askDrawing();
     return compositedDraw;
@@ -275,7 +275,7 @@ MpSize GuiObject::place(MpSize size)
 
 int32_t GuiObject::pointer(PointerAction action, int32_t flags, float x, float y)
 {
-    IMpCompositedDrawing* target = compositedDrawing();
+    gmpi::IMpCompositedDrawing* target = compositedDrawing();
     if (!target)
         throw HostError(windowed ? "the object opens a window of its own: the pointer reaches it as window messages"
                                  : "the object takes no pointer: it answers no IMpCompositedDrawing");
@@ -295,9 +295,9 @@ int32_t GuiObject::pointer(PointerAction action, int32_t flags, float x, float y
     });
 }
 
-int32_t GuiObject::draw(IMpDrawingContext* context)
+int32_t GuiObject::draw(gmpi::IMpDrawingContext* context)
 {
-    IMpCompositedDrawing* target = compositedDrawing();
+    gmpi::IMpCompositedDrawing* target = compositedDrawing();
     if (!target)
         throw HostError("the object draws into no context of the host: it answers no IMpCompositedDrawing");
     return gate->code("draw", [&] { return target->draw(context); });

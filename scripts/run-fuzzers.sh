@@ -64,7 +64,7 @@ case "$build" in /*) ;; *) build="$root/$build" ;; esac
 # Wine's windows need a display: the whole run on one of its own when
 # there is none.
 if [ $windows = 1 ] && [ -z "${DISPLAY:-}" ]; then
-  exec tools/module-host/tests/workbench/on-virtual-display.sh "$0" "${arguments[@]}"
+  exec scripts/on-virtual-display.sh "$0" "${arguments[@]}"
 fi
 
 # CMake preset "fuzz" (clang, MPSDK_BUILD_FUZZ=ON), in the chosen folder.

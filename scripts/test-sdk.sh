@@ -10,7 +10,8 @@
 # too, runs its own tests (the kit drives the drawing object and reads what it
 # drew from the recording context) and is rendered by the installed module-host.
 # A host written in C99 is built on the installed C header alone and drives
-# the textfile module. New module projects (a plain class and a drawing
+# the textfile module; code written against 1.0 with its old global names
+# compiles on the installed headers. New module projects (a plain class and a drawing
 # one), written by the package's MpsdkNewModule.cmake, build, validate in
 # their builds and pass their tests on the host kit, natively and cross-built for Windows against the Windows
 # package (preset windows-sdk) with its module-host.exe under Wine; a Windows
@@ -53,6 +54,9 @@ host="$prefix/bin/module-host"
 echo "--- a C host on the installed C header (C99, strict), driving the built textfile module"
 cc -std=c99 -Wall -Wextra -Werror -pedantic -I"$prefix/include" tests/c_host/c_host.c -o "$work/c_host" -ldl
 "$work/c_host" "$build/bin/textfile.so"
+
+echo "--- code written against mpsdk 1.0, with the names it declared outside gmpi, on the installed headers"
+c++ -std=c++20 -fsyntax-only $strict -DMPSDK_COMPAT_QUIET -I"$prefix/include" tests/compile/old_global_names.cpp
 
 echo "--- the example against the installed package"
 cmake -S examples/line-numbers -B "$work/installed" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

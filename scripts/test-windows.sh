@@ -48,7 +48,9 @@ trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 
 export BUILD="$build"
 set +e
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+# A display of its own, its number chosen by Xvfb itself, so that no other
+# suite's display server is taken for this one's (and ended under it).
+VIRTUAL_SCREEN=1024x768x24 scripts/on-virtual-display.sh bash -c '
   set -uo pipefail
   "$WINESERVER" -p                       # one server for all runs: faster starts
   "$WINE64" wineboot -i > "$BUILD/wineboot.log" 2>&1 || exit 77

@@ -175,7 +175,7 @@ trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 set +e
 # A display of its own, its number chosen by Xvfb itself, so that no other
 # suite's display server is taken for this one's (and ended under it).
-VIRTUAL_SCREEN=1024x768x24 tools/module-host/tests/workbench/on-virtual-display.sh bash -c '
+VIRTUAL_SCREEN=1024x768x24 scripts/on-virtual-display.sh bash -c '
   set -uo pipefail
   "$WINESERVER" -p                # one server for all runs: faster starts
   # Make the prefix (once) and start its services before any test program:

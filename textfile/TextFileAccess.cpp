@@ -12,15 +12,15 @@ namespace
 {
 struct InputFileCloser
 {
-    void operator()(platform::InputFile* file) const noexcept { platform::closeInputFile(file); }
+    void operator()(gmpi_sdk::platform::InputFile* file) const noexcept { gmpi_sdk::platform::closeInputFile(file); }
 };
-using OpenInputFile = std::unique_ptr<platform::InputFile, InputFileCloser>;
+using OpenInputFile = std::unique_ptr<gmpi_sdk::platform::InputFile, InputFileCloser>;
 } // namespace
 
 std::optional<std::string> readTextFile(const std::string& utf8Path, size_t maxBytes) noexcept
 {
     int64_t length = 0;
-    OpenInputFile file(platform::openInputFile(utf8Path, length));
+    OpenInputFile file(gmpi_sdk::platform::openInputFile(utf8Path, length));
     if (!file)
         return std::nullopt;
     // Refused before a byte is read or a buffer allocated.
@@ -40,7 +40,7 @@ std::optional<std::string> readTextFile(const std::string& utf8Path, size_t maxB
         const uint64_t expected = static_cast<uint64_t>(std::max<int64_t>(length, 0)) + 1;
         const auto first = static_cast<size_t>(std::min<uint64_t>(expected, cap));
         buffer.reserve(first);
-        platform::adviseHugePages(buffer.data(), buffer.capacity()); // large pages before the first write
+        gmpi_sdk::platform::adviseHugePages(buffer.data(), buffer.capacity()); // large pages before the first write
         buffer.resize(first);
         size_t total = 0;
         for (;;)
@@ -52,7 +52,7 @@ std::optional<std::string> readTextFile(const std::string& utf8Path, size_t maxB
                 const size_t doubled = total <= cap / 2 ? total * 2 : cap;
                 buffer.resize(std::min(cap, std::max<size_t>(doubled, 4096)));
             }
-            const int64_t got = platform::readInputFile(*file, buffer.data() + total, buffer.size() - total);
+            const int64_t got = gmpi_sdk::platform::readInputFile(*file, buffer.data() + total, buffer.size() - total);
             if (got < 0)
                 return std::nullopt; // a read error: no part passes for the whole
             if (got == 0)
@@ -77,8 +77,8 @@ bool writeTextFile(const std::string& utf8Path, std::string_view bytes) noexcept
     {
         // The names of the files a save makes beside its target: saves of
         // every version of this module find what an interrupted one left.
-        static const platform::SaveNames names{"textfile"};
-        return platform::replaceFileContent(utf8Path, bytes, names);
+        static const gmpi_sdk::platform::SaveNames names{"textfile"};
+        return gmpi_sdk::platform::replaceFileContent(utf8Path, bytes, names);
     }
     catch (...)
     {

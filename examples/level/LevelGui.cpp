@@ -40,7 +40,7 @@ void LevelGui::onLevel()
     invalidate(); // without a host yet, nothing to redraw
 }
 
-int32_t LevelGui::drawContent(IMpDrawingContext& context)
+int32_t LevelGui::drawContent(gmpi::IMpDrawingContext& context)
 {
     const float width = static_cast<float>(bounds.width());
     const float height = static_cast<float>(bounds.height());
@@ -87,7 +87,7 @@ int32_t LevelGui::drawContent(IMpDrawingContext& context)
     return gmpi::MpResultOk;
 }
 
-void LevelGui::follow(MpPointF point)
+void LevelGui::follow(gmpi::MpPointF point)
 {
     if (std::isnan(point.y))
         return; // a host's point that is no number moves nothing
@@ -98,18 +98,18 @@ void LevelGui::follow(MpPointF point)
     invalidate();
 }
 
-int32_t LevelGui::pointerPressed(int32_t flags, MpPointF point)
+int32_t LevelGui::pointerPressed(int32_t flags, gmpi::MpPointF point)
 {
     const bool inside = point.x >= 0 && point.y >= 0 && point.x < static_cast<float>(bounds.width()) &&
                         point.y < static_cast<float>(bounds.height());
-    if ((flags & MP_POINTER_LEFT) == 0 || !inside)
+    if ((flags & gmpi::MP_POINTER_LEFT) == 0 || !inside)
         return gmpi::MpResultUnsupported;
     captureMouse();
     follow(point);
     return gmpi::MpResultOk;
 }
 
-int32_t LevelGui::pointerMoved(int32_t, MpPointF point)
+int32_t LevelGui::pointerMoved(int32_t, gmpi::MpPointF point)
 {
     if (!hasMouseCapture())
         return gmpi::MpResultUnsupported;
@@ -117,7 +117,7 @@ int32_t LevelGui::pointerMoved(int32_t, MpPointF point)
     return gmpi::MpResultOk;
 }
 
-int32_t LevelGui::pointerReleased(int32_t, MpPointF point)
+int32_t LevelGui::pointerReleased(int32_t, gmpi::MpPointF point)
 {
     if (!hasMouseCapture())
         return gmpi::MpResultUnsupported;

@@ -27,15 +27,15 @@ protected:
     // Wants to be narrow and tall: the host's suggestion kept within 24 to
     // 400 pixels wide and 48 to 400 high.
     MpSize sizeFor(MpSize suggested) override;
-    int32_t drawContent(IMpDrawingContext& context) override;
-    int32_t pointerPressed(int32_t flags, MpPointF point) override;
-    int32_t pointerMoved(int32_t flags, MpPointF point) override;
-    int32_t pointerReleased(int32_t flags, MpPointF point) override;
+    int32_t drawContent(gmpi::IMpDrawingContext& context) override;
+    int32_t pointerPressed(int32_t flags, gmpi::MpPointF point) override;
+    int32_t pointerMoved(int32_t flags, gmpi::MpPointF point) override;
+    int32_t pointerReleased(int32_t flags, gmpi::MpPointF point) override;
 
 private:
     void onLevel();
     // Sets the level under the point; sends and redraws when it changed.
-    void follow(MpPointF point);
+    void follow(gmpi::MpPointF point);
 
     MpGuiPin<int> pinLevel;
 };

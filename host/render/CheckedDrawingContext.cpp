@@ -85,8 +85,8 @@ std::string_view checkedText(const char* utf8, int32_t byteCount)
     return text;
 }
 
-constexpr int32_t knownAlignmentBits = MP_TEXT_ALIGN_CENTRE | MP_TEXT_ALIGN_RIGHT | MP_TEXT_ALIGN_MIDDLE |
-                                       MP_TEXT_ALIGN_BOTTOM;
+constexpr int32_t knownAlignmentBits =
+    gmpi::MP_TEXT_ALIGN_CENTRE | gmpi::MP_TEXT_ALIGN_RIGHT | gmpi::MP_TEXT_ALIGN_MIDDLE | gmpi::MP_TEXT_ALIGN_BOTTOM;
 
 void requireAlignment(int32_t alignment)
 {
@@ -315,7 +315,7 @@ int32_t MP_STDCALL CheckedDrawingContext::drawText(const char* utf8, int32_t byt
 }
 
 int32_t MP_STDCALL CheckedDrawingContext::measureText(const char* utf8, int32_t byteCount, float size,
-                                                      MpSizeF* returnSize) noexcept
+                                                      gmpi::MpSizeF* returnSize) noexcept
 {
     return checked("measureText", [&] {
         if (returnSize == nullptr)
@@ -323,7 +323,7 @@ int32_t MP_STDCALL CheckedDrawingContext::measureText(const char* utf8, int32_t 
         const std::string_view text = checkedText(utf8, byteCount);
         requireInRange("size", size, 0, largestTextSize, false);
         const TextMetrics metrics = backend.measureText(withoutControlCharacters(text), size);
-        *returnSize = MpSizeF{metrics.width, metrics.height};
+        *returnSize = gmpi::MpSizeF{metrics.width, metrics.height};
     });
 }
 

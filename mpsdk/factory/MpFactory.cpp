@@ -172,7 +172,7 @@ void describeObject(gmpi::IMpUnknown* object, gmpi_sdk::ClassDescription& descri
         described.drawing |= gmpi::MP_DRAWS_WINDOWED;
     if (answers(object, gmpi::SE_IID_GRAPHICS_COMPOSITED))
         described.drawing |= gmpi::MP_DRAWS_COMPOSITED;
-    if (answers(object, MP_IID_COMPOSITED_DRAWING))
+    if (answers(object, gmpi::MP_IID_COMPOSITED_DRAWING))
         described.drawing |= gmpi::MP_DRAWS_COMPOSITED_CONTEXT;
     if (const auto* pins = dynamic_cast<const gmpi_sdk::DescribesPins*>(object))
         described.pins = pins->describePins();

@@ -14,7 +14,7 @@ MpColour colourFromGamma22(uint8_t red, uint8_t green, uint8_t blue, float alpha
     return MpColour{toSrgb[red], toSrgb[green], toSrgb[blue], alpha};
 }
 
-int32_t setColour(IMpDrawingContext& context, const MpColour& colour)
+int32_t setColour(gmpi::IMpDrawingContext& context, const MpColour& colour)
 {
     return context.setColour(colour.red, colour.green, colour.blue, colour.alpha);
 }

@@ -23,4 +23,4 @@ MpColour colourFromSrgb8(uint8_t red, uint8_t green, uint8_t blue, float alpha =
 MpColour colourFromGamma22(uint8_t red, uint8_t green, uint8_t blue, float alpha = 1);
 
 // context.setColour with the colour's four components; its answer.
-int32_t setColour(IMpDrawingContext& context, const MpColour& colour);
+int32_t setColour(gmpi::IMpDrawingContext& context, const MpColour& colour);

@@ -2,7 +2,7 @@
 
 #include <mpsdk/factory/HostCallGuard.h>
 
-int32_t MP_STDCALL SeGuiCompositedDrawingBase::draw(IMpDrawingContext* context) noexcept
+int32_t MP_STDCALL SeGuiCompositedDrawingBase::draw(gmpi::IMpDrawingContext* context) noexcept
 {
     if (context == nullptr)
         return gmpi::MpResultFail;
@@ -11,35 +11,35 @@ int32_t MP_STDCALL SeGuiCompositedDrawingBase::draw(IMpDrawingContext* context) 
 
 int32_t MP_STDCALL SeGuiCompositedDrawingBase::onPointerDown(int32_t flags, float x, float y) noexcept
 {
-    return gmpi_sdk::guardHostCall([&] { return pointerPressed(flags, MpPointF{x, y}); });
+    return gmpi_sdk::guardHostCall([&] { return pointerPressed(flags, gmpi::MpPointF{x, y}); });
 }
 
 int32_t MP_STDCALL SeGuiCompositedDrawingBase::onPointerMove(int32_t flags, float x, float y) noexcept
 {
-    return gmpi_sdk::guardHostCall([&] { return pointerMoved(flags, MpPointF{x, y}); });
+    return gmpi_sdk::guardHostCall([&] { return pointerMoved(flags, gmpi::MpPointF{x, y}); });
 }
 
 int32_t MP_STDCALL SeGuiCompositedDrawingBase::onPointerUp(int32_t flags, float x, float y) noexcept
 {
-    return gmpi_sdk::guardHostCall([&] { return pointerReleased(flags, MpPointF{x, y}); });
+    return gmpi_sdk::guardHostCall([&] { return pointerReleased(flags, gmpi::MpPointF{x, y}); });
 }
 
-int32_t SeGuiCompositedDrawingBase::drawContent(IMpDrawingContext&)
+int32_t SeGuiCompositedDrawingBase::drawContent(gmpi::IMpDrawingContext&)
 {
     return gmpi::MpResultOk;
 }
 
-int32_t SeGuiCompositedDrawingBase::pointerPressed(int32_t, MpPointF)
+int32_t SeGuiCompositedDrawingBase::pointerPressed(int32_t, gmpi::MpPointF)
 {
     return gmpi::MpResultUnsupported;
 }
 
-int32_t SeGuiCompositedDrawingBase::pointerMoved(int32_t, MpPointF)
+int32_t SeGuiCompositedDrawingBase::pointerMoved(int32_t, gmpi::MpPointF)
 {
     return gmpi::MpResultUnsupported;
 }
 
-int32_t SeGuiCompositedDrawingBase::pointerReleased(int32_t, MpPointF)
+int32_t SeGuiCompositedDrawingBase::pointerReleased(int32_t, gmpi::MpPointF)
 {
     return gmpi::MpResultUnsupported;
 }

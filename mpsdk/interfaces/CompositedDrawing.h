@@ -8,7 +8,7 @@
 // The host calls these on its user-interface thread, after attachHost; the
 // object's requests back to the host (redraw, mouse capture) answer
 // MpResultFail until a host was handed over. An object that draws answers
-// IMpCompositedDrawing as well (draw and pointer input, below);
+// gmpi::IMpCompositedDrawing as well (draw and pointer input, below);
 // the entry points here stay empty.
 
 #include <mpsdk/interfaces/DrawingContext.h>
@@ -95,8 +95,10 @@ struct InterfaceIdentity<IMpCompositedGfxHost> : Identifier<MP_IID_COMPOSITED_GF
 // Every operation answers a result code and lets no exception out; a failure
 // inside the object answers MpResultFail and leaves it usable.
 
+namespace gmpi
+{
 // {94959F33-6752-4B50-877A-EB12BF7F956F}
-inline constexpr gmpi::MpGuid MP_IID_COMPOSITED_DRAWING = {
+inline constexpr MpGuid MP_IID_COMPOSITED_DRAWING = {
     0x94959F33, 0x6752, 0x4B50, {0x87, 0x7A, 0xEB, 0x12, 0xBF, 0x7F, 0x95, 0x6F}};
 
 // The flags of a pointer event: the buttons held (after the event) and the
@@ -108,7 +110,7 @@ inline constexpr int32_t MP_MODIFIER_SHIFT = 0x10000;
 inline constexpr int32_t MP_MODIFIER_CONTROL = 0x20000;
 inline constexpr int32_t MP_MODIFIER_ALT = 0x40000;
 
-class IMpCompositedDrawing : public gmpi::IMpUnknown
+class IMpCompositedDrawing : public IMpUnknown
 {
 public:
     // 3: draws the object's whole surface into context, which the host lends
@@ -132,10 +134,17 @@ public:
     virtual int32_t MP_STDCALL onPointerUp(int32_t flags, float x, float y) noexcept = 0;
 };
 
-namespace gmpi
-{
 template <>
 struct InterfaceIdentity<IMpCompositedDrawing> : Identifier<MP_IID_COMPOSITED_DRAWING>
 {
 };
 } // namespace gmpi
+
+// Code written against mpsdk 1.0 names these without gmpi::. Where the
+// header of those names is on the include path (a build that links
+// mpsdk::compat; an installed package, which holds it beside this one), they
+// are declared too. Nothing of this project links mpsdk::compat, so its own
+// code cannot use them.
+#if __has_include(<mpsdk/compat/CompositedDrawingNames.h>)
+#include <mpsdk/compat/CompositedDrawingNames.h>
+#endif

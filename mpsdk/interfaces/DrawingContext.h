@@ -1,7 +1,7 @@
 #pragma once
 
 // The drawing context: what a host hands a composited drawing object for the
-// length of one draw call (IMpCompositedDrawing::draw). The host implements
+// length of one draw call (gmpi::IMpCompositedDrawing::draw). The host implements
 // it; the module only calls it.
 //
 // The table is plain: every argument is a float, a signed 32-bit integer, a
@@ -37,8 +37,10 @@
 
 #include <mpsdk/interfaces/Unknown.h>
 
+namespace gmpi
+{
 // {6F8F242D-D103-4190-80F9-2D2EAAF392BA}
-inline constexpr gmpi::MpGuid MP_IID_DRAWING_CONTEXT = {
+inline constexpr MpGuid MP_IID_DRAWING_CONTEXT = {
     0x6F8F242D, 0xD103, 0x4190, {0x80, 0xF9, 0x2D, 0x2E, 0xAA, 0xF3, 0x92, 0xBA}};
 
 // Alignment of a line of text in its rectangle: one horizontal value plus
@@ -64,7 +66,7 @@ struct MpPointF
     float y = 0;
 };
 
-class IMpDrawingContext : public gmpi::IMpUnknown
+class IMpDrawingContext : public IMpUnknown
 {
 public:
     // 3: the colour of every fill, stroke and text that follows (sRGB-encoded,
@@ -127,10 +129,17 @@ public:
     // host.
 };
 
-namespace gmpi
-{
 template <>
 struct InterfaceIdentity<IMpDrawingContext> : Identifier<MP_IID_DRAWING_CONTEXT>
 {
 };
 } // namespace gmpi
+
+// Code written against mpsdk 1.0 names these without gmpi::. Where the
+// header of those names is on the include path (a build that links
+// mpsdk::compat; an installed package, which holds it beside this one), they
+// are declared too. Nothing of this project links mpsdk::compat, so its own
+// code cannot use them.
+#if __has_include(<mpsdk/compat/DrawingContextNames.h>)
+#include <mpsdk/compat/DrawingContextNames.h>
+#endif

@@ -9,8 +9,17 @@
 
 #include <cstdint>
 
-namespace platform
+namespace gmpi_sdk::platform
 {
 constexpr uint64_t saveLockOffset = uint64_t{1} << 62;
 constexpr uint64_t saveLockLength = 1;
-} // namespace platform
+} // namespace gmpi_sdk::platform
+
+// Code written against mpsdk 1.0 names this namespace platform. Where the
+// header of that name is on the include path (a build that links
+// mpsdk::compat; an installed package, which holds it beside this one), it
+// is declared too. Nothing of this project links mpsdk::compat, so its own
+// code cannot use it.
+#if __has_include(<mpsdk/compat/PlatformNamespace.h>)
+#include <mpsdk/compat/PlatformNamespace.h>
+#endif

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace platform
+namespace gmpi_sdk::platform
 {
 // The least range worth backing with large pages: one large page.
 constexpr std::size_t hugePageAdviceMinimum = std::size_t{2} << 20;
@@ -18,4 +18,13 @@ constexpr std::size_t hugePageAdviceMinimum = std::size_t{2} << 20;
 // hugePageAdviceMinimum are left alone; where the system offers nothing, or
 // refuses, nothing happens. Changes no content, never fails, never throws.
 void adviseHugePages(void* start, std::size_t bytes) noexcept;
-} // namespace platform
+} // namespace gmpi_sdk::platform
+
+// Code written against mpsdk 1.0 names this namespace platform. Where the
+// header of that name is on the include path (a build that links
+// mpsdk::compat; an installed package, which holds it beside this one), it
+// is declared too. Nothing of this project links mpsdk::compat, so its own
+// code cannot use it.
+#if __has_include(<mpsdk/compat/PlatformNamespace.h>)
+#include <mpsdk/compat/PlatformNamespace.h>
+#endif

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace platform
+namespace gmpi_sdk::platform
 {
 namespace
 {
@@ -127,4 +127,4 @@ LeftoverBackup judgeLeftover(const std::optional<BackupRecord>& record, const Te
         return LeftoverBackup::superseded;
     return bodyOrWhole == record->oldText ? LeftoverBackup::keepsLastWholeText : LeftoverBackup::undecidable;
 }
-} // namespace platform
+} // namespace gmpi_sdk::platform

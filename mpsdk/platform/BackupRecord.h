@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform
+namespace gmpi_sdk::platform
 {
 // A text's length and digest, as stored on disk.
 struct TextDigest
@@ -84,4 +84,13 @@ enum class LeftoverBackup
 // record, bodyOrWhole is the digest of the backup's whole content.
 LeftoverBackup judgeLeftover(const std::optional<BackupRecord>& record, const TextDigest& bodyOrWhole,
                              const TextDigest& fileNow) noexcept;
-} // namespace platform
+} // namespace gmpi_sdk::platform
+
+// Code written against mpsdk 1.0 names this namespace platform. Where the
+// header of that name is on the include path (a build that links
+// mpsdk::compat; an installed package, which holds it beside this one), it
+// is declared too. Nothing of this project links mpsdk::compat, so its own
+// code cannot use it.
+#if __has_include(<mpsdk/compat/PlatformNamespace.h>)
+#include <mpsdk/compat/PlatformNamespace.h>
+#endif

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace platform
+namespace gmpi_sdk::platform
 {
 template <class Char>
 bool hasTemporaryPattern(std::basic_string_view<Char> name, std::basic_string_view<Char> prefix,
@@ -22,4 +22,4 @@ bool hasTemporaryPattern(std::basic_string_view<Char> name, std::basic_string_vi
     }
     return true;
 }
-} // namespace platform
+} // namespace gmpi_sdk::platform

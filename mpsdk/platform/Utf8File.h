@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform
+namespace gmpi_sdk::platform
 {
 // A file open for reading; its layout belongs to the platform's file.
 struct InputFile;
@@ -75,4 +75,13 @@ constexpr int saveLockWaitMilliseconds = 3000;
 // was (and leaves no new file behind). The platform files document when and
 // why they write into the existing file instead.
 bool replaceFileContent(const std::string& utf8Path, std::string_view bytes, const SaveNames& names) noexcept;
-} // namespace platform
+} // namespace gmpi_sdk::platform
+
+// Code written against mpsdk 1.0 names this namespace platform. Where the
+// header of that name is on the include path (a build that links
+// mpsdk::compat; an installed package, which holds it beside this one), it
+// is declared too. Nothing of this project links mpsdk::compat, so its own
+// code cannot use it.
+#if __has_include(<mpsdk/compat/PlatformNamespace.h>)
+#include <mpsdk/compat/PlatformNamespace.h>
+#endif

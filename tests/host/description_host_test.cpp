@@ -12,7 +12,7 @@
 
 #include <mpsdk/interfaces/Description.h>
 #include <mpsdk/interfaces/Diagnostics.h>
-#include "support/LoadedModule.h"
+#include "support/LoadedModuleTest.h"
 #include "support/TableCall.h"
 
 using testing_host::callAt;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <mpsdk/interfaces/Diagnostics.h>
-#include "support/LoadedModule.h"
+#include "support/LoadedModuleTest.h"
 #include "support/TableCall.h"
 
 using testing_host::callAt;

@@ -9,7 +9,7 @@
 
 #include <mpsdk/interfaces/Interfaces.h>
 #include <mpsdk/interfaces/Unknown.h>
-#include "support/LoadedModule.h"
+#include "support/LoadedModuleTest.h"
 #include "support/TableCall.h"
 
 using testing_host::callAt;

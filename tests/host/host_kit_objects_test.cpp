@@ -246,7 +246,7 @@ TEST(HostKitObjects, ACompositedFirstGenerationObjectIsDrivenDrawnAndPointedAt)
     EXPECT_FALSE(recording.recording.operations().empty());
     EXPECT_TRUE(recording.context.refusals().empty());
 
-    EXPECT_EQ(level.pointer(PointerAction::Down, MP_POINTER_LEFT, 20, 84), gmpi::MpResultOk);
+    EXPECT_EQ(level.pointer(PointerAction::Down, gmpi::MP_POINTER_LEFT, 20, 84), gmpi::MpResultOk);
     EXPECT_TRUE(quiet.session.hostObject().captured());
     EXPECT_EQ(level.pointer(PointerAction::Up, 0, 20, 84), gmpi::MpResultOk);
     EXPECT_FALSE(quiet.session.hostObject().captured());
@@ -268,7 +268,7 @@ TEST(HostKitObjects, AnObjectThatDrawsNothingRefusesPlaceDrawAndPointer)
         const char* naming;
     } refusals[] = {
         {[&] { text.place({10, 10}); }, "the object draws nothing"},
-        {[&] { text.pointer(PointerAction::Down, MP_POINTER_LEFT, 1, 1); }, "the object takes no pointer"},
+        {[&] { text.pointer(PointerAction::Down, gmpi::MP_POINTER_LEFT, 1, 1); }, "the object takes no pointer"},
         {[&] { text.draw(nullptr); }, "the object draws into no context"},
     };
     for (const auto& refusal : refusals)

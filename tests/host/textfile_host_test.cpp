@@ -18,7 +18,7 @@
 #include <mpsdk/interfaces/Factory.h>
 #include <mpsdk/interfaces/Gui.h>
 #include <mpsdk/interfaces/Interfaces.h>
-#include "support/LoadedModule.h"
+#include "support/LoadedModuleTest.h"
 #include "support/ScriptedHost.h"
 #include "support/TableCall.h"
 #include "support/TextFileGuiLayout.h"

@@ -6,7 +6,11 @@ A file belongs to the layer whose folder holds it (the longest one). Each of
 its includes that leads to a file of another layer must lead to a layer that
 its own one links: directly, or through the public links of those, as CMake
 passes usage on. An include that leads only to a header kept at its 1.0 path
-(compat/) is refused too, and no layer but compat's own may link compat.
+(compat/) is refused too, and no layer but compat's own may link compat. The
+one include of compat allowed is the guarded one by which a framework header
+gives a build that links compat the 1.0 names: the line before it is
+"#if __has_include(<the same header>)", which nothing of this tree passes, as
+compat/ is on no include path of its own.
 
 Prints the graph, the folders it did not look at, and every include that
 breaks it (file:line, the header, the layer it belongs to, what the file's
@@ -126,7 +130,9 @@ def main():
             permitted = allowed(layers, layer)
             path = os.path.join(directory, file)
             with open(path, encoding='utf-8', errors='replace') as source:
+                previous = ''
                 for number, line in enumerate(source, 1):
+                    line_before, previous = previous, line
                     match = INCLUDE.match(line)
                     if not match:
                         continue
@@ -135,7 +141,14 @@ def main():
                     if target is None:
                         continue  # a system or third-party header
                     used = owner_of(folder_of_layer, target)
-                    if used == 'mpsdk_compat' and layer != 'mpsdk_compat':
+                    guarded = re.match(r'^\s*#\s*if\s+__has_include\s*\(\s*<' + re.escape(header) + r'>\s*\)\s*$',
+                                       line_before)
+                    if used == 'mpsdk_compat' and layer != 'mpsdk_compat' and guarded:
+                        continue
+                    if used == 'mpsdk_compat' and layer != 'mpsdk_compat' and target.startswith('compat/mpsdk/compat/'):
+                        breaks.append(f'{relative}:{number}: <{header}> holds the 1.0 names only; a framework '
+                                      f'header includes it on the line after #if __has_include(<{header}>)')
+                    elif used == 'mpsdk_compat' and layer != 'mpsdk_compat':
                         breaks.append(f'{relative}:{number}: <{header}> is kept at its 1.0 path only '
                                       f'({target}); include the header it forwards to')
                     elif used is not None and used not in permitted:

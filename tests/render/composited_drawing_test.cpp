@@ -50,18 +50,18 @@ protected:
         return MpSize{suggested.width * 2, 7};
     }
     void boundsChanged() override { ++boundsCalls; }
-    int32_t drawContent(IMpDrawingContext& context) override
+    int32_t drawContent(gmpi::IMpDrawingContext& context) override
     {
         if (raise)
             throw std::runtime_error("cannot draw");
         return context.fillRect(0, 0, static_cast<float>(bounds.width()), static_cast<float>(bounds.height()));
     }
-    int32_t pointerPressed(int32_t flags, MpPointF point) override { return note('d', flags, point); }
-    int32_t pointerMoved(int32_t flags, MpPointF point) override { return note('m', flags, point); }
-    int32_t pointerReleased(int32_t flags, MpPointF point) override { return note('u', flags, point); }
+    int32_t pointerPressed(int32_t flags, gmpi::MpPointF point) override { return note('d', flags, point); }
+    int32_t pointerMoved(int32_t flags, gmpi::MpPointF point) override { return note('m', flags, point); }
+    int32_t pointerReleased(int32_t flags, gmpi::MpPointF point) override { return note('u', flags, point); }
 
 private:
-    int32_t note(char kind, int32_t flags, MpPointF point)
+    int32_t note(char kind, int32_t flags, gmpi::MpPointF point)
     {
         if (raise)
             throw std::runtime_error("pointer");
@@ -94,14 +94,14 @@ TEST(CompositedDrawing, OnlyDrawingObjectsAnswerTheDrawingInterface)
 {
     Silent silent;
     int32_t answer = 0;
-    EXPECT_EQ(asked(static_cast<gmpi::IMpUserInterface*>(&silent), MP_IID_COMPOSITED_DRAWING, &answer), nullptr);
+    EXPECT_EQ(asked(static_cast<gmpi::IMpUserInterface*>(&silent), gmpi::MP_IID_COMPOSITED_DRAWING, &answer), nullptr);
     EXPECT_EQ(answer, gmpi::MpResultUnsupported);
 
     auto* drawing = new Drawing;
     gmpi::IMpUnknown* primary = static_cast<gmpi::IMpUserInterface*>(drawing);
-    void* table = asked(primary, MP_IID_COMPOSITED_DRAWING, &answer);
+    void* table = asked(primary, gmpi::MP_IID_COMPOSITED_DRAWING, &answer);
     EXPECT_EQ(answer, gmpi::MpResultOk);
-    EXPECT_EQ(table, static_cast<IMpCompositedDrawing*>(drawing));
+    EXPECT_EQ(table, static_cast<gmpi::IMpCompositedDrawing*>(drawing));
     EXPECT_EQ(drawing->count(), 2);
     // One identity, one count through the added table.
     void* back = nullptr;
@@ -122,7 +122,7 @@ TEST(CompositedDrawing, OnlyDrawingObjectsAnswerTheDrawingInterface)
 TEST(CompositedDrawing, DrawAndPointerReachTheHooksByPosition)
 {
     Drawing drawing;
-    void* table = static_cast<IMpCompositedDrawing*>(&drawing);
+    void* table = static_cast<gmpi::IMpCompositedDrawing*>(&drawing);
     MpRect rect;
     rect.bottom = 20;
     rect.right = 30;
@@ -134,15 +134,15 @@ TEST(CompositedDrawing, DrawAndPointerReachTheHooksByPosition)
     recording.context.endDraw();
     EXPECT_EQ(recording.recording.operations(), std::vector<std::string>{"fillRect 0 0 30 20"});
 
-    EXPECT_EQ(callAt<int32_t>(table, at::compositedDrawing::onPointerDown, MP_POINTER_LEFT | MP_MODIFIER_SHIFT, 1.5f,
-                              -2.0f),
+    EXPECT_EQ(callAt<int32_t>(table, at::compositedDrawing::onPointerDown,
+                              gmpi::MP_POINTER_LEFT | gmpi::MP_MODIFIER_SHIFT, 1.5f, -2.0f),
               gmpi::MpResultOk);
-    EXPECT_EQ(callAt<int32_t>(table, at::compositedDrawing::onPointerMove, MP_POINTER_LEFT, 3.0f, 4.0f),
+    EXPECT_EQ(callAt<int32_t>(table, at::compositedDrawing::onPointerMove, gmpi::MP_POINTER_LEFT, 3.0f, 4.0f),
               gmpi::MpResultOk);
     EXPECT_EQ(callAt<int32_t>(table, at::compositedDrawing::onPointerUp, 0, 5.0f, 6.0f), gmpi::MpResultOk);
     ASSERT_EQ(drawing.pointers.size(), 3u);
     EXPECT_EQ(drawing.pointers[0].kind, 'd');
-    EXPECT_EQ(drawing.pointers[0].flags, MP_POINTER_LEFT | MP_MODIFIER_SHIFT);
+    EXPECT_EQ(drawing.pointers[0].flags, gmpi::MP_POINTER_LEFT | gmpi::MP_MODIFIER_SHIFT);
     EXPECT_EQ(drawing.pointers[0].x, 1.5f);
     EXPECT_EQ(drawing.pointers[0].y, -2.0f);
     EXPECT_EQ(drawing.pointers[1].kind, 'm');
@@ -153,8 +153,8 @@ TEST(CompositedDrawing, DrawAndPointerReachTheHooksByPosition)
 TEST(CompositedDrawing, FailuresInsideTheObjectAnswerFailAndLeaveItUsable)
 {
     Drawing drawing;
-    void* table = static_cast<IMpCompositedDrawing*>(&drawing);
-    EXPECT_EQ(callAt<int32_t>(table, at::compositedDrawing::draw, static_cast<IMpDrawingContext*>(nullptr)),
+    void* table = static_cast<gmpi::IMpCompositedDrawing*>(&drawing);
+    EXPECT_EQ(callAt<int32_t>(table, at::compositedDrawing::draw, static_cast<gmpi::IMpDrawingContext*>(nullptr)),
               gmpi::MpResultFail);
 
     drawing.raise = true;
@@ -182,7 +182,7 @@ TEST(CompositedDrawing, ObjectsWithoutDrawingHooksTakeNoPointer)
     recording.context.beginDraw();
     EXPECT_EQ(plain.draw(recording.context.forModule()), gmpi::MpResultOk);
     EXPECT_TRUE(recording.recording.operations().empty());
-    EXPECT_EQ(plain.onPointerDown(MP_POINTER_LEFT, 1, 1), gmpi::MpResultUnsupported);
+    EXPECT_EQ(plain.onPointerDown(gmpi::MP_POINTER_LEFT, 1, 1), gmpi::MpResultUnsupported);
     EXPECT_EQ(plain.onPointerMove(0, 1, 1), gmpi::MpResultUnsupported);
     EXPECT_EQ(plain.onPointerUp(0, 1, 1), gmpi::MpResultUnsupported);
 }

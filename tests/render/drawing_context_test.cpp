@@ -53,7 +53,7 @@ void pushTranslation(void* context)
 std::vector<BadCall> badCalls()
 {
     const std::string tooLong(65537, 'a');
-    MpSizeF size;
+    gmpi::MpSizeF size;
     return {
         {"setColour NaN", [](void* c) { return callAt<int32_t>(c, at::setColour, nan, 0.0f, 0.0f, 1.0f); }},
         {"setColour below 0", [](void* c) { return callAt<int32_t>(c, at::setColour, 0.0f, -0.1f, 0.0f, 1.0f); }},
@@ -173,10 +173,11 @@ TEST(DrawingContext, WellFormedCallsReachTheBackendAsAsked)
     EXPECT_EQ(callAt<int32_t>(c, at::strokePath), gmpi::MpResultOk); // the path was used up: nothing
     EXPECT_EQ(callAt<int32_t>(c, at::pushClip, 1.0f, 1.0f, 8.0f, 8.0f), gmpi::MpResultOk);
     EXPECT_EQ(callAt<int32_t>(c, at::pushTranslation, 2.0f, 3.0f), gmpi::MpResultOk);
-    EXPECT_EQ(text(c, "a\tb\xC3\xA9", 5, 10.0f, 30.0f, MP_TEXT_ALIGN_CENTRE | MP_TEXT_ALIGN_MIDDLE), gmpi::MpResultOk);
+    EXPECT_EQ(text(c, "a\tb\xC3\xA9", 5, 10.0f, 30.0f, gmpi::MP_TEXT_ALIGN_CENTRE | gmpi::MP_TEXT_ALIGN_MIDDLE),
+              gmpi::MpResultOk);
     EXPECT_EQ(callAt<int32_t>(c, at::popTranslation), gmpi::MpResultOk);
     EXPECT_EQ(callAt<int32_t>(c, at::popClip), gmpi::MpResultOk);
-    MpSizeF size;
+    gmpi::MpSizeF size;
     EXPECT_EQ(callAt<int32_t>(c, at::measureText, "ab\xC3\xA9", 4, 10.0f, &size), gmpi::MpResultOk);
     EXPECT_FLOAT_EQ(size.width, 18.0f); // three characters at 0.6 of the size
     EXPECT_FLOAT_EQ(size.height, 12.0f);
@@ -272,7 +273,7 @@ TEST(DrawingContext, CairoDrawsWhatItIsAsked)
     // Text covers some pixels of its rectangle and has a width.
     callAt<int32_t>(c, at::setColour, 1.0f, 1.0f, 1.0f, 1.0f);
     EXPECT_EQ(text(c, "Wg", 2, 14.0f, 40.0f), gmpi::MpResultOk);
-    MpSizeF size;
+    gmpi::MpSizeF size;
     EXPECT_EQ(callAt<int32_t>(c, at::measureText, "Wg", 2, 14.0f, &size), gmpi::MpResultOk);
     context.endDraw();
 

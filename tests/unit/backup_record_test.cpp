@@ -6,14 +6,14 @@
 
 namespace
 {
-using platform::BackupRecord;
-using platform::digestOf;
-using platform::LeftoverBackup;
+using gmpi_sdk::platform::BackupRecord;
+using gmpi_sdk::platform::digestOf;
+using gmpi_sdk::platform::LeftoverBackup;
 
 TEST(BackupRecord, DigestDependsOnEveryByteAndNotOnHowTheBytesArrive)
 {
     const std::string text = "a text of some length, with bytes \xC3\xA9 past ASCII and an odd tail";
-    platform::TextDigester pieces;
+    gmpi_sdk::platform::TextDigester pieces;
     for (size_t at = 0; at < text.size(); at += 3)
         pieces.add(text.substr(at, 3));
     EXPECT_EQ(pieces.result(), digestOf(text));
@@ -30,19 +30,19 @@ TEST(BackupRecord, DigestDependsOnEveryByteAndNotOnHowTheBytesArrive)
 TEST(BackupRecord, LineReadsBackAndDamageIsNoRecord)
 {
     const BackupRecord record{digestOf("old"), digestOf("the new text")};
-    const std::string line = platform::backupRecordLine(record);
-    ASSERT_EQ(line.size(), platform::backupRecordLength);
+    const std::string line = gmpi_sdk::platform::backupRecordLine(record);
+    ASSERT_EQ(line.size(), gmpi_sdk::platform::backupRecordLength);
     EXPECT_EQ(line.back(), '\n');
-    const auto read = platform::parseBackupRecord(line + "old");
+    const auto read = gmpi_sdk::platform::parseBackupRecord(line + "old");
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->oldText, record.oldText);
     EXPECT_EQ(read->newText, record.newText);
 
-    EXPECT_FALSE(platform::parseBackupRecord(line.substr(0, line.size() - 1)).has_value()); // cut
-    EXPECT_FALSE(platform::parseBackupRecord("plain old text, as earlier versions kept it").has_value());
+    EXPECT_FALSE(gmpi_sdk::platform::parseBackupRecord(line.substr(0, line.size() - 1)).has_value()); // cut
+    EXPECT_FALSE(gmpi_sdk::platform::parseBackupRecord("plain old text, as earlier versions kept it").has_value());
     std::string damaged = line;
     damaged[30] = 'x';
-    EXPECT_FALSE(platform::parseBackupRecord(damaged).has_value());
+    EXPECT_FALSE(gmpi_sdk::platform::parseBackupRecord(damaged).has_value());
 }
 
 TEST(BackupRecord, LeftoverIsJudgedByWhatTheFileHoldsNow)
@@ -55,8 +55,8 @@ TEST(BackupRecord, LeftoverIsJudgedByWhatTheFileHoldsNow)
     {
         const char* what;
         std::optional<BackupRecord> record;
-        platform::TextDigest body;
-        platform::TextDigest file;
+        gmpi_sdk::platform::TextDigest body;
+        gmpi_sdk::platform::TextDigest file;
         LeftoverBackup expected;
     } cases[] = {
         {"file holds the old text", record, oldText, oldText, LeftoverBackup::superseded},
@@ -68,6 +68,6 @@ TEST(BackupRecord, LeftoverIsJudgedByWhatTheFileHoldsNow)
         {"no record, file holds another text", std::nullopt, oldText, newText, LeftoverBackup::undecidable},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::judgeLeftover(c.record, c.body, c.file), c.expected) << c.what;
+        EXPECT_EQ(gmpi_sdk::platform::judgeLeftover(c.record, c.body, c.file), c.expected) << c.what;
 }
 } // namespace

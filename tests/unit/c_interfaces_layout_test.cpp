@@ -147,13 +147,15 @@ static_assert(DRAWING_AT(setColour) && DRAWING_AT(setLineWidth) && DRAWING_AT(fi
               DRAWING_AT(pushTranslation) && DRAWING_AT(popTranslation));
 #undef DRAWING_AT
 OPERATIONS(mp_drawing_context_table, 24);
-static_assert(sizeof(mp_size_f) == sizeof(MpSizeF) && offsetof(mp_size_f, height) == offsetof(MpSizeF, height));
-static_assert(MP_POINTER_FLAG_LEFT == MP_POINTER_LEFT && MP_POINTER_FLAG_RIGHT == MP_POINTER_RIGHT &&
-              MP_POINTER_FLAG_MIDDLE == MP_POINTER_MIDDLE && MP_POINTER_FLAG_SHIFT == MP_MODIFIER_SHIFT &&
-              MP_POINTER_FLAG_CONTROL == MP_MODIFIER_CONTROL && MP_POINTER_FLAG_ALT == MP_MODIFIER_ALT);
-static_assert(MP_TEXT_ALIGNMENT_LEFT == MP_TEXT_ALIGN_LEFT && MP_TEXT_ALIGNMENT_CENTRE == MP_TEXT_ALIGN_CENTRE &&
-              MP_TEXT_ALIGNMENT_RIGHT == MP_TEXT_ALIGN_RIGHT && MP_TEXT_ALIGNMENT_TOP == MP_TEXT_ALIGN_TOP &&
-              MP_TEXT_ALIGNMENT_MIDDLE == MP_TEXT_ALIGN_MIDDLE && MP_TEXT_ALIGNMENT_BOTTOM == MP_TEXT_ALIGN_BOTTOM);
+static_assert(sizeof(mp_size_f) == sizeof(gmpi::MpSizeF) &&
+              offsetof(mp_size_f, height) == offsetof(gmpi::MpSizeF, height));
+static_assert(MP_POINTER_FLAG_LEFT == gmpi::MP_POINTER_LEFT && MP_POINTER_FLAG_RIGHT == gmpi::MP_POINTER_RIGHT &&
+              MP_POINTER_FLAG_MIDDLE == gmpi::MP_POINTER_MIDDLE && MP_POINTER_FLAG_SHIFT == gmpi::MP_MODIFIER_SHIFT &&
+              MP_POINTER_FLAG_CONTROL == gmpi::MP_MODIFIER_CONTROL && MP_POINTER_FLAG_ALT == gmpi::MP_MODIFIER_ALT);
+static_assert(MP_TEXT_ALIGNMENT_LEFT == gmpi::MP_TEXT_ALIGN_LEFT && MP_TEXT_ALIGNMENT_CENTRE == gmpi::MP_TEXT_ALIGN_CENTRE &&
+              MP_TEXT_ALIGNMENT_RIGHT == gmpi::MP_TEXT_ALIGN_RIGHT && MP_TEXT_ALIGNMENT_TOP == gmpi::MP_TEXT_ALIGN_TOP &&
+              MP_TEXT_ALIGNMENT_MIDDLE == gmpi::MP_TEXT_ALIGN_MIDDLE &&
+              MP_TEXT_ALIGNMENT_BOTTOM == gmpi::MP_TEXT_ALIGN_BOTTOM);
 
 // A C++ object seen through its C declaration.
 template <class C, class Cpp>
@@ -281,8 +283,8 @@ TEST(CInterfaces, IdentifiersAreTheModulesOwn)
         {&mp_iid_composited_gfx_host, &gmpi::MP_IID_COMPOSITED_GFX_HOST},
         {&mp_iid_window_gfx_host, &gmpi::MP_IID_WINDOW_GFX_HOST},
         {&mp_iid_window_gfx_host2, &gmpi::MP_IID_WINDOW_GFX_HOST2},
-        {&mp_iid_composited_drawing, &MP_IID_COMPOSITED_DRAWING},
-        {&mp_iid_drawing_context, &MP_IID_DRAWING_CONTEXT},
+        {&mp_iid_composited_drawing, &gmpi::MP_IID_COMPOSITED_DRAWING},
+        {&mp_iid_drawing_context, &gmpi::MP_IID_DRAWING_CONTEXT},
     };
     for (const auto& pair : pairs)
     {

@@ -295,8 +295,8 @@ TEST_F(TextFileAccessTest, BackupLeftByAnInterruptedSaveInPlaceIsJudgedByTheNext
     // a mix, and removes the backup when the new text is whole.
     writeBytes(folder / "first.txt", "new start, old tail");
     fs::create_hard_link(folder / "first.txt", folder / "second.txt");
-    const std::string record = platform::backupRecordLine(
-        {platform::digestOf("old text and its tail"), platform::digestOf("new start, new tail")});
+    const std::string record = gmpi_sdk::platform::backupRecordLine(
+        {gmpi_sdk::platform::digestOf("old text and its tail"), gmpi_sdk::platform::digestOf("new start, new tail")});
     writeBytes(folder / ".first.txt.textfile-backup", record + "old text and its tail");
     ASSERT_TRUE(writeTextFile(pathOf("first.txt"), "newest"));
     EXPECT_EQ(readBytes(folder / "second.txt"), "newest");
@@ -607,10 +607,10 @@ TEST_F(TextFileAccessTest, TemporaryFileOfASaveIsPrivateAndGoesWithItsHandle)
     // While a save writes, nobody else can open its file; a killed save
     // closes the handle, and the file goes with it.
     std::wstring path;
-    const platform::SaveNames names{"textfile"};
-    const HANDLE file = platform::windows_save::createPrivateFile(folder.path().wstring(), true, names, path);
+    const gmpi_sdk::platform::SaveNames names{"textfile"};
+    const HANDLE file = gmpi_sdk::platform::windows_save::createPrivateFile(folder.path().wstring(), true, names, path);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(platform::windows_save::isTemporaryName(fs::path(path).filename().wstring(), names));
+    EXPECT_TRUE(gmpi_sdk::platform::windows_save::isTemporaryName(fs::path(path).filename().wstring(), names));
     const HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, 0, nullptr);
     const DWORD refused = GetLastError();
@@ -744,7 +744,8 @@ TEST_F(TextFileAccessTest, LeftoverBackupBesideTheWholeNewTextGoesAndOneHeldByAS
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     // The record names the text as it lies on disk, CR LF and all.
     const std::string record =
-        platform::backupRecordLine({platform::digestOf("old\r\n"), platform::digestOf("new\r\ntext\r\n")});
+        gmpi_sdk::platform::backupRecordLine({gmpi_sdk::platform::digestOf("old\r\n"),
+                                              gmpi_sdk::platform::digestOf("new\r\ntext\r\n")});
     writeBytes(folder / ".held.txt.textfile-backup", record + "old\r\n");
     ASSERT_TRUE(writeTextFile(pathOf("held.txt"), "newest\n"));
     EXPECT_EQ(readBytes(folder / "held.txt"), "newest\r\n");
@@ -764,7 +765,7 @@ TEST_F(TextFileAccessTest, LeftoverBackupBesideTheWholeNewTextGoesAndOneHeldByAS
 
 TEST_F(TextFileAccessTest, UnderWineASavedFileKeepsItsUnixModeAndWhatASaveMakesIsPrivate)
 {
-    if (!platform::windows_save::runsUnderWine())
+    if (!gmpi_sdk::platform::windows_save::runsUnderWine())
         GTEST_SKIP() << "not under Wine: there are no Unix mode bits to look at";
     const fs::path file = folder / "notes.txt";
     if (!testing_host::unixPathUnderWine(file))
@@ -786,14 +787,14 @@ TEST_F(TextFileAccessTest, UnderWineASavedFileKeepsItsUnixModeAndWhatASaveMakesI
     // While a save runs, its backup and its temporary file (made where it
     // replaces a file) are open to their owner alone.
     const fs::path backup = folder / ".notes.txt.textfile-backup";
-    const HANDLE kept = platform::windows_save::createBackupFile(backup.wstring());
+    const HANDLE kept = gmpi_sdk::platform::windows_save::createBackupFile(backup.wstring());
     ASSERT_NE(kept, INVALID_HANDLE_VALUE) << GetLastError();
     EXPECT_EQ(testing_host::unixModeUnderWine(backup), 0600u);
-    platform::windows_save::removeWhenClosed(kept);
+    gmpi_sdk::platform::windows_save::removeWhenClosed(kept);
     CloseHandle(kept);
     std::wstring temporary;
     const HANDLE written =
-        platform::windows_save::createPrivateFile(folder.path().wstring(), true, {"textfile"}, temporary);
+        gmpi_sdk::platform::windows_save::createPrivateFile(folder.path().wstring(), true, {"textfile"}, temporary);
     ASSERT_NE(written, INVALID_HANDLE_VALUE) << GetLastError();
     EXPECT_EQ(testing_host::unixModeUnderWine(fs::path(temporary)), 0600u);
     CloseHandle(written);

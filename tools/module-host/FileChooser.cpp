@@ -37,7 +37,7 @@ std::optional<std::string> FileChooser::ask(int32_t dialogKind)
     for (;;)
     {
         prompts << (opening ? "Open file (empty to cancel): " : "Save as (empty to cancel): ") << std::flush;
-        const std::optional<std::string> line = platform::readTerminalLine();
+        const std::optional<std::string> line = system::readTerminalLine();
         if (!line)
         {
             prompts << '\n';

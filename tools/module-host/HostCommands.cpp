@@ -327,7 +327,7 @@ FileChooser::Mode HostCommands::dialogMode() const
 {
     if (line.file)
         return FileChooser::Mode::GivenFile;
-    return platform::standardInputIsTerminal() ? FileChooser::Mode::Ask : FileChooser::Mode::Cancel;
+    return system::standardInputIsTerminal() ? FileChooser::Mode::Ask : FileChooser::Mode::Cancel;
 }
 
 void HostCommands::checkFile(bool forReading) const
@@ -369,7 +369,7 @@ int HostCommands::printText(const TextFileSession& session, const std::string& f
 
     // Reading takes the bytes and their 16-bit form, about three times the
     // file's length, before the pins carry the text on.
-    const auto memory = platform::memoryLeft();
+    const auto memory = system::memoryLeft();
     const auto tooLarge = [&] {
         return HostError("the module sent no text for '" + fileName + "': the file holds " + std::to_string(length) +
                          " bytes, more than the memory left to read it");
@@ -419,8 +419,8 @@ std::string HostCommands::textToSave() const
             throw HostError(invalidUtf8Message("the --text value", *line.text, *offset));
         return *line.text;
     }
-    if (platform::standardInputIsTerminal())
-        diagnostics << "Type the text to save, then " << platform::endOfInputKeys() << ":\n" << std::flush;
+    if (system::standardInputIsTerminal())
+        diagnostics << "Type the text to save, then " << system::endOfInputKeys() << ":\n" << std::flush;
     const std::string text = readStandardInput();
     if (const auto offset = firstInvalidUtf8(text))
         throw HostError(invalidUtf8Message("standard input", text, *offset));

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the host needs from the operating system, behind one seam: the console
-// and files (the library loader is the host kit's). platform/posix/HostPlatform.cpp serves Linux,
-// platform/windows/HostPlatform.cpp serves Windows; CMake picks one.
+// and files (the library loader is the host kit's). system/posix/HostPlatform.cpp serves Linux,
+// system/windows/HostPlatform.cpp serves Windows; CMake picks one.
 // Every text here is UTF-8.
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace module_host::platform
+namespace module_host::system
 {
 // The program's arguments as UTF-8, argv[0] included.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
@@ -24,7 +24,7 @@ const char* endOfInputKeys();
 // nothing at end of input.
 std::optional<std::string> readTerminalLine();
 
-// Files: platform/posix/FileDiagnosis.cpp, platform/windows/FileDiagnosis.cpp.
+// Files: system/posix/FileDiagnosis.cpp, system/windows/FileDiagnosis.cpp.
 // Why a save of so many bytes to this file cannot succeed, as far as can be
 // seen from outside (a loop of links, a name too long, a read-only file
 // system, no space, no permission); empty when nothing visible speaks
@@ -35,4 +35,4 @@ std::string whySaveFails(const std::string& utf8Path, uint64_t bytes);
 std::optional<uint64_t> memoryLeft();
 // Whether a save in text mode writes each LF as CR LF.
 bool textModeWritesCrLf();
-} // namespace module_host::platform
+} // namespace module_host::system

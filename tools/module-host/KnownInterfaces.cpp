@@ -30,8 +30,8 @@ std::span<const KnownInterface> knownInterfaces()
         {"IMpModuleDiagnostics", &gmpi::MP_IID_MODULE_DIAGNOSTICS},
         {"IMpModuleDiagnostics2", &gmpi::MP_IID_MODULE_DIAGNOSTICS2},
         {"IMpModuleDescription", &gmpi::MP_IID_MODULE_DESCRIPTION},
-        {"IMpCompositedDrawing", &MP_IID_COMPOSITED_DRAWING},
-        {"IMpDrawingContext", &MP_IID_DRAWING_CONTEXT},
+        {"IMpCompositedDrawing", &gmpi::MP_IID_COMPOSITED_DRAWING},
+        {"IMpDrawingContext", &gmpi::MP_IID_DRAWING_CONTEXT},
     };
     return table;
 }

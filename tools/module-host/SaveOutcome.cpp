@@ -35,7 +35,7 @@ std::optional<std::string> contentOf(const std::filesystem::path& path)
 // The text as a save in text mode puts it on disk.
 std::string onDisk(const std::string& text)
 {
-    if (!platform::textModeWritesCrLf())
+    if (!system::textModeWritesCrLf())
         return text;
     std::string translated;
     translated.reserve(text.size());
@@ -88,7 +88,7 @@ SaveOutcome::Look SaveOutcome::look() const
 std::string SaveOutcome::failureMessage() const
 {
     const Look after = look();
-    const std::string reason = platform::whySaveFails(path, newText.size());
+    const std::string reason = system::whySaveFails(path, newText.size());
     const std::string why = reason.empty() ? std::string() : " (" + reason + ")";
     const std::string notConfirmed = "'" + path + "' was not written: the module sent no save-done pulse; ";
 

@@ -21,8 +21,8 @@ int main(int argc, char** argv)
 {
     try
     {
-        platform::prepareStandardStreams();
-        const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
+        system::prepareStandardStreams();
+        const std::vector<std::string> arguments = system::commandLineArguments(argc, argv);
         if (validate::isValidateCommand(arguments))
             return validate::runValidateCommand(arguments);
         if (drive::isDriveCommand(arguments))

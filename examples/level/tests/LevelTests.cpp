@@ -55,7 +55,7 @@ TEST_F(Level, DrawsItsPanelAndTheLevelSentToIt)
 TEST_F(Level, APressAndReleaseSetsAndSendsTheLevelUnderThePointer)
 {
     GuiObject& level = session.object();
-    EXPECT_EQ(level.pointer(PointerAction::Down, MP_POINTER_LEFT, 20, 84), gmpi::MpResultOk);
+    EXPECT_EQ(level.pointer(PointerAction::Down, gmpi::MP_POINTER_LEFT, 20, 84), gmpi::MpResultOk);
     EXPECT_TRUE(session.hostObject().captured()) << "the control holds the pointer while pressed";
     EXPECT_EQ(level.pointer(PointerAction::Up, 0, 20, 84), gmpi::MpResultOk);
     EXPECT_FALSE(session.hostObject().captured());
@@ -63,16 +63,16 @@ TEST_F(Level, APressAndReleaseSetsAndSendsTheLevelUnderThePointer)
     EXPECT_GT(session.hostObject().invalidations(), 0) << "a new level asks to be drawn again";
 
     // A press outside the control is not taken, and sends nothing.
-    EXPECT_NE(level.pointer(PointerAction::Down, MP_POINTER_LEFT, -5, 20), gmpi::MpResultOk);
+    EXPECT_NE(level.pointer(PointerAction::Down, gmpi::MP_POINTER_LEFT, -5, 20), gmpi::MpResultOk);
     EXPECT_EQ(pins.values(levelPin).size(), 1u);
 }
 
 TEST_F(Level, ADragToAPointThatIsNoNumberMovesNothing)
 {
     GuiObject& level = session.object();
-    ASSERT_EQ(level.pointer(PointerAction::Down, MP_POINTER_LEFT, 20, 84), gmpi::MpResultOk);
+    ASSERT_EQ(level.pointer(PointerAction::Down, gmpi::MP_POINTER_LEFT, 20, 84), gmpi::MpResultOk);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(level.pointer(PointerAction::Move, MP_POINTER_LEFT, 20, nan), gmpi::MpResultOk);
+    EXPECT_EQ(level.pointer(PointerAction::Move, gmpi::MP_POINTER_LEFT, 20, nan), gmpi::MpResultOk);
     EXPECT_EQ(level.pointer(PointerAction::Up, 0, nan, nan), gmpi::MpResultOk);
     EXPECT_FALSE(session.hostObject().captured());
     EXPECT_EQ(pins.values(levelPin).size(), 1u) << "only the press at 84 sent a level";

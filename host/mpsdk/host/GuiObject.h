@@ -12,7 +12,7 @@
 //   object.attach(host.asUnknown());
 //   object.deliver(0, mpsdk::host::intWireForm(42));
 //   object.place({100, 40});
-//   object.pointer(mpsdk::host::PointerAction::Down, MP_POINTER_LEFT, 10, 20);
+//   object.pointer(mpsdk::host::PointerAction::Down, gmpi::MP_POINTER_LEFT, 10, 20);
 //   object.draw(context);
 //
 // Every call goes through the gate given (CallHook.h), named as the
@@ -103,7 +103,7 @@ public:
     // Its drawing, asked for on first use.
     Drawing drawing();
     ISeGraphicsComposited* compositedGraphics();
-    IMpCompositedDrawing* compositedDrawing();
+    gmpi::IMpCompositedDrawing* compositedDrawing();
 #if defined(_WIN32) || defined(MPSDK_WIN32_STAND_IN)
     // Where the Win32 window types are declared.
     IMpGraphicsWinGdi* windowedGraphics() { return static_cast<IMpGraphicsWinGdi*>(windowedTable()); }
@@ -121,7 +121,7 @@ public:
     int32_t pointer(PointerAction action, int32_t flags, float x, float y);
     // draw with the context; answers the module's code. Throws HostError when
     // the object is not composited.
-    int32_t draw(IMpDrawingContext* context);
+    int32_t draw(gmpi::IMpDrawingContext* context);
 
     // Gives back every reference the host holds and answers the count the
     // last release reported: 0 when the object is gone.
@@ -148,7 +148,7 @@ private:
     Generation kind = Generation::None;
     bool drawingAsked = false;
     ISeGraphicsComposited* composited = nullptr;
-    IMpCompositedDrawing* compositedDraw = nullptr;
+    gmpi::IMpCompositedDrawing* compositedDraw = nullptr;
     void* windowed = nullptr; // IMpGraphicsWinGdi, declared on Windows only
     std::vector<Held> held; // further interfaces asked for, in order
 };

@@ -31,14 +31,14 @@ inline constexpr size_t deepestPushes = 64;
 
 class CheckedDrawingContext final
     : public gmpi_sdk::Counted<
-          gmpi_sdk::Implements<gmpi_sdk::Directly<IMpDrawingContext>, gmpi_sdk::Indirectly<gmpi::IMpUnknown>>,
+          gmpi_sdk::Implements<gmpi_sdk::Directly<gmpi::IMpDrawingContext>, gmpi_sdk::Indirectly<gmpi::IMpUnknown>>,
           gmpi_sdk::LastRelease::keepsObject>
 {
 public:
     explicit CheckedDrawingContext(DrawingBackend& drawingBackend) : backend(drawingBackend) {}
 
     // The context as the module receives it.
-    IMpDrawingContext* forModule() { return this; }
+    gmpi::IMpDrawingContext* forModule() { return this; }
 
     void beginDraw();
     void endDraw();
@@ -69,7 +69,7 @@ public:
     int32_t MP_STDCALL drawText(const char* utf8, int32_t byteCount, float size, float x, float y, float width,
                                 float height, int32_t alignment) noexcept override;
     int32_t MP_STDCALL measureText(const char* utf8, int32_t byteCount, float size,
-                                   MpSizeF* returnSize) noexcept override;
+                                   gmpi::MpSizeF* returnSize) noexcept override;
     int32_t MP_STDCALL pushClip(float x, float y, float width, float height) noexcept override;
     int32_t MP_STDCALL popClip() noexcept override;
     int32_t MP_STDCALL pushTranslation(float dx, float dy) noexcept override;

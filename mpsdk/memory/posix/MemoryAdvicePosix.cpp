@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace platform
+namespace gmpi_sdk::platform
 {
 void adviseHugePages(void* start, std::size_t bytes) noexcept
 {
@@ -27,4 +27,4 @@ void adviseHugePages(void* start, std::size_t bytes) noexcept
     (void)bytes;
 #endif
 }
-} // namespace platform
+} // namespace gmpi_sdk::platform

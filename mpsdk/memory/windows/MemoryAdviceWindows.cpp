@@ -4,9 +4,9 @@
 
 #include <mpsdk/memory/MemoryAdvice.h>
 
-namespace platform
+namespace gmpi_sdk::platform
 {
 void adviseHugePages(void*, std::size_t) noexcept
 {
 }
-} // namespace platform
+} // namespace gmpi_sdk::platform

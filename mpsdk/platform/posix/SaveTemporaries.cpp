@@ -20,7 +20,7 @@
 #include <mpsdk/interfaces/SaveLock.h>
 #include <mpsdk/platform/TemporaryName.h>
 
-namespace platform::posix_save
+namespace gmpi_sdk::platform::posix_save
 {
 namespace
 {
@@ -264,4 +264,4 @@ bool syncFolder(int folder)
         return true;
     return errno == EBADF || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EROFS;
 }
-} // namespace platform::posix_save
+} // namespace gmpi_sdk::platform::posix_save

@@ -16,7 +16,7 @@
 
 #include <mpsdk/platform/Utf8File.h>
 
-namespace platform::posix_save
+namespace gmpi_sdk::platform::posix_save
 {
 // An open descriptor, closed when the object ends.
 class Descriptor
@@ -78,4 +78,4 @@ bool folderKeepsItsNames(int folder);
 // without read access, a file system without folder sync: EBADF, EINVAL,
 // ENOTSUP, EROFS) counts as synced.
 bool syncFolder(int folder);
-} // namespace platform::posix_save
+} // namespace gmpi_sdk::platform::posix_save

@@ -44,14 +44,15 @@
 //   records the length and digest of the old text and of the text the save
 //   writes (BackupRecord.h). The file is written, cut and synced, and the
 //   backup removed. If a step fails, the old bytes are written back from
-//   the backup and it is removed; if not a byte reached the file, the backup
-//   simply goes. Only when writing back fails too does the backup stay. A
-//   backup found beside the file (a killed save, a removal that failed) is
-//   judged by its record against what the file holds now: removed beside a
-//   whole old or new text, taken up as the old text beside a mix, left
-//   alone (and the save refused) when it cannot be judged. Where no backup
-//   can be made (no space, a folder that allows no new file), the save fails
-//   before the file is touched.
+//   the backup and it is removed; if nothing reached the file (no byte
+//   written, its length not set), the backup simply goes. Only when
+//   writing back fails too does the backup stay. A backup found beside the
+//   file (a killed save, a removal that failed) is judged by its record
+//   against what the file holds now: removed beside a whole old or new
+//   text, taken up as the old text beside a mix, left alone (and the save
+//   refused) when it cannot be judged. Where no backup can be made (no
+//   space, a folder that allows no new file), the save fails before the
+//   file is touched.
 // A folder that keeps every name once made (append-only, immutable) refuses
 // the save before anything is written, as no temporary file could be removed
 // from it again.
@@ -86,7 +87,7 @@
 
 #include "SaveTemporaries.h"
 
-namespace platform
+namespace gmpi_sdk::platform
 {
 struct InputFile
 {
@@ -623,8 +624,12 @@ bool writeInPlaceWithBackup(int folder, const std::string& name, std::string_vie
     }
 
     size_t reached = 0;
-    if (lseek(file.get(), 0, SEEK_SET) == 0 && writeAll(file.get(), bytes, &reached) &&
-        ftruncate(file.get(), static_cast<off_t>(bytes.size())) == 0 && ::fsync(file.get()) == 0)
+    const bool wrote = lseek(file.get(), 0, SEEK_SET) == 0 && writeAll(file.get(), bytes, &reached);
+    // Whether the file may differ from its old text: a byte written, or its
+    // length about to be set (an empty text reaches the file by ftruncate
+    // alone).
+    const bool touched = reached > 0 || wrote;
+    if (wrote && ftruncate(file.get(), static_cast<off_t>(bytes.size())) == 0 && ::fsync(file.get()) == 0)
     {
         // The new text is whole. A backup that cannot be removed is judged
         // superseded by the next save (its record names this text).
@@ -634,9 +639,9 @@ bool writeInPlaceWithBackup(int folder, const std::string& name, std::string_vie
             posix_save::syncFolder(folder);
         return closed;
     }
-    if (reached == 0 && kept.madeNow)
+    if (!touched && kept.madeNow)
     {
-        dropBackup(); // not a byte reached the file: it keeps its old text
+        dropBackup(); // nothing reached the file: it keeps its old text
         return false;
     }
     // The old text goes back; the backup stays only when that fails too.
@@ -790,4 +795,4 @@ bool replaceFileContent(const std::string& utf8Path, std::string_view bytes, con
         return false; // out of memory for a path or a copy buffer
     }
 }
-} // namespace platform
+} // namespace gmpi_sdk::platform

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace platform::windows_paths
+namespace gmpi_sdk::platform::windows_paths
 {
 // The path as the wide calls take it past MAX_PATH: full, with the "\\?\"
 // prefix, where it plus room more units would reach MAX_PATH; unchanged
@@ -27,4 +27,4 @@ inline std::wstring longPathForm(const std::wstring& path, size_t room = 0)
         return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
 }
-} // namespace platform::windows_paths
+} // namespace gmpi_sdk::platform::windows_paths

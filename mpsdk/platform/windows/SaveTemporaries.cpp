@@ -9,7 +9,7 @@
 #include <cwchar>
 #include <vector>
 
-namespace platform::windows_save
+namespace gmpi_sdk::platform::windows_save
 {
 namespace
 {
@@ -276,4 +276,4 @@ std::wstring backupPathOf(const std::wstring& file, const SaveNames& names)
     const size_t start = separator == std::wstring::npos ? 0 : separator + 1;
     return file.substr(0, start) + L"." + file.substr(start) + L"." + wide(names.tag) + L"-backup";
 }
-} // namespace platform::windows_save
+} // namespace gmpi_sdk::platform::windows_save

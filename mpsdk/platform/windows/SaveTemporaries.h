@@ -18,7 +18,7 @@
 
 #include <mpsdk/platform/Utf8File.h>
 
-namespace platform::windows_save
+namespace gmpi_sdk::platform::windows_save
 {
 // The path as the wide calls take it past MAX_PATH: full, with the "\\?\"
 // prefix, where it (or a temporary name beside it) would be too long
@@ -69,4 +69,4 @@ void removeStaleTemporaries(const std::wstring& folder, const SaveNames& names);
 
 // The backup beside a file: ".NAME.TAG-backup".
 std::wstring backupPathOf(const std::wstring& file, const SaveNames& names);
-} // namespace platform::windows_save
+} // namespace gmpi_sdk::platform::windows_save

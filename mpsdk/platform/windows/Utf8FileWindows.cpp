@@ -75,7 +75,7 @@
 
 #include "SaveTemporaries.h"
 
-namespace platform
+namespace gmpi_sdk::platform
 {
 struct InputFile
 {
@@ -690,4 +690,4 @@ bool replaceFileContent(const std::string& utf8Path, std::string_view bytes, con
         return false;
     }
 }
-} // namespace platform
+} // namespace gmpi_sdk::platform

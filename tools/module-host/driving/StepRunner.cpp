@@ -66,7 +66,7 @@ void ObjectSteps::pointer(const PointerStep& step)
 {
     static const PointerAction actions[] = {PointerAction::Down, PointerAction::Move, PointerAction::Up};
     if (step.action == PointerStep::down)
-        held = MP_POINTER_LEFT;
+        held = gmpi::MP_POINTER_LEFT;
     else if (step.action == PointerStep::up)
         held = 0;
     object.pointer(actions[step.action], held, step.x, step.y);

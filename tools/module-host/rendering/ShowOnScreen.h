@@ -1,12 +1,12 @@
 #pragma once
 
 // The platform part of module-host show. On Windows
-// (platform/windows/ShowOnScreen.cpp) a windowed drawing object in a real
+// (system/windows/ShowOnScreen.cpp) a windowed drawing object in a real
 // top-level window: it opens the window, has the object open its child window
 // inside it, runs the steps, and either takes a screenshot after the first
 // paint or waits until the window is closed. On Linux with GTK 3 the
 // workbench (workbench/gtk/ShowInWorkbench.cpp). Built without GTK
-// (platform/posix/ShowOnScreen.cpp) it throws HostError saying what it needs.
+// (system/posix/ShowOnScreen.cpp) it throws HostError saying what it needs.
 
 #include <ostream>
 

@@ -234,7 +234,7 @@ TEST_F(FileFaults, FailedSaveInPlaceKeepsTheOldTextOrSaysWhereItIs)
     fs::create_hard_link(target, otherName);
     const std::vector<std::string> names{"notes.txt", "other-name.txt"};
     // The backup takes the record line and the old text; then the file is written.
-    const auto oldLength = static_cast<unsigned long long>(platform::backupRecordLength + oldContent.size());
+    const auto oldLength = static_cast<unsigned long long>(gmpi_sdk::platform::backupRecordLength + oldContent.size());
 
     // The backup cannot be written: the file is not touched.
     expectFailedSave(run({"save", module, target.string()}, newText, fault("write", errorNoSpace, 0)), target, names);
@@ -259,7 +259,7 @@ TEST_F(FileFaults, FailedSaveInPlaceKeepsTheOldTextOrSaysWhereItIs)
     EXPECT_EQ(stuck.errLines().back(), notWritten(target) +
                                            "the file may hold a mix of old and new text; its old text is kept in '" +
                                            backup.string() + "', after a first line that records the save");
-    EXPECT_EQ(readFile(backup).substr(platform::backupRecordLength), oldContent);
+    EXPECT_EQ(readFile(backup).substr(gmpi_sdk::platform::backupRecordLength), oldContent);
 
     // The next save takes the backup up and removes it when done.
     const ToolResult next = run({"save", module, target.string()}, "the next text");
@@ -267,6 +267,28 @@ TEST_F(FileFaults, FailedSaveInPlaceKeepsTheOldTextOrSaysWhereItIs)
     EXPECT_TRUE(contains(next.err, "an interrupted save had left '" + backup.string() + "'")) << next.err;
     EXPECT_EQ(readFile(otherName), "the next text");
     EXPECT_EQ(namesIn(data), names);
+}
+
+// An empty text reaches the file by its length alone: a sync that fails
+// after the file was cut must still bring the old text back, or keep it in
+// the backup, never drop the backup as if nothing had been written.
+TEST_F(FileFaults, EmptyTextSavedInPlaceWhoseSyncFailsKeepsTheOldText)
+{
+    const fs::path otherName = data / "other-name.txt";
+    fs::create_hard_link(target, otherName);
+    const std::vector<std::string> names{"notes.txt", "other-name.txt"};
+    // The backup's sync passes; the file's sync after the cut fails.
+    auto once = fault("sync", errorIo, 1);
+    once.emplace_back("FAULT_TIMES", "1");
+    expectFailedSave(run({"save", module, target.string()}, "", once), target, names);
+    EXPECT_EQ(readFile(otherName), oldContent);
+
+    // Every sync after the backup's fails, so does writing back: the backup
+    // keeps the old text.
+    const ToolResult stuck = run({"save", module, target.string()}, "", fault("sync", errorIo, 1));
+    EXPECT_EQ(stuck.exitCode, 1);
+    EXPECT_EQ(readFile(data / ".notes.txt.textfile-backup").substr(gmpi_sdk::platform::backupRecordLength),
+              oldContent);
 }
 
 TEST_F(FileFaults, LeftoverBackupIsJudgedByItsRecordAndNeverRollsBackAWholeText)
@@ -281,7 +303,8 @@ TEST_F(FileFaults, LeftoverBackupIsJudgedByItsRecordAndNeverRollsBackAWholeText)
     const std::string older = "the text saved before, whole\n";
     const std::string interrupted = "the text the interrupted save wrote, longer than the one before\n";
     const std::string mix = interrupted.substr(0, 20) + older.substr(20);
-    const std::string record = platform::backupRecordLine({platform::digestOf(older), platform::digestOf(interrupted)});
+    const std::string record = gmpi_sdk::platform::backupRecordLine(
+        {gmpi_sdk::platform::digestOf(older), gmpi_sdk::platform::digestOf(interrupted)});
     const struct
     {
         const char* what;
@@ -308,7 +331,7 @@ TEST_F(FileFaults, LeftoverBackupIsJudgedByItsRecordAndNeverRollsBackAWholeText)
                 // A new backup of a whole file, or the leftover's record
                 // written again for a mix; then part of the text.
                 const bool whole = c.file == older || c.file == interrupted;
-                const size_t before = platform::backupRecordLength + (whole ? c.file.size() : 0);
+                const size_t before = gmpi_sdk::platform::backupRecordLength + (whole ? c.file.size() : 0);
                 environment = fault("write", errorIo, before + 1000);
                 environment.emplace_back("FAULT_TIMES", "1");
             }
@@ -352,7 +375,7 @@ TEST_F(FileFaults, BackupThatCannotBeRemovedIsReportedAndClearedByTheNextSave)
 
     // The next save fails part-way, after the leftover went and a new backup
     // was made: the file keeps the text just saved.
-    auto failing = fault("write", errorIo, platform::backupRecordLength + newText.size() + 1000);
+    auto failing = fault("write", errorIo, gmpi_sdk::platform::backupRecordLength + newText.size() + 1000);
     failing.emplace_back("FAULT_TIMES", "1");
     const ToolResult failed = run({"save", module, target.string()}, textOfSize(5000), failing);
     EXPECT_EQ(failed.exitCode, 1);
@@ -369,8 +392,8 @@ public:
         struct flock range{};
         range.l_type = F_WRLCK;
         range.l_whence = SEEK_SET;
-        range.l_start = static_cast<off_t>(platform::saveLockOffset);
-        range.l_len = static_cast<off_t>(platform::saveLockLength);
+        range.l_start = static_cast<off_t>(gmpi_sdk::platform::saveLockOffset);
+        range.l_len = static_cast<off_t>(gmpi_sdk::platform::saveLockLength);
         held = descriptor >= 0 && fcntl(descriptor, F_OFD_SETLK, &range) == 0;
     }
     ~SaveLockHolder()
@@ -485,7 +508,7 @@ TEST_F(FileFaults, SaveInPlaceKilledAtAnyStepWhileAnotherRunsLeavesAWholeText)
         if (!whole)
         {
             ASSERT_TRUE(fs::exists(backup)) << left.size() << " bytes and no backup";
-            const std::string body = readFile(backup).substr(platform::backupRecordLength);
+            const std::string body = readFile(backup).substr(gmpi_sdk::platform::backupRecordLength);
             EXPECT_TRUE(body == oldContent || body == otherText) << body.size() << " bytes";
         }
         // A save that succeeded is never undone: the file holds its text, or
@@ -546,7 +569,7 @@ TEST_F(FileFaults, SaveKilledAtAnyStepLeavesOldOrNewTextAndTheNextSaveOnlyTheFil
                 const fs::path backup = data / ".notes.txt.textfile-backup";
                 const std::string left = readFile(target);
                 if (fs::exists(backup))
-                    EXPECT_EQ(readFile(backup).substr(platform::backupRecordLength), oldContent);
+                    EXPECT_EQ(readFile(backup).substr(gmpi_sdk::platform::backupRecordLength), oldContent);
                 else
                     EXPECT_TRUE(left == oldContent || left == newer) << left.size() << " bytes";
                 for (const auto& entry : fs::directory_iterator(data))

@@ -3,9 +3,9 @@
 # platform's own way of starting a program. Included by each test program
 # that runs module-host.
 if(WIN32)
-  set(MODULE_HOST_TOOL_RUN ToolRun.cpp platform/ToolRunWindows.cpp)
+  set(MODULE_HOST_TOOL_RUN ToolRun.cpp system/ToolRunWindows.cpp)
 else()
-  set(MODULE_HOST_TOOL_RUN ToolRun.cpp platform/ToolRunPosix.cpp)
+  set(MODULE_HOST_TOOL_RUN ToolRun.cpp system/ToolRunPosix.cpp)
 endif()
 list(TRANSFORM MODULE_HOST_TOOL_RUN PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 # Its files include each other by name, from wherever the including program is.

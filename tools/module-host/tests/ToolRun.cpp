@@ -1,5 +1,5 @@
 // What ToolRun does the same way on every system; starting the program is
-// platform/ToolRunPosix.cpp's or platform/ToolRunWindows.cpp's.
+// system/ToolRunPosix.cpp's or system/ToolRunWindows.cpp's.
 
 #include "ToolRun.h"
 #include "ToolRunPlatform.h"

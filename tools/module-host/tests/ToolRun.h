@@ -3,7 +3,7 @@
 // Runs the built module-host as a subprocess, the way a user runs it, and
 // collects what it printed and how it ended. A run that takes longer than the
 // limit is killed and reported as hung. How a program is started is the
-// platform's (platform/ToolRunPosix.cpp, platform/ToolRunWindows.cpp); the
+// platform's (system/ToolRunPosix.cpp, system/ToolRunWindows.cpp); the
 // terminal and the limits are POSIX only.
 
 #include <filesystem>

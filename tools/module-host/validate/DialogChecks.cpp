@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CheckBodies.h"
-#include "ClassSession.h"
+#include "ClassUnderTest.h"
 #include "HostKit.h"
 #include "PinValueLender.h"
 #include <mpsdk/host/Utf8Paths.h>
@@ -51,10 +51,10 @@ std::string fire(PinValueLender& lender, GuiUnderTest& gui, const Trigger& trigg
 }
 
 // A new object for the trigger, attached; null (and a failure) when none.
-std::unique_ptr<GuiUnderTest> objectFor(Check& check, ClassSession& session, const Trigger& trigger)
+std::unique_ptr<GuiUnderTest> objectFor(Check& check, ClassUnderTest& tested, const Trigger& trigger)
 {
     std::string why;
-    auto gui = session.createAttached(why);
+    auto gui = tested.createAttached(why);
     if (!gui)
         check.fail("the object for " + trigger.name() + ": " + why);
     return gui;
@@ -81,14 +81,14 @@ struct Scenario
 struct DialogRun final : GroupRun
 {
     explicit DialogRun(GroupContext& context)
-        : GroupRun(context, "dialogs"), session(context), lender(context.calls, 16)
+        : GroupRun(context, "dialogs"), tested(context), lender(context.calls, 16)
     {
         const std::string chosen = fullPathOf("validate-chosen.txt");
-        session.host().chooseFile(chosen);
+        tested.host().chooseFile(chosen);
         std::ofstream(pathFromUtf8(chosen), std::ios::binary) << "chosen by module-host validate\n";
     }
 
-    ClassSession session;
+    ClassUnderTest tested;
     PinValueLender lender;
     std::vector<Trigger> triggers; // the pins that made the object ask for a dialog
 };
@@ -99,11 +99,11 @@ struct DialogRun final : GroupRun
 template <typename Body>
 AfterCheck onEachTrigger(GroupRun& run, Check& check, DialogAnswer answer, Body body)
 {
-    ClassSession& session = run.as<DialogRun>().session;
-    ValidatorHost& host = session.host();
+    ClassUnderTest& tested = run.as<DialogRun>().tested;
+    ValidatorHost& host = tested.host();
     for (const Trigger& trigger : run.as<DialogRun>().triggers)
     {
-        auto gui = objectFor(check, session, trigger);
+        auto gui = objectFor(check, tested, trigger);
         if (!gui)
             continue;
         host.answerDialogs(answer);
@@ -140,15 +140,15 @@ namespace dialog_checks
 AfterCheck asks(GroupRun& run, Check& check)
 {
     GroupContext& context = run.context;
-    ClassSession& session = run.as<DialogRun>().session;
-    ValidatorHost& host = session.host();
+    ClassUnderTest& tested = run.as<DialogRun>().tested;
+    ValidatorHost& host = tested.host();
     std::vector<Trigger>& triggers = run.as<DialogRun>().triggers;
     PinValueLender& lender = run.as<DialogRun>().lender;
     std::string why;
-    auto gui = session.reachable() ? session.createAttached(why) : nullptr;
+    auto gui = tested.reachable() ? tested.createAttached(why) : nullptr;
     if (!gui)
     {
-        if (!skipWithout(check, session))
+        if (!skipWithout(check, tested))
             check.skip(why);
         return AfterCheck::EndGroup;
     }

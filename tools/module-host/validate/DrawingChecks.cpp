@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "CheckBodies.h"
-#include "ClassSession.h"
+#include "ClassUnderTest.h"
 #include "HostKit.h"
 #include "DrawingBounds.h"
 #include "WindowedDrawing.h"
@@ -60,7 +60,7 @@ void giveBack(ModuleCalls& calls, gmpi::IMpUnknown* reference, const std::string
 class Drawn
 {
 public:
-    Drawn(ModuleCalls& calls, ISeGraphicsComposited* graphics, IMpCompositedDrawing* drawing)
+    Drawn(ModuleCalls& calls, ISeGraphicsComposited* graphics, gmpi::IMpCompositedDrawing* drawing)
         : calls(calls), graphics(graphics), drawing(drawing)
     {
     }
@@ -96,13 +96,13 @@ public:
 
     ModuleCalls& calls;
     ISeGraphicsComposited* graphics;
-    IMpCompositedDrawing* drawing;
+    gmpi::IMpCompositedDrawing* drawing;
 };
 struct DrawingRun final : GroupRun
 {
     explicit DrawingRun(GroupContext& context)
-        : GroupRun(context, "drawing"), session(context),
-          gui(session.reachable() ? session.createAttached(why) : nullptr)
+        : GroupRun(context, "drawing"), tested(context),
+          gui(tested.reachable() ? tested.createAttached(why) : nullptr)
     {
     }
 
@@ -116,11 +116,11 @@ struct DrawingRun final : GroupRun
         giveBack(context.calls, windowedPart, "IMpGraphicsWinGdi");
     }
 
-    ClassSession session;
+    ClassUnderTest tested;
     std::string why; // why no object could be made
     std::unique_ptr<GuiUnderTest> gui;
     ISeGraphicsComposited* graphics = nullptr; // found by the first check
-    IMpCompositedDrawing* drawing = nullptr;
+    gmpi::IMpCompositedDrawing* drawing = nullptr;
     bool heldAfterUp = false; // told once, where it was seen first
     gmpi::IMpUnknown* windowedPart = nullptr; // its IMpGraphicsWinGdi
     // Declared last, so its parent window goes while the object still lives.
@@ -134,7 +134,7 @@ AfterCheck throughWindow(GroupRun& run, Check& check, Work work)
 {
     DrawingRun& state = run.as<DrawingRun>();
     work(state);
-    state.session.host().reportTo(check);
+    state.tested.host().reportTo(check);
     return AfterCheck::Next;
 }
 } // namespace
@@ -165,16 +165,16 @@ AfterCheck composited(GroupRun& run, Check& check)
 {
     DrawingRun& state = run.as<DrawingRun>();
     ModuleCalls& calls = run.context.calls;
-    ValidatorHost& host = state.session.host();
+    ValidatorHost& host = state.tested.host();
     if (!state.gui)
     {
-        if (!skipWithout(check, state.session))
+        if (!skipWithout(check, state.tested))
             check.skip(state.why);
         return AfterCheck::EndGroup;
     }
     state.graphics = queried<ISeGraphicsComposited>(calls, state.gui->primary(), gmpi::SE_IID_GRAPHICS_COMPOSITED,
                                               "ISeGraphicsComposited");
-    state.drawing = queried<IMpCompositedDrawing>(calls, state.gui->primary(), MP_IID_COMPOSITED_DRAWING,
+    state.drawing = queried<gmpi::IMpCompositedDrawing>(calls, state.gui->primary(), gmpi::MP_IID_COMPOSITED_DRAWING,
                                             "IMpCompositedDrawing");
     if (state.drawing && !state.graphics)
         check.fail("it answers IMpCompositedDrawing but not ISeGraphicsComposited: a host cannot give it a "
@@ -191,7 +191,7 @@ AfterCheck size(GroupRun& run, Check& check)
 {
     DrawingRun& state = run.as<DrawingRun>();
     ModuleCalls& calls = run.context.calls;
-    ValidatorHost& host = state.session.host();
+    ValidatorHost& host = state.tested.host();
     const MpSize suggestions[] = {{100, 100}, {10, 500}, {500, 10},        {1, 1},
                                   {0, 0},     {-5, -5},  {1 << 20, 1 << 20}};
     for (const MpSize suggested : suggestions)
@@ -220,7 +220,7 @@ AfterCheck bounds(GroupRun& run, Check& check)
 {
     DrawingRun& state = run.as<DrawingRun>();
     ModuleCalls& calls = run.context.calls;
-    ValidatorHost& host = state.session.host();
+    ValidatorHost& host = state.tested.host();
     Drawn drawn(calls, state.graphics, state.drawing);
     check.expectResult("setBounds(0, 0, 100, 100)", drawn.place(100, 100), gmpi::MpResultOk);
     for (const MpRect& odd : {rectOf(0, 0, 0, 0), rectOf(50, 50, 10, 10), rectOf(-20, -20, 30, 30)})
@@ -240,7 +240,7 @@ AfterCheck draws(GroupRun& run, Check& check)
 {
     DrawingRun& state = run.as<DrawingRun>();
     ModuleCalls& calls = run.context.calls;
-    ValidatorHost& host = state.session.host();
+    ValidatorHost& host = state.tested.host();
     Drawn drawn(calls, state.graphics, state.drawing);
     for (const MpSize size : {MpSize{100, 100}, MpSize{1, 1}, MpSize{0, 0}, MpSize{400, 30}})
     {
@@ -292,7 +292,7 @@ AfterCheck withinBounds(GroupRun& run, Check& check)
                          std::to_string(drawTime.count()) + " ms (a tenth of the call budget): a host redraws many "
                          "times a second");
     }
-    state.session.host().reportTo(check);
+    state.tested.host().reportTo(check);
     return AfterCheck::Next;
 }
 
@@ -302,7 +302,7 @@ AfterCheck capture(GroupRun& run, Check& check)
 {
     DrawingRun& state = run.as<DrawingRun>();
     ModuleCalls& calls = run.context.calls;
-    ValidatorHost& host = state.session.host();
+    ValidatorHost& host = state.tested.host();
     Drawn drawn(calls, state.graphics, state.drawing);
     drawn.place(100, 100);
     struct Gesture
@@ -313,9 +313,9 @@ AfterCheck capture(GroupRun& run, Check& check)
         float y;
     };
     const Gesture gestures[] = {
-        {"onPointerDown", MP_POINTER_LEFT, 50, 50}, {"onPointerMove", MP_POINTER_LEFT, 50, 20},
-        {"onPointerMove", MP_POINTER_LEFT, 50, 400}, {"onPointerMove", MP_POINTER_LEFT, -300, -300},
-        {"onPointerUp", 0, -300, -300},           {"onPointerDown", MP_POINTER_RIGHT, 10, 10},
+        {"onPointerDown", gmpi::MP_POINTER_LEFT, 50, 50}, {"onPointerMove", gmpi::MP_POINTER_LEFT, 50, 20},
+        {"onPointerMove", gmpi::MP_POINTER_LEFT, 50, 400}, {"onPointerMove", gmpi::MP_POINTER_LEFT, -300, -300},
+        {"onPointerUp", 0, -300, -300},           {"onPointerDown", gmpi::MP_POINTER_RIGHT, 10, 10},
         {"onPointerUp", 0, 10, 10},                {"onPointerMove", 0, 70, 70},
         {"onPointerUp", 0, 70, 70}, // an up without a down
     };
@@ -339,7 +339,7 @@ AfterCheck capture(GroupRun& run, Check& check)
 AfterCheck windowed(GroupRun& run, Check& check)
 {
     DrawingRun& state = run.as<DrawingRun>();
-    ValidatorHost& host = state.session.host();
+    ValidatorHost& host = state.tested.host();
     state.windowedPart = queried<gmpi::IMpUnknown>(run.context.calls, state.gui->primary(),
                                                    gmpi::MP_IID_GRAPHICS_WIN_GDI, "IMpGraphicsWinGdi");
     if (!state.windowedPart)
@@ -349,7 +349,7 @@ AfterCheck windowed(GroupRun& run, Check& check)
         return AfterCheck::Next;
     }
     std::string whyNot;
-    state.windowed = windowedDrawing(run.context.calls, state.session, state.windowedPart, whyNot);
+    state.windowed = windowedDrawing(run.context.calls, state.tested, state.windowedPart, whyNot);
     if (!state.windowed)
         check.skip(whyNot);
     else
@@ -387,7 +387,7 @@ AfterCheck twoWindows(GroupRun& run, Check& check)
 AfterCheck released(GroupRun& run, Check& check)
 {
     DrawingRun& state = run.as<DrawingRun>();
-    ValidatorHost& host = state.session.host();
+    ValidatorHost& host = state.tested.host();
     check.expect("the last release", state.gui->releaseAll(), 0);
     host.objectAlive(false);
     if (host.holdsCapture() && !state.heldAfterUp)

@@ -98,7 +98,7 @@ struct FactoryRun final : GroupRun
 
     FactoryUnderTest& factory() { return *factoryUnderTest; }
 
-    LoadedModule module;
+    LibraryUnderTest module;
     std::unique_ptr<FactoryUnderTest> factoryUnderTest; // when the library loads and exports MP_GetFactory
     ValidatorHost host;                               // handed to createInstance
 };

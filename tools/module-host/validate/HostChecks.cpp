@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CheckBodies.h"
-#include "ClassSession.h"
+#include "ClassUnderTest.h"
 #include "HostKit.h"
 #include "PinValueLender.h"
 #include <mpsdk/host/Utf8Paths.h>
@@ -47,7 +47,7 @@ void finish(Check& check, GuiUnderTest& gui, std::vector<ValidatorHost*> hosts)
 
 struct HostRun final : GroupRun
 {
-    explicit HostRun(GroupContext& context) : GroupRun(context, "host"), session(context) {}
+    explicit HostRun(GroupContext& context) : GroupRun(context, "host"), tested(context) {}
 
     // A host of the given shape, as the checks hand one over.
     ValidatorHost newHost(HostShape shape = {}) { return ValidatorHost(context.calls, context.trace, shape); }
@@ -55,10 +55,10 @@ struct HostRun final : GroupRun
     // A new object of the class, or nothing (with the check skipped).
     std::unique_ptr<GuiUnderTest> newObject(Check& check)
     {
-        if (skipWithout(check, session))
+        if (skipWithout(check, tested))
             return nullptr;
         int32_t answer = 0;
-        gmpi::IMpUnknown* object = session.create(answer);
+        gmpi::IMpUnknown* object = tested.create(answer);
         if (!object)
         {
             check.skip("the class cannot be created: " + resultText(answer) + " (see the factory group)");
@@ -73,7 +73,7 @@ struct HostRun final : GroupRun
         return gui;
     }
 
-    ClassSession session;
+    ClassUnderTest tested;
 };
 } // namespace
 
@@ -98,7 +98,7 @@ AfterCheck noHostInterface(GroupRun& run, Check& check)
         else
             check.expectTrue("attachHost", answer != gmpi::MpResultOk, "a refusal", resultText(answer));
         exercise(*gui, check, run.context.calls, "after the refusal");
-        finish(check, *gui, {&lacking, &hosts.session.host()});
+        finish(check, *gui, {&lacking, &hosts.tested.host()});
     }
     return AfterCheck::Next;
 }
@@ -116,7 +116,7 @@ AfterCheck okButNothing(GroupRun& run, Check& check)
         if (gui->generation() == GuiUnderTest::Generation::Second)
             check.expectResult("attachHost", answer, gmpi::MpResultUnsupported);
         exercise(*gui, check, run.context.calls, "after the refusal");
-        finish(check, *gui, {&liar, &hosts.session.host()});
+        finish(check, *gui, {&liar, &hosts.tested.host()});
     }
     return AfterCheck::Next;
 }
@@ -133,7 +133,7 @@ AfterCheck unsupportedButGiven(GroupRun& run, Check& check)
         if (gui->generation() == GuiUnderTest::Generation::Second)
             check.expectResult("attachHost (only the pointer decides)", answer, gmpi::MpResultOk);
         exercise(*gui, check, run.context.calls, "after the hand-over");
-        finish(check, *gui, {&odd, &hosts.session.host()});
+        finish(check, *gui, {&odd, &hosts.tested.host()});
     }
     return AfterCheck::Next;
 }
@@ -146,7 +146,7 @@ AfterCheck nullHost(GroupRun& run, Check& check)
         const int32_t answer = gui->attachHost(nullptr);
         check.expectTrue("attachHost(null)", isResultCode(answer), "a result code", std::to_string(answer));
         exercise(*gui, check, run.context.calls, "after a null host");
-        finish(check, *gui, {&hosts.session.host()});
+        finish(check, *gui, {&hosts.tested.host()});
     }
     return AfterCheck::Next;
 }
@@ -173,7 +173,7 @@ AfterCheck secondHost(GroupRun& run, Check& check)
         check.expect("values sent to the first host after the second hand-over", first.pinWrites() - writesBefore,
                      0);
         const bool provoked = second.pinWrites() > 0 || first.pinWrites() > writesBefore;
-        finish(check, *gui, {&first, &second, &hosts.session.host()});
+        finish(check, *gui, {&first, &second, &hosts.tested.host()});
         if (!provoked && !check.failed())
             check.skip("nothing the validator drives (pin values, button presses, confirmed dialogs) made the "
                        "object send a value, so where its values go after a second hand-over is untested");
@@ -190,7 +190,7 @@ AfterCheck sameHostTwice(GroupRun& run, Check& check)
         gui->attachHost(host.asUnknown());
         gui->attachHost(host.asUnknown());
         exercise(*gui, check, run.context.calls, "after two hand-overs");
-        finish(check, *gui, {&host, &hosts.session.host()});
+        finish(check, *gui, {&host, &hosts.tested.host()});
     }
     return AfterCheck::Next;
 }

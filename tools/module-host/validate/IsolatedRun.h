@@ -3,7 +3,7 @@
 // Runs one group of checks in a child process with a time limit, so that a
 // crash, a hang, an abort or an escaped exception in the module ends the
 // child and not the validator. The platform decides how the child is made:
-// platform/posix forks and runs the group in the copy; platform/windows
+// system/posix forks and runs the group in the copy; system/windows
 // starts module-host again with the arguments that run the same group
 // (validate --child-group). Either way the child reports through a
 // ParentChannel, line by line.

@@ -19,7 +19,7 @@ struct LibraryRun final : GroupRun
     {
     }
 
-    LoadedModule module;
+    LibraryUnderTest module;
     void* first = nullptr; // the factory of the first MP_GetFactory call
 };
 } // namespace
@@ -28,7 +28,7 @@ namespace library_checks
 {
 AfterCheck loads(GroupRun& run, Check& check)
 {
-    LoadedModule& module = run.as<LibraryRun>().module;
+    LibraryUnderTest& module = run.as<LibraryRun>().module;
     if (!module.loaded())
         check.fail("the loader refused it: " + module.loadError());
     return module.loaded() ? AfterCheck::Next : AfterCheck::EndGroup;

@@ -4,7 +4,7 @@
 
 namespace module_host::validate
 {
-LoadedModule::LoadedModule(const std::string& fullPath, ModuleCalls& calls)
+LibraryUnderTest::LibraryUnderTest(const std::string& fullPath, ModuleCalls& calls)
     : ModuleLibrary(fullPath, KeepFailure, &calls.gate())
 {
     if (loaded())

@@ -17,10 +17,10 @@ namespace module_host::validate
 {
 // The library; its static initialisation is the first call made, and where
 // it lies in memory is noted for the process watch.
-class LoadedModule final : public ModuleLibrary
+class LibraryUnderTest final : public ModuleLibrary
 {
 public:
-    LoadedModule(const std::string& fullPath, ModuleCalls& calls);
+    LibraryUnderTest(const std::string& fullPath, ModuleCalls& calls);
 };
 
 // The factory from MP_GetFactory with the references the host holds on it
@@ -30,7 +30,7 @@ using GuiUnderTest = GuiObject;
 
 // The factory of a loaded module; throws HostError when MP_GetFactory
 // answers none.
-inline std::unique_ptr<FactoryUnderTest> factoryOf(LoadedModule& module, ModuleCalls& calls)
+inline std::unique_ptr<FactoryUnderTest> factoryOf(LibraryUnderTest& module, ModuleCalls& calls)
 {
     return std::make_unique<FactoryUnderTest>(module.factoryEntry(), FactoryUnderTest::KeepFailure, &calls.gate());
 }

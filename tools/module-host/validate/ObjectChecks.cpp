@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CheckBodies.h"
-#include "ClassSession.h"
+#include "ClassUnderTest.h"
 #include "KnownInterfaces.h"
 #include "NearMisses.h"
 
@@ -34,9 +34,9 @@ struct Answered
 
 struct ObjectRun final : GroupRun
 {
-    explicit ObjectRun(GroupContext& context) : GroupRun(context, "objects"), session(context)
+    explicit ObjectRun(GroupContext& context) : GroupRun(context, "objects"), tested(context)
     {
-        object = session.reachable() ? session.create(creation) : nullptr;
+        object = tested.reachable() ? tested.create(creation) : nullptr;
     }
 
     // Whether the object answered this identifier in the identity check.
@@ -47,7 +47,7 @@ struct ObjectRun final : GroupRun
     bool firstGeneration() const { return answers(gmpi::MP_IID_GUI_PLUGIN); }
     bool secondGeneration() const { return answers(gmpi::MP_IID_GUI_PLUGIN2) || answers(gmpi::MP_IID_GUI_PLUGIN2B); }
 
-    ClassSession session;
+    ClassUnderTest tested;
     int32_t creation = 0;               // what creating the first object answered
     gmpi::IMpUnknown* object = nullptr; // the first object, until its last release
     std::vector<Answered> answered;     // what it answers, found by the identity check
@@ -64,7 +64,7 @@ bool notCreated(GroupRun& run)
 AfterCheck created(GroupRun& run, Check& check)
 {
     ObjectRun& objects = run.as<ObjectRun>();
-    if (!skipWithout(check, objects.session))
+    if (!skipWithout(check, objects.tested))
         check.fail("creating the class answered " + resultText(objects.creation) +
                    " and no object (see the factory group)");
     return AfterCheck::EndGroup;
@@ -250,7 +250,7 @@ AfterCheck manyObjects(GroupRun& run, Check& check)
     for (int i = 0; i < objects; ++i)
     {
         int32_t created = 0;
-        gmpi::IMpUnknown* one = objectsRun.session.create(created);
+        gmpi::IMpUnknown* one = objectsRun.tested.create(created);
         if (!one)
         {
             check.fail("creation " + std::to_string(i + 1) + " answered " + resultText(created));
@@ -286,7 +286,7 @@ AfterCheck manyObjects(GroupRun& run, Check& check)
 
 AfterCheck hostCalls(GroupRun& run, Check& check)
 {
-    run.as<ObjectRun>().session.host().reportTo(check);
+    run.as<ObjectRun>().tested.host().reportTo(check);
     return AfterCheck::Next;
 }
 } // namespace object_checks

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "CheckBodies.h"
-#include "ClassSession.h"
+#include "ClassUnderTest.h"
 #include "HostKit.h"
 #include "PinValueLender.h"
 #include "IsolatedRun.h"
@@ -126,10 +126,10 @@ std::u16string randomText(std::mt19937& random)
 }
 struct PinRun final : GroupRun
 {
-    explicit PinRun(GroupContext& context) : GroupRun(context, "pins"), session(context)
+    explicit PinRun(GroupContext& context) : GroupRun(context, "pins"), tested(context)
     {
-        session.host().chooseFile(fullPathOf("validate-chosen.txt"));
-        gui = session.reachable() ? session.createAttached(why) : nullptr;
+        tested.host().chooseFile(fullPathOf("validate-chosen.txt"));
+        gui = tested.reachable() ? tested.createAttached(why) : nullptr;
         const int level = context.options.level;
         lowest = level >= 3 ? -16 : level == 2 ? -8 : -4;
         highest = level >= 3 ? 255 : level == 2 ? 63 : 31;
@@ -139,9 +139,9 @@ struct PinRun final : GroupRun
     }
 
     // The object's driver for a check.
-    PinDriver driver(Check& check) { return PinDriver(*gui, check, session.host(), context.calls); }
+    PinDriver driver(Check& check) { return PinDriver(*gui, check, tested.host(), context.calls); }
 
-    ClassSession session;
+    ClassUnderTest tested;
     std::string why; // why no object could be made
     std::unique_ptr<GuiUnderTest> gui;
     int32_t lowest = 0; // the indices offered: lowest to highest, and the extremes
@@ -161,7 +161,7 @@ bool notDriven(GroupRun& run)
 AfterCheck driven(GroupRun& run, Check& check)
 {
     PinRun& pins = run.as<PinRun>();
-    if (!skipWithout(check, pins.session))
+    if (!skipWithout(check, pins.tested))
         check.skip(pins.why);
     return AfterCheck::EndGroup;
 }
@@ -169,7 +169,7 @@ AfterCheck driven(GroupRun& run, Check& check)
 AfterCheck indices(GroupRun& run, Check& check)
 {
     PinRun& pins = run.as<PinRun>();
-    ValidatorHost& host = pins.session.host();
+    ValidatorHost& host = pins.tested.host();
     const std::vector<int32_t>& indices = pins.indices;
     std::vector<int32_t>& accepted = pins.accepted;
     PinDriver driver = pins.driver(check);
@@ -204,7 +204,7 @@ AfterCheck indices(GroupRun& run, Check& check)
 AfterCheck everyKind(GroupRun& run, Check& check)
 {
     PinRun& pins = run.as<PinRun>();
-    ValidatorHost& host = pins.session.host();
+    ValidatorHost& host = pins.tested.host();
     const std::vector<int32_t>& accepted = pins.accepted;
     if (accepted.empty())
     {
@@ -231,7 +231,7 @@ AfterCheck readsPast(GroupRun& run, Check& check)
 {
     PinRun& pins = run.as<PinRun>();
     const int level = run.context.options.level;
-    ValidatorHost& host = pins.session.host();
+    ValidatorHost& host = pins.tested.host();
     const std::vector<int32_t>& accepted = pins.accepted;
     PinDriver driver = pins.driver(check);
     std::vector<size_t> sizes{0, 1, 2, 3, 5, 7, 8, 9, 33};
@@ -255,7 +255,7 @@ AfterCheck readsPast(GroupRun& run, Check& check)
 AfterCheck unaligned(GroupRun& run, Check& check)
 {
     PinRun& pins = run.as<PinRun>();
-    ValidatorHost& host = pins.session.host();
+    ValidatorHost& host = pins.tested.host();
     const std::vector<int32_t>& accepted = pins.accepted;
     PinDriver driver = pins.driver(check);
     for (const int32_t index : accepted)
@@ -273,7 +273,7 @@ AfterCheck unaligned(GroupRun& run, Check& check)
 AfterCheck negativeCounts(GroupRun& run, Check& check)
 {
     PinRun& pins = run.as<PinRun>();
-    ValidatorHost& host = pins.session.host();
+    ValidatorHost& host = pins.tested.host();
     const std::vector<int32_t>& accepted = pins.accepted;
     PinDriver driver = pins.driver(check);
     for (const int32_t index : accepted)
@@ -290,7 +290,7 @@ AfterCheck randomTraffic(GroupRun& run, Check& check)
 {
     PinRun& pins = run.as<PinRun>();
     const int level = run.context.options.level;
-    ValidatorHost& host = pins.session.host();
+    ValidatorHost& host = pins.tested.host();
     std::unique_ptr<GuiUnderTest>& gui = pins.gui;
     std::string& why = pins.why;
     const std::vector<int32_t>& accepted = pins.accepted;
@@ -308,7 +308,7 @@ AfterCheck randomTraffic(GroupRun& run, Check& check)
             check.expect("the last release of the object of round " + std::to_string(round), gui->releaseAll(), 0);
             host.objectAlive(false);
             host.checkPickersReleased();
-            gui = pins.session.createAttached(why);
+            gui = pins.tested.createAttached(why);
             if (!gui)
             {
                 check.fail("round " + std::to_string(round + 1) + ": " + why);
@@ -375,7 +375,7 @@ AfterCheck randomTraffic(GroupRun& run, Check& check)
 AfterCheck sendsWhatItTakes(GroupRun& run, Check& check)
 {
     PinRun& pins = run.as<PinRun>();
-    ValidatorHost& host = pins.session.host();
+    ValidatorHost& host = pins.tested.host();
     const std::vector<int32_t>& accepted = pins.accepted;
     // What the object sent, against the pins it has: a value to an index
     // that refused every value, or a byte count that fits no kind, or
@@ -423,7 +423,7 @@ bool describesItself(GroupRun& run)
     PinRun& pins = run.as<PinRun>();
     if (!pins.gui)
         return false;
-    gmpi::IMpUnknown* factory = pins.session.factory().entryObject();
+    gmpi::IMpUnknown* factory = pins.tested.factory().entryObject();
     void* answered = nullptr;
     const int32_t found = run.context.calls.result("factory.queryInterface(IMpModuleDescription)", [&] {
         return factory->queryInterface(gmpi::MP_IID_MODULE_DESCRIPTION, &answered);
@@ -437,11 +437,11 @@ bool describesItself(GroupRun& run)
 AfterCheck asDescribed(GroupRun& run, Check& check)
 {
     PinRun& pins = run.as<PinRun>();
-    ValidatorHost& host = pins.session.host();
+    ValidatorHost& host = pins.tested.host();
     const ValidateOptions& options = run.context.options;
     std::optional<std::vector<DescribedClass>> classes;
     run.context.calls.plain("IMpModuleDescription (the whole description read)", [&] {
-        classes = readModuleDescription(pins.session.factory().entryObject());
+        classes = readModuleDescription(pins.tested.factory().entryObject());
     });
     if (!classes)
     {
@@ -500,7 +500,7 @@ AfterCheck asDescribed(GroupRun& run, Check& check)
 AfterCheck released(GroupRun& run, Check& check)
 {
     PinRun& pins = run.as<PinRun>();
-    ValidatorHost& host = pins.session.host();
+    ValidatorHost& host = pins.tested.host();
     std::unique_ptr<GuiUnderTest>& gui = pins.gui;
     if (gui)
     {

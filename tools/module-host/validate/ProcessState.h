@@ -1,7 +1,7 @@
 #pragma once
 
 // What a module must leave as it found it in the host's process, read the
-// same way on every platform (platform/*/ProcessState.cpp). A value the
+// same way on every platform (system/*/ProcessState.cpp). A value the
 // platform cannot read stays at its "unknown" default and is not compared.
 
 #include <csignal>

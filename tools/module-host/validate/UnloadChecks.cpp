@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "CheckBodies.h"
-#include "ClassSession.h"
+#include "ClassUnderTest.h"
 #include "IsolatedRun.h"
 
 namespace module_host::validate
@@ -16,10 +16,10 @@ namespace
 void useOnce(GroupContext& context, Check& check, int objects)
 {
     ModuleCalls& calls = context.calls;
-    ClassSession session(context);
-    if (!session.reachable())
+    ClassUnderTest tested(context);
+    if (!tested.reachable())
     {
-        check.fail(session.whyUnreachable());
+        check.fail(tested.whyUnreachable());
         return;
     }
     if (!context.options.classId)
@@ -27,12 +27,12 @@ void useOnce(GroupContext& context, Check& check, int objects)
     for (int i = 0; i < objects; ++i)
     {
         std::string why;
-        auto gui = session.createAttached(why);
+        auto gui = tested.createAttached(why);
         if (!gui)
         {
             // Not a GUI object: created and released all the same.
             int32_t answer = 0;
-            gmpi::IMpUnknown* object = session.create(answer);
+            gmpi::IMpUnknown* object = tested.create(answer);
             if (!object)
             {
                 check.fail("creation answered " + resultText(answer));
@@ -43,10 +43,10 @@ void useOnce(GroupContext& context, Check& check, int objects)
             continue;
         }
         check.expect("the last release of object " + std::to_string(i + 1), gui->releaseAll(), 0);
-        session.host().objectAlive(false);
-        session.host().checkPickersReleased();
+        tested.host().objectAlive(false);
+        tested.host().checkPickersReleased();
     }
-    session.host().reportTo(check);
+    tested.host().reportTo(check);
 }
 } // namespace
 

@@ -6,8 +6,8 @@
 // dragged and released, closed twice, two objects' windows side by side, and
 // nothing of the module's left on the thread once all are released.
 //
-// Win32 windows exist on Windows only (platform/windows/WindowedDrawing.cpp);
-// elsewhere (platform/posix/WindowedDrawing.cpp) none can be opened and the
+// Win32 windows exist on Windows only (system/windows/WindowedDrawing.cpp);
+// elsewhere (system/posix/WindowedDrawing.cpp) none can be opened and the
 // windowed checks are skipped.
 
 #include <memory>
@@ -21,7 +21,7 @@ class IMpUnknown;
 namespace module_host::validate
 {
 class Check;
-class ClassSession;
+class ClassUnderTest;
 class ModuleCalls;
 
 class WindowedDrawing
@@ -50,6 +50,6 @@ public:
 // The windowed checks of the object whose IMpGraphicsWinGdi is graphics
 // (borrowed: the caller gives its reference back before the object's last
 // release); null, with why in whyNot, where no window can be opened.
-std::unique_ptr<WindowedDrawing> windowedDrawing(ModuleCalls& calls, ClassSession& session,
+std::unique_ptr<WindowedDrawing> windowedDrawing(ModuleCalls& calls, ClassUnderTest& tested,
                                                  gmpi::IMpUnknown* graphics, std::string& whyNot);
 } // namespace module_host::validate

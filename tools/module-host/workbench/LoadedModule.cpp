@@ -82,7 +82,7 @@ int32_t LoadedModule::pointer(PointerAction action, int32_t flags, float x, floa
     return composited ? object->pointer(action, flags, x, y) : gmpi::MpResultUnsupported;
 }
 
-int32_t LoadedModule::draw(IMpDrawingContext* context)
+int32_t LoadedModule::draw(gmpi::IMpDrawingContext* context)
 {
     return composited ? object->draw(context) : gmpi::MpResultOk;
 }

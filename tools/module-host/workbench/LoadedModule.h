@@ -59,7 +59,7 @@ public:
     MpSize place(MpSize size);
     // A pointer event; answers what the object answered.
     int32_t pointer(PointerAction action, int32_t flags, float x, float y);
-    int32_t draw(IMpDrawingContext* context);
+    int32_t draw(gmpi::IMpDrawingContext* context);
 
     // What the module tells of its registration, once: its problems, one
     // line each. (A failure it contains is traced by the gate, in the call it

@@ -183,7 +183,7 @@ MpSize Workbench::place(MpSize size)
     return intoModule([&] { return module->place(size); });
 }
 
-int32_t Workbench::draw(IMpDrawingContext* context)
+int32_t Workbench::draw(gmpi::IMpDrawingContext* context)
 {
     return intoModule([&] { return module->draw(context); });
 }
@@ -227,7 +227,7 @@ void WorkbenchTarget::update(int32_t pin)
 void WorkbenchTarget::pointer(const PointerStep& step)
 {
     if (step.action == PointerStep::down)
-        held = MP_POINTER_LEFT;
+        held = gmpi::MP_POINTER_LEFT;
     else if (step.action == PointerStep::up)
         held = 0;
     static const PointerAction actions[] = {PointerAction::Down, PointerAction::Move, PointerAction::Up};

@@ -92,7 +92,7 @@ public:
     // asked for (size itself for an object that does not draw).
     MpSize place(MpSize size);
     // Draws into context; answers what the object answered.
-    int32_t draw(IMpDrawingContext* context);
+    int32_t draw(gmpi::IMpDrawingContext* context);
 
     bool draws() const { return module && module->draws(); }
     bool captured() const { return module && module->hostObject().captured(); }

@@ -20,7 +20,7 @@ namespace
 class DotGui final : public SeGuiCompositedDrawingBase
 {
 protected:
-    int32_t drawContent(IMpDrawingContext& context) override
+    int32_t drawContent(gmpi::IMpDrawingContext& context) override
     {
         const float width = static_cast<float>(bounds.width());
         const float height = static_cast<float>(bounds.height());
@@ -46,9 +46,9 @@ protected:
         return gmpi::MpResultOk;
     }
 
-    int32_t pointerPressed(int32_t flags, MpPointF point) override
+    int32_t pointerPressed(int32_t flags, gmpi::MpPointF point) override
     {
-        if ((flags & MP_POINTER_LEFT) == 0)
+        if ((flags & gmpi::MP_POINTER_LEFT) == 0)
             return gmpi::MpResultUnsupported;
         captureMouse();
         dot = point;
@@ -56,7 +56,7 @@ protected:
         return gmpi::MpResultOk;
     }
 
-    int32_t pointerMoved(int32_t, MpPointF point) override
+    int32_t pointerMoved(int32_t, gmpi::MpPointF point) override
     {
         if (!hasMouseCapture())
             return gmpi::MpResultUnsupported;
@@ -65,7 +65,7 @@ protected:
         return gmpi::MpResultOk;
     }
 
-    int32_t pointerReleased(int32_t, MpPointF) override
+    int32_t pointerReleased(int32_t, gmpi::MpPointF) override
     {
         if (!hasMouseCapture())
             return gmpi::MpResultUnsupported;
@@ -76,7 +76,7 @@ protected:
     }
 
 private:
-    MpPointF dot{};
+    gmpi::MpPointF dot{};
 };
 
 gmpi::IMpUnknown* createDotGui()

@@ -21,7 +21,7 @@ public:
     Meter() { registerPin(pinLevel, &Meter::onLevel, "pinLevel"); }
 
 protected:
-    int32_t drawContent(IMpDrawingContext& context) override
+    int32_t drawContent(gmpi::IMpDrawingContext& context) override
     {
         const float width = static_cast<float>(bounds.width());
         const float height = static_cast<float>(bounds.height());
@@ -33,10 +33,10 @@ protected:
         return gmpi::MpResultOk;
     }
 
-    int32_t pointerPressed(int32_t flags, MpPointF point) override
+    int32_t pointerPressed(int32_t flags, gmpi::MpPointF point) override
     {
         const float height = static_cast<float>(bounds.height());
-        if ((flags & MP_POINTER_LEFT) == 0 || !(height > 0))
+        if ((flags & gmpi::MP_POINTER_LEFT) == 0 || !(height > 0))
             return gmpi::MpResultUnsupported;
         const float level = (height - point.y) / height * 100.0f;
         pinLevel.assign(static_cast<int>(std::clamp(level, 0.0f, 100.0f)));

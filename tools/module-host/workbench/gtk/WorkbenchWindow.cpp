@@ -20,17 +20,17 @@ int32_t pointerFlags(unsigned state)
 {
     int32_t flags = 0;
     if (state & GDK_BUTTON1_MASK)
-        flags |= MP_POINTER_LEFT;
+        flags |= gmpi::MP_POINTER_LEFT;
     if (state & GDK_BUTTON3_MASK)
-        flags |= MP_POINTER_RIGHT;
+        flags |= gmpi::MP_POINTER_RIGHT;
     if (state & GDK_BUTTON2_MASK)
-        flags |= MP_POINTER_MIDDLE;
+        flags |= gmpi::MP_POINTER_MIDDLE;
     if (state & GDK_SHIFT_MASK)
-        flags |= MP_MODIFIER_SHIFT;
+        flags |= gmpi::MP_MODIFIER_SHIFT;
     if (state & GDK_CONTROL_MASK)
-        flags |= MP_MODIFIER_CONTROL;
+        flags |= gmpi::MP_MODIFIER_CONTROL;
     if (state & GDK_MOD1_MASK)
-        flags |= MP_MODIFIER_ALT;
+        flags |= gmpi::MP_MODIFIER_ALT;
     return flags;
 }
 

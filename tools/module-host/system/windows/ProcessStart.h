@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-namespace module_host::platform
+namespace module_host::system
 {
 inline BOOL startProcess(const wchar_t* program, wchar_t* commandLine, BOOL inheritHandles, DWORD flags,
                          void* environment, const wchar_t* folder, STARTUPINFOW* startup,
@@ -29,4 +29,4 @@ inline BOOL startProcess(const wchar_t* program, wchar_t* commandLine, BOOL inhe
         Sleep(static_cast<DWORD>(50 * attempt));
     }
 }
-} // namespace module_host::platform
+} // namespace module_host::system

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace module_host::platform
+namespace module_host::system
 {
 std::wstring toSystemWide(const std::string& utf8)
 {
@@ -23,4 +23,4 @@ std::string fromSystemWide(const wchar_t* wide, int units)
     WideCharToMultiByte(CP_UTF8, 0, wide, units, utf8.data(), bytes, nullptr, nullptr);
     return utf8;
 }
-} // namespace module_host::platform
+} // namespace module_host::system

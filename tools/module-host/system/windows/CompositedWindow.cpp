@@ -21,17 +21,17 @@ int32_t pointerFlags(WPARAM held)
 {
     int32_t flags = 0;
     if (held & MK_LBUTTON)
-        flags |= MP_POINTER_LEFT;
+        flags |= gmpi::MP_POINTER_LEFT;
     if (held & MK_RBUTTON)
-        flags |= MP_POINTER_RIGHT;
+        flags |= gmpi::MP_POINTER_RIGHT;
     if (held & MK_MBUTTON)
-        flags |= MP_POINTER_MIDDLE;
+        flags |= gmpi::MP_POINTER_MIDDLE;
     if (held & MK_SHIFT)
-        flags |= MP_MODIFIER_SHIFT;
+        flags |= gmpi::MP_MODIFIER_SHIFT;
     if (held & MK_CONTROL)
-        flags |= MP_MODIFIER_CONTROL;
+        flags |= gmpi::MP_MODIFIER_CONTROL;
     if (GetKeyState(VK_MENU) < 0)
-        flags |= MP_MODIFIER_ALT;
+        flags |= gmpi::MP_MODIFIER_ALT;
     return flags;
 }
 

@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-namespace module_host::platform
+namespace module_host::system
 {
 std::vector<std::string> commandLineArguments(int argc, char** argv)
 {
@@ -61,4 +61,4 @@ std::optional<std::string> readTerminalLine()
         return std::nullopt;
     return fromSystemWide(line.data(), static_cast<int>(line.size()));
 }
-} // namespace module_host::platform
+} // namespace module_host::system

@@ -111,10 +111,10 @@ IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const s
 
     wchar_t program[32768];
     const DWORD length = GetModuleFileNameW(nullptr, program, 32768);
-    std::wstring commandLine = platform::quotedArgument(std::wstring(program, length));
+    std::wstring commandLine = system::quotedArgument(std::wstring(program, length));
     for (const std::string& argument : run.childArguments)
-        commandLine += L" " + platform::quotedArgument(platform::toSystemWide(argument));
-    const std::wstring folder = platform::toSystemWide(run.workingFolder);
+        commandLine += L" " + system::quotedArgument(system::toSystemWide(argument));
+    const std::wstring folder = system::toSystemWide(run.workingFolder);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -127,7 +127,7 @@ IsolatedEnd runIsolated(const IsolatedRun& run, const std::function<void(const s
     std::cerr.flush();
     // No error boxes in the child: a crash ends it, and the parent reports it.
     const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    const BOOL started = platform::startProcess(program, commandLine.data(), TRUE, 0, nullptr,
+    const BOOL started = system::startProcess(program, commandLine.data(), TRUE, 0, nullptr,
                                                 folder.empty() ? nullptr : folder.c_str(), &startup, &process);
     const DWORD startError = GetLastError();
     SetErrorMode(previousMode);
@@ -353,7 +353,7 @@ bool underMemoryChecker()
 
 void useTemporaryFolder(const std::string& folder)
 {
-    const std::wstring wide = platform::toSystemWide(folder);
+    const std::wstring wide = system::toSystemWide(folder);
     SetEnvironmentVariableW(L"TMP", wide.c_str());
     SetEnvironmentVariableW(L"TEMP", wide.c_str());
     _wputenv_s(L"TMP", wide.c_str());
@@ -372,6 +372,6 @@ void endProcess(long long id)
 
 bool libraryStillLoaded(const std::string& fullPath)
 {
-    return GetModuleHandleW(platform::toSystemWide(fullPath).c_str()) != nullptr;
+    return GetModuleHandleW(system::toSystemWide(fullPath).c_str()) != nullptr;
 }
 } // namespace module_host::validate

@@ -152,7 +152,7 @@ namespace
 
 std::string wideText(const wchar_t* text, size_t length)
 {
-    return platform::fromSystemWide(text, static_cast<int>(length));
+    return system::fromSystemWide(text, static_cast<int>(length));
 }
 
 void readEnvironment(StateReader& reader)
@@ -227,7 +227,7 @@ void readProcessState(StateReader& reader)
 {
     wchar_t folder[32768];
     const DWORD length = GetCurrentDirectoryW(32768, folder);
-    reader.folder(length > 0 && length < 32768 ? platform::fromSystemWide(folder, static_cast<int>(length))
+    reader.folder(length > 0 && length < 32768 ? system::fromSystemWide(folder, static_cast<int>(length))
                                                : std::string());
     // The handler of each signal is read by putting the default in and the
     // handler back at once (the runtime has no query); every call comes from
@@ -328,7 +328,7 @@ Leftovers leftovers()
         entry.dwSize = sizeof entry;
         for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry))
             if (!inSystemFolder(entry.szExePath))
-                left.libraries.push_back(platform::fromSystemWide(entry.szExePath, static_cast<int>(wcslen(entry.szExePath))));
+                left.libraries.push_back(system::fromSystemWide(entry.szExePath, static_cast<int>(wcslen(entry.szExePath))));
         CloseHandle(snapshot);
     }
     std::sort(left.libraries.begin(), left.libraries.end());
@@ -341,7 +341,7 @@ Leftovers leftovers()
         for (BOOL more = Process32FirstW(processes, &entry); more; more = Process32NextW(processes, &entry))
             if (entry.th32ParentProcessID == self && (left.childIds.push_back(entry.th32ProcessID), true))
                 left.children.push_back("process " + std::to_string(entry.th32ProcessID) + " (" +
-                                        platform::fromSystemWide(entry.szExeFile, static_cast<int>(wcslen(entry.szExeFile))) +
+                                        system::fromSystemWide(entry.szExeFile, static_cast<int>(wcslen(entry.szExeFile))) +
                                         ")");
         CloseHandle(processes);
     }

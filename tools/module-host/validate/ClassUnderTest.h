@@ -12,12 +12,12 @@
 
 namespace module_host::validate
 {
-class ClassSession
+class ClassUnderTest
 {
 public:
     // Loads the module; reachable() says whether a factory was found.
-    explicit ClassSession(GroupContext& context, HostShape shape = {});
-    ~ClassSession();
+    explicit ClassUnderTest(GroupContext& context, HostShape shape = {});
+    ~ClassUnderTest();
 
     bool reachable() const { return factoryUnderTest != nullptr; }
     const std::string& whyUnreachable() const { return problem; }
@@ -33,11 +33,11 @@ public:
 private:
     GroupContext& context;
     ValidatorHost validatorHost;
-    LoadedModule module;
+    LibraryUnderTest module;
     std::unique_ptr<FactoryUnderTest> factoryUnderTest;
     std::string problem;
 };
 
-// Skips the check (and answers true) when the session cannot make objects.
-bool skipWithout(Check& check, ClassSession& session);
+// Skips the check (and answers true) when no object of the class can be made.
+bool skipWithout(Check& check, ClassUnderTest& tested);
 } // namespace module_host::validate

@@ -25,7 +25,7 @@
 
 #include <mpsdk/interfaces/SaveLock.h>
 
-namespace module_host::platform
+namespace module_host::system
 {
 namespace
 {
@@ -39,8 +39,8 @@ bool saveRunsOn(const std::string& path)
     struct flock range{};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
-    range.l_start = static_cast<off_t>(::platform::saveLockOffset);
-    range.l_len = static_cast<off_t>(::platform::saveLockLength);
+    range.l_start = static_cast<off_t>(gmpi_sdk::platform::saveLockOffset);
+    range.l_len = static_cast<off_t>(gmpi_sdk::platform::saveLockLength);
     const bool held = fcntl(descriptor, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
     ::close(descriptor);
     return held;
@@ -260,4 +260,4 @@ bool textModeWritesCrLf()
 {
     return false;
 }
-} // namespace module_host::platform
+} // namespace module_host::system

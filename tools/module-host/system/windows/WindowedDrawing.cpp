@@ -10,7 +10,7 @@
 #include <mpsdk/host/HostError.h>
 #include <mpsdk/host/ResultText.h>
 #include "validate/Checks.h"
-#include "validate/ClassSession.h"
+#include "validate/ClassUnderTest.h"
 #include "validate/ModuleCalls.h"
 #include "validate/ModuleUnderTest.h"
 
@@ -153,8 +153,8 @@ struct SecondObject
 class WindowsOnWindows final : public WindowedDrawing
 {
 public:
-    WindowsOnWindows(ModuleCalls& calls, ClassSession& session, IMpGraphicsWinGdi* graphics)
-        : calls(calls), session(session), graphics(graphics), module(moduleAt(*reinterpret_cast<void**>(graphics)))
+    WindowsOnWindows(ModuleCalls& calls, ClassUnderTest& tested, IMpGraphicsWinGdi* graphics)
+        : calls(calls), tested(tested), graphics(graphics), module(moduleAt(*reinterpret_cast<void**>(graphics)))
     {
     }
 
@@ -374,7 +374,7 @@ private:
     {
         const std::string which = index == 0 ? "the first of two objects" : "the second of two objects";
         std::string problem;
-        object.gui = session.createAttached(problem);
+        object.gui = tested.createAttached(problem);
         if (!object.gui)
         {
             check.fail(which + " could not be made: " + problem);
@@ -423,7 +423,7 @@ private:
     }
 
     ModuleCalls& calls;
-    ClassSession& session;
+    ClassUnderTest& tested;
     IMpGraphicsWinGdi* graphics;
     HMODULE module;
     std::unique_ptr<HostFrame> parent;
@@ -433,9 +433,9 @@ private:
 };
 } // namespace
 
-std::unique_ptr<WindowedDrawing> windowedDrawing(ModuleCalls& calls, ClassSession& session,
+std::unique_ptr<WindowedDrawing> windowedDrawing(ModuleCalls& calls, ClassUnderTest& tested,
                                                  gmpi::IMpUnknown* graphics, std::string&)
 {
-    return std::make_unique<WindowsOnWindows>(calls, session, static_cast<IMpGraphicsWinGdi*>(graphics));
+    return std::make_unique<WindowsOnWindows>(calls, tested, static_cast<IMpGraphicsWinGdi*>(graphics));
 }
 } // namespace module_host::validate

@@ -6,7 +6,7 @@
 #include <mpsdk/interfaces/SaveLock.h>
 #include <mpsdk/host/Utf8Paths.h>
 
-namespace module_host::platform
+namespace module_host::system
 {
 namespace
 {
@@ -60,12 +60,12 @@ std::string whySaveFails(const std::string& utf8Path, uint64_t bytes)
         {
             // The range a save in place locks while it runs.
             OVERLAPPED range{};
-            range.Offset = static_cast<DWORD>(::platform::saveLockOffset & 0xFFFFFFFFu);
-            range.OffsetHigh = static_cast<DWORD>(::platform::saveLockOffset >> 32);
+            range.Offset = static_cast<DWORD>(gmpi_sdk::platform::saveLockOffset & 0xFFFFFFFFu);
+            range.OffsetHigh = static_cast<DWORD>(gmpi_sdk::platform::saveLockOffset >> 32);
             const bool free = LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0,
-                                         static_cast<DWORD>(::platform::saveLockLength), 0, &range);
+                                         static_cast<DWORD>(gmpi_sdk::platform::saveLockLength), 0, &range);
             if (free)
-                UnlockFileEx(file, 0, static_cast<DWORD>(::platform::saveLockLength), 0, &range);
+                UnlockFileEx(file, 0, static_cast<DWORD>(gmpi_sdk::platform::saveLockLength), 0, &range);
             CloseHandle(file);
             if (!free)
                 return "another save of this file is running";
@@ -90,4 +90,4 @@ bool textModeWritesCrLf()
 {
     return true;
 }
-} // namespace module_host::platform
+} // namespace module_host::system

@@ -9,8 +9,8 @@
 
 #include <windows.h>
 
-#include "platform/windows/ArgumentQuoting.h"
-#include "platform/windows/ProcessStart.h"
+#include "system/windows/ArgumentQuoting.h"
+#include "system/windows/ProcessStart.h"
 
 #include <map>
 #include <random>
@@ -158,9 +158,9 @@ ToolResult ToolRun::run() const
         SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
     const std::wstring program = wide(programPath());
-    std::wstring commandLine = module_host::platform::quotedArgument(program);
+    std::wstring commandLine = module_host::system::quotedArgument(program);
     for (const std::string& argument : arguments)
-        commandLine += L" " + module_host::platform::quotedArgument(wide(argument));
+        commandLine += L" " + module_host::system::quotedArgument(wide(argument));
     std::wstring environmentText = environmentBlock(environment);
 
     STARTUPINFOW startup{};
@@ -171,7 +171,7 @@ ToolResult ToolRun::run() const
     startup.hStdError = errWrite.get();
     PROCESS_INFORMATION process{};
     // Suspended until it is in the job, so that nothing it starts escapes.
-    if (!module_host::platform::startProcess(program.c_str(), commandLine.data(), TRUE,
+    if (!module_host::system::startProcess(program.c_str(), commandLine.data(), TRUE,
                                              CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, environmentText.data(),
                                              workingDirectory.wstring().c_str(), &startup, &process))
         throw std::runtime_error("CreateProcessW failed with error " + std::to_string(GetLastError()));

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace module_host::platform
+namespace module_host::system
 {
 inline std::wstring quotedArgument(const std::wstring& argument)
 {
@@ -30,4 +30,4 @@ inline std::wstring quotedArgument(const std::wstring& argument)
     out.append(backslashes * 2, L'\\');
     return out + L"\"";
 }
-} // namespace module_host::platform
+} // namespace module_host::system

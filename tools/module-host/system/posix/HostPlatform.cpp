@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
-namespace module_host::platform
+namespace module_host::system
 {
 std::vector<std::string> commandLineArguments(int argc, char** argv)
 {
@@ -39,4 +39,4 @@ std::optional<std::string> readTerminalLine()
         line.pop_back();
     return line;
 }
-} // namespace module_host::platform
+} // namespace module_host::system

@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace module_host::platform
+namespace module_host::system
 {
 std::wstring toSystemWide(const std::string& utf8);
 std::string fromSystemWide(const wchar_t* wide, int units);
-} // namespace module_host::platform
+} // namespace module_host::system

@@ -1,8 +1,8 @@
-#include "ClassSession.h"
+#include "ClassUnderTest.h"
 
 namespace module_host::validate
 {
-ClassSession::ClassSession(GroupContext& context, HostShape shape)
+ClassUnderTest::ClassUnderTest(GroupContext& context, HostShape shape)
     : context(context),
       validatorHost(context.calls, context.trace, shape),
       module(context.modulePath, context.calls)
@@ -32,12 +32,12 @@ ClassSession::ClassSession(GroupContext& context, HostShape shape)
     }
 }
 
-ClassSession::~ClassSession()
+ClassUnderTest::~ClassUnderTest()
 {
     factoryUnderTest.reset();
 }
 
-gmpi::IMpUnknown* ClassSession::create(int32_t& answer)
+gmpi::IMpUnknown* ClassUnderTest::create(int32_t& answer)
 {
     gmpi::IMpUnknown* object = nullptr;
     answer = factoryUnderTest->createPreferred(*context.options.classId, context.options.subType, validatorHost.asUnknown(),
@@ -50,7 +50,7 @@ gmpi::IMpUnknown* ClassSession::create(int32_t& answer)
     return answer == gmpi::MpResultOk ? object : nullptr;
 }
 
-std::unique_ptr<GuiUnderTest> ClassSession::createAttached(std::string& why)
+std::unique_ptr<GuiUnderTest> ClassUnderTest::createAttached(std::string& why)
 {
     int32_t answer = 0;
     gmpi::IMpUnknown* object = create(answer);
@@ -77,11 +77,11 @@ std::unique_ptr<GuiUnderTest> ClassSession::createAttached(std::string& why)
     return gui;
 }
 
-bool skipWithout(Check& check, ClassSession& session)
+bool skipWithout(Check& check, ClassUnderTest& tested)
 {
-    if (session.reachable())
+    if (tested.reachable())
         return false;
-    check.skip(session.whyUnreachable());
+    check.skip(tested.whyUnreachable());
     return true;
 }
 } // namespace module_host::validate
