@@ -217,16 +217,22 @@ def mapped(command, block, scratch):
 
 
 # A validate run shown on a page is judged by its report, not by how busy the
-# machine is: it runs with the same budget for one call as the validator's own
-# tests (the option does not show in the report).
+# machine is: it runs with the same budget for one call and time limit of one
+# group as the validator's own tests (neither option shows in the report).
 CALL_BUDGET_MS = None
+GROUP_TIME_LIMIT_S = None
 VALIDATE_COMMAND = re.compile(r'((?:^|[\s;&|(])(?:\S*/)?module-host(?:\.exe)?\s+validate)(?=\s)')
 
 
 def with_call_budget(command):
-    if CALL_BUDGET_MS is None or '--call-budget' in command:
+    added = ''
+    if CALL_BUDGET_MS is not None and '--call-budget' not in command:
+        added += f' --call-budget {CALL_BUDGET_MS}'
+    if GROUP_TIME_LIMIT_S is not None and '--timeout' not in command:
+        added += f' --timeout {GROUP_TIME_LIMIT_S}'
+    if not added:
         return command
-    return VALIDATE_COMMAND.sub(lambda m: f'{m.group(1)} --call-budget {CALL_BUDGET_MS}', command)
+    return VALIDATE_COMMAND.sub(lambda m: m.group(1) + added, command)
 
 
 def run_command(command, folder, scratch):
@@ -529,10 +535,12 @@ def main():
     parser.add_argument('--cxx', required=True)
     parser.add_argument('--cc', required=True)
     parser.add_argument('--call-budget', type=int, help="one call's budget in ms for the validate runs shown")
+    parser.add_argument('--group-time-limit', type=int, help="one group's time limit in s for the validate runs shown")
     parser.add_argument('pages', nargs='+')
     arguments = parser.parse_args()
-    global CALL_BUDGET_MS
+    global CALL_BUDGET_MS, GROUP_TIME_LIMIT_S
     CALL_BUDGET_MS = arguments.call_budget
+    GROUP_TIME_LIMIT_S = arguments.group_time_limit
     module_host = os.path.join(arguments.build, 'bin', 'module-host')
     if not os.path.exists(module_host):
         print(f'{module_host} is not built: no page was run')

@@ -63,8 +63,8 @@ ToolResult validate(std::vector<std::string> arguments)
 {
     if (std::find(arguments.begin(), arguments.end(), "--call-budget") == arguments.end())
         arguments.insert(arguments.end(), {"--call-budget", TEST_CALL_BUDGET_MS});
-    // Under an emulator, the build's time limit of one group.
-    if (std::string(TEST_GROUP_TIME_LIMIT_S) != "")
+    // The build's time limit of one group, unless the test names one.
+    if (std::find(arguments.begin(), arguments.end(), "--timeout") == arguments.end())
         arguments.insert(arguments.end(), {"--timeout", TEST_GROUP_TIME_LIMIT_S});
     arguments.insert(arguments.begin(), "validate");
     ToolRun run;
@@ -209,7 +209,7 @@ struct CorrectModule
 const std::vector<std::string> manySeeds{"2689107260", "1",         "2",          "3",
                                          "77",         "4242",      "65537",      "999983",
                                          "31415926",   "123456789", "2147483647", "4294967295"};
-const bool underEmulator = std::string(TEST_GROUP_TIME_LIMIT_S) != "";
+constexpr bool underEmulator = TEST_UNDER_EMULATOR;
 // Under an emulator the first three seeds, one a part; natively all, three a part.
 const size_t seedsInAll = underEmulator ? 3 : manySeeds.size();
 const size_t seedsAPart = underEmulator ? 1 : 3;
