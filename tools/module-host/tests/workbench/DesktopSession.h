@@ -1,7 +1,7 @@
 #pragma once
 
 // What the workbench's tests need of the desktop they run on (a virtual X
-// display under xvfb-run): module-host show started in the background with
+// display of its own): module-host show started in the background with
 // its output in files, waited for by what it prints, ended as a person ends
 // it (SIGTERM closes the window); synthetic input with xdotool; and the
 // pixels of a PNG file.

@@ -1,6 +1,6 @@
 // module-host show on a desktop: the workbench's window on a virtual X
-// display (the tests run under xvfb-run), looked at through its screenshots,
-// clicked and typed at with xdotool, its module rebuilt under it.
+// display of its own, looked at through its screenshots, clicked and typed
+// at with xdotool, its module rebuilt under it.
 
 #include <gtest/gtest.h>
 
